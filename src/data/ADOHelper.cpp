@@ -1,0 +1,389 @@
+#include "ADOHelper.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "AppPaths.h"
+#include "Dialect.h"
+#include "IniHelper.h"
+#include "Schema.h"
+
+namespace ADOHelper {
+
+namespace {
+
+const QString kDbError = QStringLiteral("EDatabaseError");
+
+QString& cachedKind() {
+  static QString k;
+  return k;
+}
+
+QString resolveKind(const QString& kind) { return kind.isEmpty() ? CurrentKind() : kind; }
+
+QString connectionName(const QString& kind) { return QStringLiteral("vesmor_") + kind; }
+
+// The message of a driver error without anything of the connection.
+QString errorText(const QSqlError& e) {
+  QString t = e.databaseText().trimmed();
+  if (t.isEmpty()) t = e.driverText().trimmed();
+  if (t.isEmpty()) t = e.text().trimmed();
+  return t;
+}
+
+bool isPlainIdentifier(const QString& s) {
+  static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  return re.match(s).hasMatch();
+}
+
+bool openSqlite(QSqlDatabase& db) {
+  const QString path = AppPaths::databasePath();
+  const bool fresh = !QFileInfo::exists(path) || QFileInfo(path).size() == 0;
+  if (fresh && !QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+  db.setDatabaseName(path);
+  db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+  if (!db.open()) return false;
+  QSqlQuery q(db);
+  // A file that is not a database fails here.
+  if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+      !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+    db.close();
+    return false;
+  }
+  if (fresh || db.tables().isEmpty()) {
+    if (!Schema::Create(db)) {
+      db.close();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool openPgsql(QSqlDatabase& db, int timeoutSeconds) {
+  const QString ini = AppPaths::configIniPath();
+  const QString source = IniHelper::ReadIniString("pgsql", "DataSource", "", ini);
+  const QString host = source.section(':', 0, 0).trimmed();
+  const QString port = source.section(':', 1, 1).trimmed();
+  db.setHostName(host.isEmpty() ? QStringLiteral("localhost") : host);
+  if (!port.isEmpty()) db.setPort(port.toInt());
+  db.setDatabaseName(IniHelper::ReadIniString("pgsql", "Database", "", ini));
+  db.setUserName(IniHelper::ReadIniString("pgsql", "UserID", "", ini));
+  const QString cipher = IniHelper::ReadIniString("pgsql", "Password", "", ini).trimmed();
+  QString password;
+  if (!cipher.isEmpty()) DecryptString(cipher, DecryptKey(), password);
+  db.setPassword(password);
+  db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, timeoutSeconds)));
+  if (!db.open()) return false;
+  if (!Schema::LooksLikeOurs(db) && !Schema::Create(db)) {
+    db.close();
+    return false;
+  }
+  return true;
+}
+
+QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
+                   bool* ok, QString* error) {
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  *ok = q.prepare(sql);
+  if (*ok) {
+    for (const QVariant& v : params) q.addBindValue(v);
+    *ok = q.exec();
+  }
+  if (!*ok) *error = errorText(q.lastError());
+  return q;
+}
+
+}  // namespace
+
+QString CurrentKind() {
+  if (cachedKind().isEmpty()) {
+    const QString k = IniHelper::ReadIniString("Main", "DatabaseKind", kAccess,
+                                               AppPaths::configIniPath())
+                          .trimmed()
+                          .toLower();
+    cachedKind() = k.isEmpty() ? kAccess : k;
+  }
+  return cachedKind();
+}
+
+QString DecryptKey() {
+  return IniHelper::ReadIniString("Main", "DecryptKey", QStringLiteral("VesmorReceipt"),
+                                  AppPaths::configIniPath());
+}
+
+QString GetConnString(const QString& kind) {
+  if (kind == kAccess) {
+    const QString password = IniHelper::ReadIniString("Main", "AccessPassword",
+                                                      QStringLiteral("qmt&bxe"),
+                                                      AppPaths::configIniPath());
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+           AppPaths::exeDirWithSlash() + QStringLiteral("Data\\Data.mdb") +
+           QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database Password=\"") +
+           password + QStringLiteral("\";");
+  }
+  const QString section = kind.toLower();
+  const QString iniPath = AppPaths::configIniPath();
+  const QString source = IniHelper::ReadIniString(section, "DataSource", "", iniPath);
+  const QString database = IniHelper::ReadIniString(section, "Database", "", iniPath);
+  const QString user = IniHelper::ReadIniString(section, "UserID", "", iniPath);
+  const QString cipher = IniHelper::ReadIniString(section, "Password", "", iniPath);
+  QString password;
+  if (!cipher.trimmed().isEmpty()) DecryptString(cipher, DecryptKey(), password);
+  if (section == QLatin1String("mssql"))
+    return "Provider= SQLOLEDB.1; PassWord = " + password +
+           ";Persist Security Info = True; User ID = " + user + "; Initial Catalog = " + database +
+           "; Data Source = " + source + ";";
+  if (section == QLatin1String("sybase_oledb"))
+    return "Provider=Sybase.ASEOLEDBProvider;Data Source=" + source + ";Password=" + password +
+           ";User ID=" + user + ";Connect Timeout=60;";
+  if (section == QLatin1String("sybase_odbc"))
+    return "prodiver={Sybase ASE ODBC Driver};dsn=" + source + ";uid=" + user + ";pwd=" + password;
+  if (section == kPgsql)
+    return "host=" + source.section(':', 0, 0) + " port=" + source.section(':', 1, 1) +
+           " dbname=" + database + " user=" + user + " password=" + password;
+  return QString();
+}
+
+QSqlDatabase Database(const QString& kindArg) {
+  const QString kind = resolveKind(kindArg);
+  const QString name = connectionName(kind);
+  if (QSqlDatabase::contains(name)) {
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (db.isOpen()) return db;
+  }
+  return QSqlDatabase();
+}
+
+bool OpenConnection(int timeoutSeconds, const QString& kindArg) {
+  const QString kind = resolveKind(kindArg);
+  const QString name = connectionName(kind);
+  if (QSqlDatabase::contains(name)) {
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (db.isOpen()) {
+      if (kind == kAccess) {
+        // The file may have been removed or replaced underneath us.
+        if (QFileInfo::exists(AppPaths::databasePath())) return true;
+      } else {
+        // A server may have gone away; a cheap round trip tells.
+        QSqlQuery ping(db);
+        if (ping.exec(QStringLiteral("SELECT 1"))) return true;
+      }
+      db.close();
+    }
+  }
+  if (kind != kAccess && kind != kPgsql) return false;
+  const QString driver = kind == kAccess ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+  if (!QSqlDatabase::isDriverAvailable(driver)) return false;
+  QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                 : QSqlDatabase::addDatabase(driver, name);
+  return kind == kAccess ? openSqlite(db) : openPgsql(db, timeoutSeconds);
+}
+
+void CloseAll() {
+  for (const QString& name : QSqlDatabase::connectionNames()) {
+    if (!name.startsWith(QLatin1String("vesmor_"))) continue;
+    {
+      QSqlDatabase db = QSqlDatabase::database(name, false);
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+  }
+  cachedKind().clear();
+}
+
+QString ExactCompare(const QString& field, const QString& kindArg) {
+  const QString kind = resolveKind(kindArg);
+  const Dialect& d = DialectFor(kind == kPgsql ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
+  return d.exactText.arg(field) + QStringLiteral(" = ?");
+}
+
+bool Exists(const QString& table, const QString& field, const QString& value, bool ignoreCase) {
+  if (!OpenConnection(3, QString())) return false;
+  if (!Schema::IsKnownTable(table) || !isPlainIdentifier(field)) {
+    ShowErrorReport(QStringLiteral("Exists"), kDbError,
+                    QStringLiteral("无效的表名或字段名: %1.%2").arg(table, field));
+    return false;
+  }
+  // Text columns ignore letter case in the store; lower() on both sides keeps
+  // the test right for a column that does not.
+  const QString where = ignoreCase ? QStringLiteral("lower(%1) = lower(?)").arg(field)
+                                   : ExactCompare(field);
+  DataSet ds;
+  GetQuery(ds, QStringLiteral("select %1 from %2 where %3").arg(field, table, where), {value});
+  return ds.Active() && !ds.Eof();
+}
+
+void GetQuery(DataSet& ds, const QString& sql, const QVariantList& params, const QString& kind) {
+  ds.Close();
+  if (!OpenConnection(3, kind)) return;
+  bool ok = false;
+  QString error;
+  QSqlQuery q = prepared(Database(kind), sql, params, &ok, &error);
+  if (!ok) {
+    ShowErrorReport(QStringLiteral("GetQuery"), kDbError, error);
+    return;
+  }
+  ds.attach(std::move(q));
+}
+
+QStringList GetStringList(const QString& sql, const QVariantList& params, const QString& kind) {
+  QStringList out;
+  if (!OpenConnection(3, kind)) return out;
+  DataSet ds;
+  GetQuery(ds, sql, params, kind);
+  for (; !ds.Eof(); ds.Next()) out << ds.AsString(0);
+  return out;
+}
+
+void SetComboBoxItemIndex(QComboBox* comboBox, const QString& text) {
+  if (!comboBox) {
+    ShowErrorReport(QStringLiteral("SetComboBoxItemIndex"), QStringLiteral("EAccessViolation"),
+                    QStringLiteral("combo box is missing"));
+    return;
+  }
+  comboBox->setCurrentIndex(-1);
+  for (int i = 0; i < comboBox->count(); ++i) {
+    if (comboBox->itemText(i) == text) {
+      comboBox->setCurrentIndex(i);
+      return;
+    }
+  }
+  if (comboBox->count() > 0 && !text.isEmpty()) comboBox->setCurrentIndex(0);
+  if (comboBox->count() > 0 && text.isEmpty() && comboBox->isEditable())
+    comboBox->setEditText(QString());
+}
+
+int BindComboBox1(QComboBox* comboBox, const QString& sql, const QString& field,
+                  const QVariantList& params, const QString& kind) {
+  DataSet ds;
+  GetQuery(ds, sql, params, kind);
+  if (!ds.Active()) {
+    ShowErrorReport(QStringLiteral("BindComboBox1"), kDbError,
+                    QStringLiteral("Cannot perform this operation on a closed dataset"));
+    return 0;
+  }
+  const int col = ds.FieldIndex(field);
+  if (col < 0) {
+    ShowErrorReport(QStringLiteral("BindComboBox1"), kDbError,
+                    QStringLiteral("%1: Field '%2' not found").arg(QStringLiteral("ds"), field));
+    return 0;
+  }
+  QStringList items;
+  for (; !ds.Eof(); ds.Next()) items << ds.AsString(col);
+  comboBox->clear();
+  comboBox->addItems(items);
+  if (!items.isEmpty()) comboBox->setCurrentIndex(0);
+  return items.size();
+}
+
+int ExecSqlCount(const QString& sql, const QVariantList& params, const QString& kind) {
+  if (!OpenConnection(3, kind)) return -1;
+  bool ok = false;
+  QString error;
+  QSqlQuery q = prepared(Database(kind), sql, params, &ok, &error);
+  if (!ok) {
+    ShowErrorReport(QStringLiteral("ExecSql"), kDbError, error);
+    return -1;
+  }
+  return q.numRowsAffected();
+}
+
+bool ExecSql(const QString& sql, const QVariantList& params, const QString& kind) {
+  return ExecSqlCount(sql, params, kind) > 0;
+}
+bool InsertSql(const QString& sql, const QVariantList& params, const QString& kind) {
+  return ExecSql(sql, params, kind);
+}
+bool UpdateSql(const QString& sql, const QVariantList& params, const QString& kind) {
+  return ExecSql(sql, params, kind);
+}
+bool DeleteSql(const QString& sql, const QVariantList& params, const QString& kind) {
+  return ExecSql(sql, params, kind);
+}
+
+Transaction::Transaction(const QString& kind) : kind_(resolveKind(kind)) {
+  if (!OpenConnection(3, kind_)) return;
+  QSqlDatabase db = Database(kind_);
+  ok_ = db.transaction();
+  if (!ok_) ShowErrorReport(QStringLiteral("ExecSql"), kDbError, errorText(db.lastError()));
+}
+
+Transaction::~Transaction() {
+  if (ok_ && !done_) Rollback();
+}
+
+bool Transaction::Commit() {
+  if (!ok_ || done_) return false;
+  done_ = true;
+  QSqlDatabase db = Database(kind_);
+  if (db.commit()) return true;
+  ShowErrorReport(QStringLiteral("ExecSql"), kDbError, errorText(db.lastError()));
+  db.rollback();
+  return false;
+}
+
+void Transaction::Rollback() {
+  if (!ok_ || (done_ && !ok_)) return;
+  done_ = true;
+  Database(kind_).rollback();
+}
+
+bool DecryptString(const QString& cipher, const QString& key, QString& result) {
+  auto hexPair = [&](int pos, bool* ok) { return cipher.mid(pos, 2).toInt(ok, 16); };
+  const int L = key.size();
+  bool ok = cipher.size() > 2;
+  int offset = ok ? hexPair(0, &ok) : 0;
+  if (!ok || L == 0) {
+    ShowErrorReport(QStringLiteral("DecryptString"), QStringLiteral("EConvertError"),
+                    QStringLiteral("'%1' is not a valid integer value")
+                        .arg(cipher.size() > 2 ? cipher.left(2) : QStringLiteral("$")));
+    return false;
+  }
+  QString out;
+  int p = 0;
+  // pos counts from 0 here; the first encoded pair is at index 2.
+  for (int pos = 2; pos < cipher.size(); pos += 2) {
+    if (pos + 1 >= cipher.size()) break;  // a trailing single character is ignored
+    const int b = hexPair(pos, &ok);
+    if (!ok) {
+      ShowErrorReport(QStringLiteral("DecryptString"), QStringLiteral("EConvertError"),
+                      QStringLiteral("'$%1' is not a valid integer value").arg(cipher.mid(pos, 2)));
+      return false;
+    }
+    p = p < L ? p + 1 : 1;
+    int t = key.at(p - 1).unicode() ^ b;
+    t = t <= offset ? t + 255 - offset : t - offset;
+    out += QChar(t);
+    offset = b;
+  }
+  result = out;
+  return true;
+}
+
+QString EncryptString(const QString& plain, const QString& key, int seed) {
+  const int L = key.size();
+  if (L == 0) return QString();
+  int offset = seed & 0xFF;
+  QString out = QStringLiteral("%1").arg(offset, 2, 16, QLatin1Char('0')).toUpper();
+  int p = 0;
+  for (const QChar c : plain) {
+    p = p < L ? p + 1 : 1;
+    // The decrypter takes `offset` off (key ^ b), wrapping below at 255.
+    int x = c.unicode() + offset;
+    if (x > 255) x -= 255;
+    const int b = (key.at(p - 1).unicode() ^ x) & 0xFF;
+    out += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    offset = b;
+  }
+  return out;
+}
+
+}  // namespace ADOHelper

@@ -1,0 +1,51 @@
+#pragma once
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+// The result of a query: read forward from the first row. Rows stream from the
+// driver; RecordCount() reads the rest ahead when somebody asks for it.
+class DataSet {
+ public:
+  DataSet() = default;
+  DataSet(const DataSet&) = delete;
+  DataSet& operator=(const DataSet&) = delete;
+
+  bool Active() const { return active_; }
+  bool Eof() const { return !active_ || eof_; }
+  void Next();
+  int RecordCount();  // -1 when not open
+  int FieldCount() const { return fieldNames_.size(); }
+  const QStringList& FieldNames() const { return fieldNames_; }
+  int FieldIndex(const QString& name) const;  // letter case ignored; -1 when unknown
+
+  QVariant Value(int column) const;
+  QVariant Value(const QString& name) const;
+  QString AsString(const QString& name) const;
+  QString AsString(int column) const;
+  double AsFloat(const QString& name) const;
+  int AsInteger(const QString& name) const;
+
+  void Close();
+
+  // Used by ADOHelper::GetQuery: takes an executed forward-only query.
+  void attach(QSqlQuery&& query);
+
+ private:
+  void fetchCurrent();
+  std::unique_ptr<QSqlQuery> query_;
+  QStringList fieldNames_;
+  QVector<QVariant> current_;
+  QVector<QVector<QVariant>> ahead_;  // rows read ahead by RecordCount()
+  int aheadPos_ = 0;
+  int seen_ = 0;
+  bool active_ = false;
+  bool eof_ = true;
+  bool exhausted_ = false;
+};
+
+// A text value as the grids show it: dates as yyyy-MM-dd hh:mm:ss, numbers plain.
+QString VariantText(const QVariant& v);

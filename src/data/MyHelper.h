@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+class QComboBox;
+
+// Operations shared by the ten name-list tables, the DirectLogin flag and the
+// login users' passwords. Table names must be tables of the system.
+namespace MyHelper {
+bool NameExists(const QString& table, const QString& name);
+bool InsertName(const QString& table, const QString& name);
+bool UpdateName(const QString& table, const QString& id, const QString& name);
+bool DeleteName(const QString& table, const QString& id);
+void BindIdComboBox(const QString& table, QComboBox* comboBox);
+void BindNameComboBox(const QString& table, QComboBox* comboBox);
+bool GetDirectLogin();
+bool SetDirectLogin(bool flag);
+
+// Text to boolean the way the settings and the flag row read it: a number is
+// true unless 0; otherwise True/False in any letter case. Anything else: nullopt.
+std::optional<bool> TextToBool(const QString& text);
+
+// Login users. Passwords never leave the data unit: only hashes are stored.
+struct LoginUser {
+  int id = 0;
+  QString userName;
+  QString realName;
+  QString power;
+  QString status;
+};
+// The active user with that name (letter case ignored) whose password matches
+// (letter case counts). nullopt when there is none.
+std::optional<LoginUser> CheckLogin(const QString& userName, const QString& password);
+// Stores the hash of `password` for the user with that ID.
+bool SetUserPassword(int userId, const QString& password);
+// Adds a user with a hashed password; true when a row was inserted.
+bool InsertUser(const QString& userName, const QString& realName, const QString& password,
+                const QString& power, const QString& status);
+}  // namespace MyHelper

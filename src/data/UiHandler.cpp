@@ -1,0 +1,96 @@
+#include "UiHandler.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+class DialogHandler : public UiHandler {
+ public:
+  bool message(Kind kind, const QString& caption, const QString& text) override {
+    QWidget* parent = QApplication::activeWindow();
+    switch (kind) {
+      case Kind::Done:
+      case Kind::Hint:
+        QMessageBox::information(parent, caption, text);
+        return true;
+      case Kind::Error:
+        QMessageBox::critical(parent, caption, text);
+        return true;
+      case Kind::Confirm:
+        return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+      case Kind::ErrorReport:
+      case Kind::Plain: {
+        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+        box.exec();
+        return true;
+      }
+    }
+    return false;
+  }
+  QString openFileName(QWidget* parent, const QString& title, const QString& dir,
+                       const QString& filter) override {
+    return QFileDialog::getOpenFileName(parent, title, dir, filter);
+  }
+  QString saveFileName(QWidget* parent, const QString& title, const QString& dir,
+                       const QString& filter) override {
+    return QFileDialog::getSaveFileName(parent, title, dir, filter);
+  }
+};
+
+UiHandler*& installed() {
+  static UiHandler* h = nullptr;
+  return h;
+}
+
+QString appCaption() {
+  return QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Vesmor")
+                                                          : QApplication::applicationDisplayName();
+}
+
+}  // namespace
+
+UiHandler* UiHandler::current() {
+  static DialogHandler dialogs;
+  return installed() ? installed() : &dialogs;
+}
+
+void UiHandler::install(UiHandler* handler) { installed() = handler; }
+
+void ShowDoneMsg(const QString& text) {
+  UiHandler::current()->message(UiHandler::Kind::Done, QStringLiteral("完成"), text);
+}
+void ShowErrorMsg(const QString& text) {
+  UiHandler::current()->message(UiHandler::Kind::Error, QStringLiteral("错误"), text);
+}
+bool AskConfirm(const QString& text) {
+  return UiHandler::current()->message(UiHandler::Kind::Confirm, QStringLiteral("确认"), text);
+}
+void ShowHintMsg(const QString& text) {
+  UiHandler::current()->message(UiHandler::Kind::Hint, QStringLiteral("提示"), text);
+}
+void ShowPlainMsg(const QString& text) {
+  UiHandler::current()->message(UiHandler::Kind::Plain, appCaption(), text);
+}
+
+QString ErrorReportText(const QString& function, const QString& errorClass,
+                        const QString& message) {
+  return QStringLiteral("函数名：") + function + QStringLiteral("\r异常类名：") + errorClass +
+         QStringLiteral("\r") + QStringLiteral("异常信息：") + message;
+}
+
+void ShowErrorReport(const QString& function, const QString& errorClass, const QString& message) {
+  UiHandler::current()->message(UiHandler::Kind::ErrorReport, appCaption(),
+                                ErrorReportText(function, errorClass, message));
+}
+
+QString GetOpenFileName(QWidget* parent, const QString& title, const QString& dir,
+                        const QString& filter) {
+  return UiHandler::current()->openFileName(parent, title, dir, filter);
+}
+QString GetSaveFileName(QWidget* parent, const QString& title, const QString& dir,
+                        const QString& filter) {
+  return UiHandler::current()->saveFileName(parent, title, dir, filter);
+}

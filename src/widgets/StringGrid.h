@@ -1,0 +1,87 @@
+#pragma once
+#include <QStringList>
+#include <QTableView>
+#include <QVector>
+#include <functional>
+
+class StringGridModel;
+
+// The grid every window uses: a view over a model of text cells.
+//
+// Coordinates are (col, row) as in the system's grids. Row 0 is the title row
+// and is shown as the horizontal header; data rows are 1 .. RowCount()-1.
+// A column width of -1 hides the column. Sorting by a click on a title works
+// when the grid holds at least two data rows (numbers sort as numbers).
+class StringGrid : public QTableView {
+  Q_OBJECT
+ public:
+  enum class Editor { None, Text, Float, ComboEdit, ReadOnly };
+  using AlignmentHook = std::function<Qt::Alignment(int col, int row)>;
+  using ItemsProvider = std::function<QStringList(int col, int row)>;
+
+  explicit StringGrid(QWidget* parent = nullptr);
+
+  int RowCount() const;           // including the title row
+  void SetRowCount(int rows);     // at least 1 (the title row)
+  int ColCount() const;
+  void SetColCount(int cols);
+  QString Cell(int col, int row) const;
+  void SetCell(int col, int row, const QString& text);
+  // Column `col` of every data row / row `row` of every column.
+  QStringList Col(int col) const;
+  QStringList RowTexts(int row) const;
+
+  // Replaces all data rows at once (the title row stays). Each inner list is one
+  // row of ColCount() cells; the fast way to fill a large grid.
+  void SetRows(QVector<QStringList> rows);
+  // Appends data rows at the end (for fills that arrive in chunks).
+  void AppendRows(const QVector<QStringList>& rows);
+  // Empties every data row (keeps titles and RowCount()).
+  void ClearRows();
+  // Titles (row 0).
+  void SetTitles(const QStringList& titles);
+
+  int ColWidth(int col) const;    // -1 when hidden
+  void SetColWidth(int col, int width);
+
+  // The current cell in grid coordinates (row 0 never: with no data row, Row() is 0).
+  int Row() const;
+  int CurCol() const;
+  void SetRow(int row);
+  void SetCurrentCell(int col, int row);
+
+  void SetRowSelect(bool wholeRow);   // whole-row (default) or single-cell selection
+  void SetSortable(bool on);          // default on
+  void SetAlignmentHook(AlignmentHook hook);
+  // Per-column editors. Editing is off unless a column has an editor other than None/ReadOnly.
+  void SetColumnEditor(int col, Editor kind, ItemsProvider items = {});
+  Editor ColumnEditor(int col) const;
+  // Sorts data rows by a column (what a title click does).
+  void SortByColumn(int col, Qt::SortOrder order);
+
+  StringGridModel* gridModel() const { return model_; }
+
+ signals:
+  void CellClicked(int col, int row);
+  void CellDblClicked(int col, int row);
+  void CurrentCellChanged(int col, int row);
+  // A cell's text changed through an editor (not through SetCell).
+  void CellEdited(int col, int row, const QString& text);
+  // A key went down / up in the grid (not inside an open editor).
+  void GridKeyDown(QKeyEvent* event);
+  void GridKeyUp(QKeyEvent* event);
+  // A key released inside an open text editor, with the editor's current text.
+  void EditorKeyUp(int col, int row, int key, const QString& text);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  StringGridModel* model_;
+  QVector<int> widths_;
+  QVector<Editor> editors_;
+  QVector<ItemsProvider> providers_;
+  bool sortable_ = true;
+  friend class StringGridDelegate;
+};
