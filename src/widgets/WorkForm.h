@@ -1,0 +1,27 @@
+#pragma once
+#include <QWidget>
+
+// A work window shown in a tab page of the main window. There is one instance
+// per class for the whole run; closing its tab only hides it. FormShow() runs
+// once, when the window first becomes visible.
+class TWorkForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TWorkForm(QWidget* parent = nullptr) : QWidget(parent) {}
+  bool FormShown() const { return shown_; }
+  int FormShowCount() const { return showCount_; }
+
+ protected:
+  virtual void FormShow() {}
+  void showEvent(QShowEvent* e) override {
+    QWidget::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    ++showCount_;
+    FormShow();
+  }
+
+ private:
+  bool shown_ = false;
+  int showCount_ = 0;
+};
