@@ -26,13 +26,9 @@ QString& cachedKind() {
   return k;
 }
 
-QString resolveKind(const QString& kind) {
-  return kind.isEmpty() ? CurrentKind() : kind;
-}
+QString resolveKind(const QString& kind) { return kind.isEmpty() ? CurrentKind() : kind; }
 
-QString connectionName(const QString& kind) {
-  return QStringLiteral("vesmor_") + kind;
-}
+QString connectionName(const QString& kind) { return QStringLiteral("vesmor_") + kind; }
 
 // The message of a driver error without anything of the connection.
 QString errorText(const QSqlError& e) {
@@ -92,8 +88,8 @@ bool openPgsql(QSqlDatabase& db, int timeoutSeconds) {
   return true;
 }
 
-QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& params, bool* ok,
-                   QString* error) {
+QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
+                   bool* ok, QString* error) {
   QSqlQuery q(db);
   q.setForwardOnly(true);
   *ok = q.prepare(sql);
@@ -109,10 +105,10 @@ QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantLis
 
 QString CurrentKind() {
   if (cachedKind().isEmpty()) {
-    const QString k =
-        IniHelper::ReadIniString("Main", "DatabaseKind", kAccess, AppPaths::configIniPath())
-            .trimmed()
-            .toLower();
+    const QString k = IniHelper::ReadIniString("Main", "DatabaseKind", kAccess,
+                                               AppPaths::configIniPath())
+                          .trimmed()
+                          .toLower();
     cachedKind() = k.isEmpty() ? kAccess : k;
   }
   return cachedKind();
@@ -125,8 +121,9 @@ QString DecryptKey() {
 
 QString GetConnString(const QString& kind) {
   if (kind == kAccess) {
-    const QString password = IniHelper::ReadIniString(
-        "Main", "AccessPassword", QStringLiteral("qmt&bxe"), AppPaths::configIniPath());
+    const QString password = IniHelper::ReadIniString("Main", "AccessPassword",
+                                                      QStringLiteral("qmt&bxe"),
+                                                      AppPaths::configIniPath());
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
            AppPaths::exeDirWithSlash() + QStringLiteral("Data\\Data.mdb") +
            QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database Password=\"") +
@@ -204,8 +201,7 @@ void CloseAll() {
 
 QString ExactCompare(const QString& field, const QString& kindArg) {
   const QString kind = resolveKind(kindArg);
-  const Dialect& d =
-      DialectFor(kind == kPgsql ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
+  const Dialect& d = DialectFor(kind == kPgsql ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
   return d.exactText.arg(field) + QStringLiteral(" = ?");
 }
 
@@ -218,8 +214,8 @@ bool Exists(const QString& table, const QString& field, const QString& value, bo
   }
   // Text columns ignore letter case in the store; lower() on both sides keeps
   // the test right for a column that does not.
-  const QString where =
-      ignoreCase ? QStringLiteral("lower(%1) = lower(?)").arg(field) : ExactCompare(field);
+  const QString where = ignoreCase ? QStringLiteral("lower(%1) = lower(?)").arg(field)
+                                   : ExactCompare(field);
   DataSet ds;
   GetQuery(ds, QStringLiteral("select %1 from %2 where %3").arg(field, table, where), {value});
   return ds.Active() && !ds.Eof();

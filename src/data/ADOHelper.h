@@ -44,12 +44,9 @@ int BindComboBox1(QComboBox* comboBox, const QString& sql, const QString& field,
 
 // Runs a command; true when it changed at least one row.
 bool ExecSql(const QString& sql, const QVariantList& params = {}, const QString& kind = QString());
-bool InsertSql(const QString& sql, const QVariantList& params = {},
-               const QString& kind = QString());
-bool UpdateSql(const QString& sql, const QVariantList& params = {},
-               const QString& kind = QString());
-bool DeleteSql(const QString& sql, const QVariantList& params = {},
-               const QString& kind = QString());
+bool InsertSql(const QString& sql, const QVariantList& params = {}, const QString& kind = QString());
+bool UpdateSql(const QString& sql, const QVariantList& params = {}, const QString& kind = QString());
+bool DeleteSql(const QString& sql, const QVariantList& params = {}, const QString& kind = QString());
 // Runs a command and returns the number of changed rows, or -1 on failure.
 int ExecSqlCount(const QString& sql, const QVariantList& params = {},
                  const QString& kind = QString());
