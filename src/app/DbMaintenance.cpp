@@ -166,10 +166,18 @@ bool RestoreDatabase(const QString& source) {
 
   // 2. A safety copy of the database being replaced.
   const QString dir = BackupDir();
-  const QString safety = dir + QStringLiteral("/Data_") +
-                         Clock::now().toString(QStringLiteral("yyyy-MM-dd-hhmmss")) +
-                         QStringLiteral("_还原前.bak");
-  if ((!QFileInfo(dir).isDir() && !QDir().mkdir(dir)) || !CopyDatabaseTo(safety)) {
+  const QString stem = dir + QStringLiteral("/Data_") +
+                       Clock::now().toString(QStringLiteral("yyyy-MM-dd-hhmmss")) +
+                       QStringLiteral("_还原前");
+  bool saved = QFileInfo(dir).isDir() || QDir().mkdir(dir);
+  if (saved) {
+    // A name already taken gets a running number; nothing is overwritten.
+    QString safety = stem + QStringLiteral(".bak");
+    for (int n = 2; QFileInfo::exists(safety) && n < 100; ++n)
+      safety = stem + QStringLiteral("_%1.bak").arg(n);
+    saved = CopyDatabaseTo(safety);
+  }
+  if (!saved) {
     removeSqliteFile(temp);
     return false;
   }

@@ -205,6 +205,8 @@ void TfrmMain::ShowFormInTab(const QString& formClass, QWidget* form) {
     if (!form) return;
     FormRegistry::SetInstance(formClass, form);
   }
+  // The caption names the tab and the page.
+  if (form->windowTitle().isEmpty()) form->setWindowTitle(FormRegistry::Caption(formClass));
   const QString caption = form->windowTitle();
   QTabBar* strip = ui->chrmtbsMain;
   QTabWidget* pages = ui->pgcMain;
