@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <cstdio>
@@ -75,6 +76,11 @@ void ApplyStyleSheet() {
   QFile file(QStringLiteral(":/style.qss"));
   if (file.open(QIODevice::ReadOnly | QIODevice::Text))
     qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+void ShowMaximizedOnDesktop(QWidget* window) {
+  if (const QScreen* screen = window->screen()) window->setGeometry(screen->availableGeometry());
+  window->showMaximized();
 }
 
 bool PrepareDataFolder() {

@@ -26,6 +26,9 @@ void InitResources();
 void ApplyLook();
 // The application style sheet (teal grid titles, green selection); once.
 void ApplyStyleSheet();
+// Shows the main window maximized, covering the desktop's work area even
+// where no window manager maximizes it.
+void ShowMaximizedOnDesktop(QWidget* window);
 // Prepares the data folder: settings, database, templates. False when the
 // database cannot be opened or created.
 bool PrepareDataFolder();

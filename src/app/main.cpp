@@ -35,6 +35,6 @@ int main(int argc, char** argv) {
   TfrmMain frmMain;
   // Shown from inside the event loop, so that leaving the login window with
   // its exit picture ends the program.
-  QTimer::singleShot(0, &frmMain, [&frmMain] { frmMain.showMaximized(); });
+  QTimer::singleShot(0, &frmMain, [&frmMain] { ShowMaximizedOnDesktop(&frmMain); });
   return app.exec();
 }

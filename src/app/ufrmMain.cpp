@@ -85,7 +85,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmMain) {
                {ui->btnQuickStatSale, ":/icons/quick_stat_sale.svg"}};
   for (const auto& q : quick) {
     q.button->setIcon(QIcon(QString::fromLatin1(q.icon)));
-    q.button->setProperty("quick", true);
     q.button->setCursor(Qt::PointingHandCursor);
   }
   connect(ui->btnQuickPrint, &QToolButton::clicked, this, &TfrmMain::btnQuickPrintClick);

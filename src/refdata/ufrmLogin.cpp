@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
@@ -49,7 +50,9 @@ TfrmLogin::TfrmLogin(QWidget* parent)
   setObjectName(QStringLiteral("frmLogin"));
   setModal(true);
 
-  ui->imgBackground->setPixmap(QPixmap(QStringLiteral(":/login/background.svg")));
+  // The background is soft shapes and gradients: drawn small, stretched to the screen.
+  ui->imgBackground->setPixmap(
+      QIcon(QStringLiteral(":/login/background.svg")).pixmap(QSize(480, 300)));
   ui->imgLoginUI->setPixmap(QPixmap(QStringLiteral(":/login/panel.svg")));
   ui->imgLogin->setIcon(QIcon(QStringLiteral(":/login/login_button.svg")));
   ui->imgExit->setIcon(QIcon(QStringLiteral(":/login/close_button.svg")));
@@ -62,6 +65,9 @@ TfrmLogin::TfrmLogin(QWidget* parent)
   ui->cbUserName->setFont(inputFont);
   ui->edtPWD->setFont(inputFont);
   ui->lblDirectLoginTxt->setCursor(Qt::PointingHandCursor);
+  // The password shows as "*" (set once the box has its style, so that it takes).
+  ui->edtPWD->ensurePolished();
+  ui->edtPWD->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
 
   exitHandler_ = [] { QCoreApplication::exit(0); };
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QToolButton>
 #include <QtTest>
 
@@ -241,7 +242,10 @@ void TestFrmLogin::coversTheScreen() {
   auto* panel = child<QWidget>(w, "spnlLoginUI");
   QCOMPARE(panel->size(), QSize(450, 330));
   QCOMPARE(panel->pos(), QPoint((screen.width() - 450) / 2, (screen.height() - 330) / 2));
-  QCOMPARE(child<QLineEdit>(w, "edtPWD")->toolTip(), QString("初始密码为空"));
+  auto* pwd = child<QLineEdit>(w, "edtPWD");
+  QCOMPARE(pwd->toolTip(), QString("初始密码为空"));
+  QCOMPARE(pwd->echoMode(), QLineEdit::Password);
+  QCOMPARE(pwd->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, pwd), int('*'));
   // A close command of the desktop does not get past the login.
   w.show();
   w.close();
