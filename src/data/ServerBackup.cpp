@@ -24,6 +24,10 @@ QString BackupServerDatabase(const QString& fileName) {
         "postgresql-client），或由数据库服务器管理员备份。");
   if (QFileInfo::exists(fileName)) return failed + QStringLiteral("\r\r文件已存在: ") + fileName;
 
+  // Opening the server first gives a clear reason when it cannot be reached,
+  // and the tables of a database nobody has used yet.
+  if (!ADOHelper::OpenConnection(3, ADOHelper::kPgsql))
+    return failed + QStringLiteral("\r\r") + ServerConnection::LastError();
   const ServerConnection::Settings s = ServerConnection::ReadSettings();
   QStringList args{QStringLiteral("--format=custom"),
                    QStringLiteral("--no-owner"),

@@ -21,6 +21,14 @@ int EncryptPassword(const QStringList& rest, QTextStream& in, QTextStream& out, 
     return 2;
   }
   const QString plain = rest.isEmpty() ? in.readLine() : rest.first();
+  // The settings file keeps one byte per character.
+  for (const QChar c : plain) {
+    if (c.unicode() > 0xFF) {
+      err << "密码中有中文等字符，设置文件无法保存：请在服务器上改用字母、数字和符号组成的密码\n";
+      err.flush();
+      return 1;
+    }
+  }
   const int seed = static_cast<int>(QRandomGenerator::global()->bounded(256));
   out << ADOHelper::EncryptString(plain, ADOHelper::DecryptKey(), seed) << "\n";
   out.flush();
