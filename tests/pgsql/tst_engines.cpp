@@ -20,6 +20,7 @@ class EngineTests : public QObject {
   void textIgnoresLetterCase();
   void existsWithAndWithoutCase();
   void receiptNumberUniqueIgnoringCase();
+  void takenNumberRefusedQuietly();
   void reservedColumnAndAmounts();
   void dateRanges_data();
   void dateRanges();
@@ -137,6 +138,23 @@ void EngineTests::receiptNumberUniqueIgnoringCase() {
   QCOMPARE(ui.count(UiHandler::Kind::ErrorReport), 1);
   QVERIFY(ui.lastText().startsWith("函数名：ExecSql"));
   QCOMPARE(ADOHelper::GetStringList("select ReceiptNO from tb_ReceiptMain"), QStringList{"a0005"});
+}
+
+// How a store that races another desk for one number finds out without an
+// error report: the insert changes no row.
+void EngineTests::takenNumberRefusedQuietly() {
+  ENGINE_DATA(data);
+  TestUi ui;
+  const QString insert =
+      "insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, TotalMoney) values(?, ?, ?) "
+      "on conflict do nothing";
+  QVERIFY(ADOHelper::InsertSql(insert, {"a0005", "2026-01-01 10:00:00", "1.00"}));
+  QVERIFY(!ADOHelper::InsertSql(insert, {"A0005", "2026-01-01 11:00:00", "2.00"}));
+  QCOMPARE(ADOHelper::ExecSqlCount(insert, {"A0005", "2026-01-01 11:00:00", "2.00"}), 0);
+  QVERIFY(ADOHelper::InsertSql(insert, {"A0006", "2026-01-01 11:00:00", "2.00"}));
+  QCOMPARE(ADOHelper::GetStringList("select TotalMoney from tb_ReceiptMain order by ID"),
+           (QStringList{"1", "2"}));
+  VERIFY_NO_REPORTS(ui);
 }
 
 void EngineTests::reservedColumnAndAmounts() {

@@ -30,6 +30,7 @@ class TestPgServer : public QObject {
   void unreachableServer_data();
   void unreachableServer();
   void serverStopsAndComesBack();
+  void twoDesksInsertOneNumber();
   void backupArchiveRestores();
   void backupFailures();
   void copyToServerRoundTrip();
@@ -249,6 +250,57 @@ void TestPgServer::serverStopsAndComesBack() {
   QCOMPARE(ADOHelper::GetStringList("select Name from tb_School order by ID"),
            (QStringList{"before", "after"}));
   QCOMPARE(ui.shown.size(), 0);
+}
+
+// Desk A is storing number N1 (its transaction still open) when desk B
+// inserts N1 as well: B waits for A, then finds the number taken without an
+// error, and stores under the next number. Both receipts are kept.
+void TestPgServer::twoDesksInsertOneNumber() {
+  TempData data;
+  TestUi ui;
+  ServerDatabase db(PgServer::shared());
+  QVERIFY2(db.ok(), qPrintable(db.error));
+  UseServer(PgServer::shared(), db.name());
+  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  const QString insert =
+      "insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, CardNo, TotalMoney) "
+      "values(?, ?, ?, ?) on conflict do nothing";
+  const PgServer server = PgServer::shared();
+  const QString dbName = db.name();
+  std::atomic<int> stage{0};  // 1: A inserted, 2: A saw B waiting and committed
+  std::atomic<bool> aOk{false};
+  QThread* deskA = QThread::create([&] {
+    RawConnection raw(server, dbName);
+    QSqlDatabase conn = raw.db();
+    QSqlQuery q(conn);
+    if (!conn.transaction() ||
+        !q.exec("insert into tb_receiptmain(receiptno, receiptdate, cardno, totalmoney) values "
+                "('N1', '2026-05-01 09:00:00', 'desk A', 10)")) {
+      stage = 2;
+      return;
+    }
+    stage = 1;
+    // commit once desk B is waiting for this transaction's lock
+    for (int i = 0; i < 6000; ++i) {
+      if (raw.scalar("select count(*) from pg_stat_activity where datname = current_database() "
+                     "and wait_event_type = 'Lock'") == "1")
+        break;
+      QThread::msleep(10);
+    }
+    aOk = conn.commit();
+    stage = 2;
+  });
+  deskA->start();
+  while (stage.load() == 0) QThread::msleep(5);
+  QVERIFY(!ADOHelper::InsertSql(insert, {"n1", "2026-05-01 09:00:01", "desk B", "20"}));
+  QVERIFY(deskA->wait(120000));
+  delete deskA;
+  QVERIFY(aOk.load());
+  QVERIFY(ADOHelper::InsertSql(insert, {"N2", "2026-05-01 09:00:01", "desk B", "20"}));
+  QCOMPARE(ADOHelper::GetStringList("select ReceiptNO || ' ' || CardNo from tb_ReceiptMain "
+                                    "order by ReceiptNO"),
+           (QStringList{"N1 desk A", "N2 desk B"}));
+  VERIFY_NO_REPORTS(ui);
 }
 
 void TestPgServer::backupArchiveRestores() {
