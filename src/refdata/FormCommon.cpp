@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QToolButton>
 
 namespace FormCommon {
 
@@ -33,6 +34,12 @@ void SetButtonPicture(QPushButton* button, int picture) {
 
 QIcon RefreshIcon() {
   return QApplication::style()->standardIcon(QStyle::SP_BrowserReload);
+}
+
+void SetRefreshPicture(QToolButton* picture) {
+  picture->setIcon(RefreshIcon());
+  picture->setIconSize(QSize(14, 14));
+  picture->setCursor(Qt::PointingHandCursor);
 }
 
 void SetDefaultButton(QWidget* form, QPushButton* button) {

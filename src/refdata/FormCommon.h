@@ -2,6 +2,7 @@
 #include <QIcon>
 
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 // Small pieces every reference-data window shares.
@@ -11,6 +12,8 @@ QIcon ButtonIcon(int picture);
 void SetButtonPicture(QPushButton* button, int picture);
 // The refresh picture beside a list.
 QIcon RefreshIcon();
+// A 16 x 16 refresh picture that reacts to a click.
+void SetRefreshPicture(QToolButton* picture);
 // The window's default button: Enter or Return anywhere in the window clicks
 // the focused button, or else `button` when it is enabled.
 void SetDefaultButton(QWidget* form, QPushButton* button);

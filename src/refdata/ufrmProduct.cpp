@@ -21,8 +21,8 @@ TfrmProduct::TfrmProduct(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPr
   FormCommon::SetButtonPicture(ui->btnDelete, 3);
   FormCommon::SetButtonPicture(ui->btnClean, 4);
   FormCommon::SetDefaultButton(this, ui->btnAdd);
-  ui->imgRefreshUnit->setIcon(FormCommon::RefreshIcon());
-  ui->imgRefreshRemark->setIcon(FormCommon::RefreshIcon());
+  FormCommon::SetRefreshPicture(ui->imgRefreshUnit);
+  FormCommon::SetRefreshPicture(ui->imgRefreshRemark);
   ui->cbUnit->setCurrentIndex(-1);
   ui->cbRemark->setCurrentIndex(-1);
   ui->edtPrice->installEventFilter(this);

@@ -42,7 +42,7 @@ TfrmStudent::TfrmStudent(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmSt
   }
   for (QToolButton* img :
        {ui->imgRefreshSchool, ui->imgRefreshMajor, ui->imgRefreshStuType, ui->imgRefreshStudyTime})
-    img->setIcon(FormCommon::RefreshIcon());
+    FormCommon::SetRefreshPicture(img);
 
   tmrAutoHideMsg = new QTimer(this);
   tmrAutoHideMsg->setObjectName(QStringLiteral("tmrAutoHideMsg"));

@@ -35,6 +35,7 @@ class TestNameLists : public QObject {
   void updateOfVanishedRow();
   void hintTimer();
   void printWindowCreatedHidden();
+  void enterClicksAdd();
 
  private:
   std::unique_ptr<QWidget> open(const QString& className);
@@ -110,32 +111,68 @@ void TestNameLists::windowLayout() {
 
 void TestNameLists::addUpdateDelete_data() {
   QTest::addColumn<QString>("className");
-  for (const NameListKind& k : NameLists::Kinds())
-    QTest::newRow(qPrintable(k.className)) << k.className;
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("table");
+  QTest::addColumn<bool>("refreshesPrint");
+  QTest::addColumn<bool>("disables");
+  // class, caption, table, refills the receipt window's list, 修改/删除 disabled after a change
+  QTest::newRow("school") << "TfrmSchool"
+                          << "学校信息"
+                          << "tb_School" << false << true;
+  QTest::newRow("major") << "TfrmMajor"
+                         << "专业课程"
+                         << "tb_Major" << false << true;
+  QTest::newRow("teacher") << "TfrmTeacher"
+                           << "专业教师"
+                           << "tb_Teacher" << false << false;
+  QTest::newRow("study time") << "TfrmStudyTime"
+                              << "学习时间"
+                              << "tb_StudyTime" << false << false;
+  QTest::newRow("unit") << "TfrmProductUnit"
+                        << "课程单位"
+                        << "tb_ProductUnit" << false << true;
+  QTest::newRow("pay type") << "TfrmPayType"
+                            << "付款方式"
+                            << "tb_PayType" << true << false;
+  QTest::newRow("accountant") << "TfrmAccountant"
+                              << "会计"
+                              << "tb_Accountant" << true << false;
+  QTest::newRow("re-check") << "TfrmReCheck"
+                            << "复核"
+                            << "tb_ReCheck" << true << true;
+  QTest::newRow("cashier") << "TfrmCashier"
+                           << "出纳"
+                           << "tb_Cashier" << true << true;
+  QTest::newRow("remark") << "TfrmRemark"
+                          << "备注"
+                          << "tb_Remark" << false << true;
 }
 
 // The whole round of one window: add (blanks trimmed, newest first), update
 // to another row's name, delete, the buttons after each and the receipt list.
 void TestNameLists::addUpdateDelete() {
   QFETCH(QString, className);
-  const NameListKind& kind = *NameLists::Find(className);
+  QFETCH(QString, caption);
+  QFETCH(QString, table);
+  QFETCH(bool, refreshesPrint);
+  QFETCH(bool, disables);
   TempData data;
   TestUi ui;
-  const int before =
-      ADOHelper::GetStringList("select count(*) from " + kind.table).value(0).toInt();
+  const int before = ADOHelper::GetStringList("select count(*) from " + table).value(0).toInt();
   auto w = open(className);
+  QCOMPARE(w->windowTitle(), caption);
   auto* grid = child<StringGrid>(w.get(), "sgList");
+  QCOMPARE(grid->Cell(2, 0), caption);
   auto* edt = child<QLineEdit>(w.get(), "edtName");
   auto* btnUpdate = child<QPushButton>(w.get(), "btnUpdate");
   auto* btnDelete = child<QPushButton>(w.get(), "btnDelete");
-  const QStringList expectRefresh =
-      kind.refreshesPrintList ? QStringList{kind.table} : QStringList{};
+  const QStringList expectRefresh = refreshesPrint ? QStringList{table} : QStringList{};
 
   edt->setText("  第一 ");
   click(w.get(), "btnAdd");
   QCOMPARE(hint(w.get()), QString("提示: 增加成功！"));
   QCOMPARE(edt->text(), QString());
-  QVERIFY(MyHelper::NameExists(kind.table, "第一"));
+  QVERIFY(MyHelper::NameExists(table, "第一"));
   edt->setText("第二");
   click(w.get(), "btnAdd");
   QCOMPARE(grid->Cell(0, 1), QString("1"));
@@ -154,21 +191,20 @@ void TestNameLists::addUpdateDelete() {
   click(w.get(), "btnUpdate");
   QCOMPARE(hint(w.get()), QString("提示: 修改成功！"));
   QCOMPARE(edt->text(), QString());
-  QCOMPARE(ADOHelper::GetStringList("select Name from " + kind.table + " where ID = ?", {id}),
+  QCOMPARE(ADOHelper::GetStringList("select Name from " + table + " where ID = ?", {id}),
            QStringList{"第二"});
-  QCOMPARE(btnUpdate->isEnabled(), !kind.disableAfterChange);
-  QCOMPARE(btnDelete->isEnabled(), !kind.disableAfterChange);
+  QCOMPARE(btnUpdate->isEnabled(), !disables);
+  QCOMPARE(btnDelete->isEnabled(), !disables);
   QCOMPARE(print() ? print()->refreshed.size() : 0, expectRefresh.size() * 3);
 
   clickRow(grid, findRow(grid, 1, id));
   click(w.get(), "btnDelete");
   QCOMPARE(hint(w.get()), QString("提示: 删除成功！"));
-  QVERIFY(
-      ADOHelper::GetStringList("select Name from " + kind.table + " where ID = ?", {id}).isEmpty());
+  QVERIFY(ADOHelper::GetStringList("select Name from " + table + " where ID = ?", {id}).isEmpty());
   QCOMPARE(grid->RowCount(), before + 2);
-  QCOMPARE(btnDelete->isEnabled(), !kind.disableAfterChange);
+  QCOMPARE(btnDelete->isEnabled(), !disables);
   QCOMPARE(print() ? print()->refreshed.size() : 0, expectRefresh.size() * 4);
-  if (!kind.disableAfterChange) {
+  if (!disables) {
     // The selection still names the deleted row.
     click(w.get(), "btnDelete");
     QCOMPARE(hint(w.get()), QString("提示: 删除失败！"));
@@ -288,6 +324,22 @@ void TestNameLists::printWindowCreatedHidden() {
   child<QLineEdit>(w.get(), "edtName")->setText("钱出纳");
   click(w.get(), "btnAdd");
   QCOMPARE(hint(w.get()), QString("提示: 增加成功！"));
+  VERIFY_NO_REPORTS(ui);
+}
+
+// 增加 is the window's default button: Enter in the name box adds.
+void TestNameLists::enterClicksAdd() {
+  TempData data;
+  TestUi ui;
+  auto w = open("TfrmStudyTime");
+  auto* edt = child<QLineEdit>(w.get(), "edtName");
+  w->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  edt->setFocus();
+  QTest::keyClicks(edt, "Evening");
+  QTest::keyClick(edt, Qt::Key_Return);
+  QCOMPARE(hint(w.get()), QString("提示: 增加成功！"));
+  QVERIFY(MyHelper::NameExists("tb_StudyTime", "evening"));
   VERIFY_NO_REPORTS(ui);
 }
 

@@ -130,9 +130,13 @@ void TestProduct::addStoresTrimmedValues() {
   QCOMPARE(ds.AsFloat("Price"), 180.5);
   QCOMPARE(ds.AsString("Remark"), QString("含教材"));
   // Newest first, numbered 1; the texts of the boxes are emptied, the lists keep theirs.
+  // Enter in the price box reaches the default button 增加.
   win.edt("edtName")->setText("小提琴");
-  win.edt("edtPrice")->setText("90");
-  click(&win.w, "btnAdd");
+  win.w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&win.w));
+  win.edt("edtPrice")->setFocus();
+  QTest::keyClicks(win.edt("edtPrice"), "90");
+  QTest::keyClick(win.edt("edtPrice"), Qt::Key_Enter);
   QCOMPARE(win.grid()->RowTexts(1).mid(2), (QStringList{"", "小提琴", " 节 ", "90", "含教材"}));
   QCOMPARE(win.grid()->Cell(0, 1), QString("1"));
   QCOMPARE(win.grid()->Cell(5, 2), QString("180.5"));
