@@ -264,6 +264,9 @@ void TestReceiptPrinting::previewShowsPagesAndExportsPdf() {
   onPreview([&](Report::ReportPreview* p) {
     pages = p->report().pages.size();
     exported = p->exportPdf();
+    // A picture of the window for looking at it: VESMOR_SAMPLE_DIR=/some/dir.
+    const QString samples = qEnvironmentVariable("VESMOR_SAMPLE_DIR");
+    if (!samples.isEmpty()) p->grab().save(samples + "/preview.png");
   });
   QVERIFY(PrintReceipt("R20240506001", kA4Fixed, PrintMode::Preview, nullptr));
   QCOMPARE(pages, 1);
