@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "AppPaths.h"
+#include "StringGrid.h"
 
 namespace SearchFileHelper {
 
@@ -37,6 +38,20 @@ void BindTemplateComboBox(QComboBox* combo) {
   if (!combo) return;
   SearchFileToComboBox(AppPaths::templateDir(), combo, true, QStringLiteral(".fr3"));
   if (combo->count() > 0) combo->setCurrentIndex(0);
+}
+
+void SearchFileToGrid(const QString& folder, StringGrid* grid, bool strip, const QString& ext) {
+  if (!grid) return;
+  QVector<QStringList> rows;
+  int n = 0;
+  for (const QString& name : SearchFiles(folder, strip, ext))
+    rows << QStringList{QString::number(++n), name};
+  grid->SetRowCount(1);
+  grid->SetRows(rows);
+}
+
+void BindTemplateGrid(StringGrid* grid) {
+  SearchFileToGrid(AppPaths::templateDir(), grid, true, QStringLiteral(".fr3"));
 }
 
 }  // namespace SearchFileHelper

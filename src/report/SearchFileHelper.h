@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class QComboBox;
+class StringGrid;
 
 // Listing the files of a folder by extension: the receipt templates.
 namespace SearchFileHelper {
@@ -19,5 +20,11 @@ void SearchFileToComboBox(const QString& folder, QComboBox* combo, bool strip, c
 // The template names of the template folder into the combo box; selects the
 // first name when there is one.
 void BindTemplateComboBox(QComboBox* combo);
+
+// The same listing into a two-column grid: the title row, then per file its
+// running number (from 1) and its name.
+void SearchFileToGrid(const QString& folder, StringGrid* grid, bool strip, const QString& ext);
+// The template names of the template folder into the grid.
+void BindTemplateGrid(StringGrid* grid);
 
 }  // namespace SearchFileHelper
