@@ -48,9 +48,9 @@ Qt::Alignment qtAlign(HAlign h) {
 // Draws `draw` once, or three times a hair apart for bold: the Song face has no
 // bold cut, and a PDF reader takes the overlapping copies as one text.
 template <typename F>
-void drawBold(const FontSpec& spec, const QFont& font, F draw) {
+void drawBold(const FontSpec& fs, const QFont& font, F draw) {
   draw(QPointF(0, 0));
-  if (!spec.bold) return;
+  if (!fs.bold) return;
   const double d = font.pixelSize() / 45.0;
   draw(QPointF(d, 0));
   draw(QPointF(2 * d, 0));
@@ -200,12 +200,12 @@ void paintPicture(QPainter& p, const PreparedItem& it) {
 
 }  // namespace
 
-QFont PrintFont(const FontSpec& spec) {
-  QFont f(MapFontFamily(spec.family));
+QFont PrintFont(const FontSpec& fs) {
+  QFont f(MapFontFamily(fs.family));
   // Points to 1/100 mm: 1 pt = 25.4 / 72 mm.
-  f.setPixelSize(qMax(1, int(std::lround(spec.size * 25.4 / 72.0 * kUnit))));
-  f.setItalic(spec.italic);
-  f.setUnderline(spec.underline);
+  f.setPixelSize(qMax(1, int(std::lround(fs.size * 25.4 / 72.0 * kUnit))));
+  f.setItalic(fs.italic);
+  f.setUnderline(fs.underline);
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setKerning(false);
   return f;

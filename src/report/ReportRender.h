@@ -11,7 +11,7 @@ class QPrinter;
 namespace Report {
 
 // The font an object prints with, sized in painter units of 1/100 mm.
-QFont PrintFont(const FontSpec& spec);
+QFont PrintFont(const FontSpec& fs);
 
 // Paints one page with its top left corner at `origin` (device pixels) and
 // `pxPerMm` device pixels per millimetre.
