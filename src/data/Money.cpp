@@ -1,6 +1,7 @@
 #include "Money.h"
 
-#include <QLocale>
+#include <QStringList>
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -51,8 +52,9 @@ QString signedFixed2(double value) {
   return (value < 0 && !zero) ? QLatin1Char('-') + t : t;
 }
 
+// The period, as Chinese locales write it and as the grids' number editors take it.
 QString decimalSeparator() {
-  return QLocale().decimalPoint();
+  return QStringLiteral(".");
 }
 
 }  // namespace

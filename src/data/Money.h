@@ -14,12 +14,12 @@ inline constexpr int kColAmount = 5;
 inline constexpr int kItemRows = 40;
 
 // Fixed notation with exactly two decimals, no thousands separator, a leading
-// "-" for negative values and the locale's decimal separator. Rounds halves
+// "-" for negative values and a period as decimal separator. Rounds halves
 // away from zero on the decimal value as written (1.005 -> 1.01), not on the
 // binary accident of the double. A value that rounds to zero is "0.00".
 QString FormatMoney(double value);
-// The number in an amount, quantity or price text (locale separator or ".",
-// surrounding blanks ignored). nullopt for an empty or non-numeric text.
+// The number in an amount, quantity or price text (surrounding blanks
+// ignored). nullopt for an empty or non-numeric text.
 std::optional<double> ParseMoney(const QString& text);
 
 // Capital figures of the amount ("壹佰伍拾零元零角零分"). Empty when the amount has

@@ -16,12 +16,12 @@ QStringList ListFilters() {
 std::optional<std::pair<QString, QString>> ListRange(const QString& filter, const QDateTime& now) {
   const QDate today = now.date();
   QDate from, to;
-  if (filter == QLatin1String("当天单据")) {
+  if (filter == QStringLiteral("当天单据")) {
     from = to = today;
-  } else if (filter == QLatin1String("当月单据")) {
+  } else if (filter == QStringLiteral("当月单据")) {
     from = QDate(today.year(), today.month(), 1);
     to = QDate(today.year(), today.month(), today.daysInMonth());
-  } else if (filter == QLatin1String("最近一个月单据")) {
+  } else if (filter == QStringLiteral("最近一个月单据")) {
     from = now.addSecs(-360 * 3600).date();
     to = now.addSecs(360 * 3600).date();
   } else {
@@ -40,7 +40,9 @@ std::optional<QString> CollectLines(const QVector<GridLine>& rows, QVector<Recei
     if (amountText.isEmpty()) continue;
     const auto amount = ParseMoney(amountText);
     if (!amount) {
-      return QStringLiteral("第%1行的金额“%2”不是有效的数字，请修改后再保存！").arg(row).arg(amountText);
+      return QStringLiteral("第%1行的金额“%2”不是有效的数字，请修改后再保存！")
+          .arg(row)
+          .arg(amountText);
     }
     const QString a = FormatMoney(*amount);
     if (*ParseMoney(a) == 0) continue;
@@ -80,19 +82,26 @@ std::optional<QString> CollectLines(const QVector<GridLine>& rows, QVector<Recei
 
 namespace {
 
+// Text columns hold '' rather than NULL.
+QVariant text(const QString& s) {
+  return s.isNull() ? QStringLiteral("") : s;
+}
+
 bool insertMain(const ReceiptMain& m) {
   return ADOHelper::InsertSql(
       QStringLiteral(" insert into tb_ReceiptMain "
                      "(ReceiptNO, ReceiptDate, CardNo, PayType, Accountant, "
                      " Recheck, Cashier, TotalMoney, TotalMoneyBig, Remark ) "
                      " values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-      {m.receiptNo, m.receiptDate, m.cardNo, m.payType, m.accountant, m.recheck, m.cashier,
-       ParseMoney(m.totalMoney).value_or(0), m.totalMoneyBig, m.remark});
+      {text(m.receiptNo), text(m.receiptDate), text(m.cardNo), text(m.payType), text(m.accountant),
+       text(m.recheck), text(m.cashier), ParseMoney(m.totalMoney).value_or(0),
+       text(m.totalMoneyBig), text(m.remark)});
 }
 
 bool insertDetail(const QString& receiptNo, const ReceiptDetail& d) {
-  QVariantList values{d.index, receiptNo, d.product, d.unit, d.price, d.num, d.subTotal, d.remark};
-  for (const QString& m : d.money) values << m;
+  QVariantList values{d.index, text(receiptNo), text(d.product), text(d.unit),
+                      d.price, d.num,           d.subTotal,      text(d.remark)};
+  for (const QString& m : d.money) values << text(m);
   return ADOHelper::InsertSql(
       QStringLiteral(" insert into tb_ReceiptDetail "
                      "(\"index\",  ReceiptNO, Product, ProUnit, Price, Num, SubTotal, Remark, "
@@ -105,10 +114,10 @@ bool insertDetail(const QString& receiptNo, const ReceiptDetail& d) {
 
 // Deletes within the caller's transaction; a receipt that is gone already is fine.
 bool deleteRows(const QString& receiptNo) {
-  return ADOHelper::ExecSqlCount(
-             QStringLiteral(" delete from tb_ReceiptMain   where ReceiptNO=?"), {receiptNo}) >= 0 &&
-         ADOHelper::ExecSqlCount(
-             QStringLiteral(" delete from tb_ReceiptDetail where ReceiptNO=?"), {receiptNo}) >= 0;
+  return ADOHelper::ExecSqlCount(QStringLiteral(" delete from tb_ReceiptMain   where ReceiptNO=?"),
+                                 {receiptNo}) >= 0 &&
+         ADOHelper::ExecSqlCount(QStringLiteral(" delete from tb_ReceiptDetail where ReceiptNO=?"),
+                                 {receiptNo}) >= 0;
 }
 
 }  // namespace
@@ -128,6 +137,14 @@ bool DeleteReceipt(const QString& receiptNo) {
   ADOHelper::Transaction tx;
   if (!tx.ok()) return false;
   if (!deleteRows(receiptNo)) return false;
+  return tx.Commit();
+}
+
+bool DeleteReceipts(const QStringList& receiptNos) {
+  ADOHelper::Transaction tx;
+  if (!tx.ok()) return false;
+  for (const QString& no : receiptNos)
+    if (!no.trimmed().isEmpty() && !deleteRows(no)) return false;
   return tx.Commit();
 }
 
@@ -193,11 +210,10 @@ std::optional<Student> FindStudent(const QString& text) {
                             .arg(QLatin1String(column)),
                         {text});
     if (ds.Eof()) continue;
-    return Student{ds.AsString("StudentCardNo"), ds.AsString("StudentName"),
-                   ds.AsString("SchoolName"),    ds.AsString("MajorName"),
-                   ds.AsString("TeacherName"),   ds.AsString("StudyTimeName"),
-                   ds.AsString("Phone"),         ds.AsString("QQ"),
-                   ds.AsString("Addr")};
+    return Student{
+        ds.AsString("StudentCardNo"), ds.AsString("StudentName"), ds.AsString("SchoolName"),
+        ds.AsString("MajorName"),     ds.AsString("TeacherName"), ds.AsString("StudyTimeName"),
+        ds.AsString("Phone"),         ds.AsString("QQ"),          ds.AsString("Addr")};
   }
   return std::nullopt;
 }

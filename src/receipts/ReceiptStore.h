@@ -57,6 +57,8 @@ bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
                   const QString& replaceNo = QString());
 // Deletes header and lines of one receipt in one transaction.
 bool DeleteReceipt(const QString& receiptNo);
+// Deletes several receipts in one transaction (all or none).
+bool DeleteReceipts(const QStringList& receiptNos);
 
 // The number for a new receipt: the composed number, with the running part
 // advanced while that number is already stored.

@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QVector>
 
+#include "ReceiptPrinting.h"
 #include "ReceiptStore.h"
 #include "WorkForm.h"
 
@@ -83,11 +84,15 @@ class TfrmPrint : public TWorkForm {
   void sgSelectProductClick();
   void sgListDblClick(int col, int row);
   void TakePickerRow(bool withRemark);
+  void PlacePicker();
+  void ShowPicker();
   void HidePicker();
+  // CalcGridTotal at a given cell; `liveText` is the open editor's text there.
+  void CalcGridTotalAt(int col, int row, const QString* liveText);
   void SetListCaption(int count);
   bool CheckRights();
   QString SelectedReceiptNO() const;
-  bool RunPrint(int mode, const QString& pdfPath = QString());
+  bool RunPrint(PrintMode mode, const QString& pdfPath = QString());
   QVector<ReceiptStore::GridLine> GridLines() const;
   bool StoreFromEntry(const QString& replaceNo);
 
@@ -95,5 +100,6 @@ class TfrmPrint : public TWorkForm {
   ReceiptStore::ReceiptMain collected_;
   QVector<ReceiptStore::ReceiptDetail> collectedLines_;
   bool storing_ = false;
+  bool fillingStudent_ = false;
   bool bindingTemplates_ = false;
 };

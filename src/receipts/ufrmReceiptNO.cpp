@@ -3,10 +3,12 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTimer>
 
 #include "Clock.h"
 #include "FormRegistry.h"
+#include "HintLine.h"
 #include "IniHelper.h"
 #include "MyHelper.h"
 #include "ReceiptNumber.h"
@@ -25,9 +27,7 @@ TfrmReceiptNO::TfrmReceiptNO(QWidget* parent) : TWorkForm(parent), ui(new Ui::Tf
 
   tmrAutoHideMsg = new QTimer(this);
   tmrAutoHideMsg->setObjectName(QStringLiteral("tmrAutoHideMsg"));
-  tmrAutoHideMsg->setInterval(1000);
-  tmrAutoHideMsg->setProperty("Tag", 5);
-  tmrAutoHideMsg->start();
+  hint_ = new HintLine(ui->lblMsg, tmrAutoHideMsg, this);
 
   connect(ui->chkNOPreCustom, &QCheckBox::toggled, this, &TfrmReceiptNO::RefreshPreview);
   connect(ui->chkNOPreDate, &QCheckBox::toggled, this, &TfrmReceiptNO::RefreshPreview);
@@ -35,12 +35,15 @@ TfrmReceiptNO::TfrmReceiptNO(QWidget* parent) : TWorkForm(parent), ui(new Ui::Tf
   connect(ui->edtNOPreDate, &QLineEdit::textChanged, this, &TfrmReceiptNO::RefreshPreview);
   connect(ui->edtBeginNum, &QLineEdit::textChanged, this, &TfrmReceiptNO::RefreshPreview);
   connect(ui->btnSave, &QPushButton::clicked, this, &TfrmReceiptNO::btnSaveClick);
-  connect(tmrAutoHideMsg, &QTimer::timeout, this, &TfrmReceiptNO::tmrAutoHideMsgTimer);
 }
 
-TfrmReceiptNO::~TfrmReceiptNO() { delete ui; }
+TfrmReceiptNO::~TfrmReceiptNO() {
+  delete ui;
+}
 
-void TfrmReceiptNO::FormShow() { ShowReceiptNOSetting(); }
+void TfrmReceiptNO::FormShow() {
+  ShowReceiptNOSetting();
+}
 
 void TfrmReceiptNO::showEvent(QShowEvent* e) {
   const bool first = !FormShown();
@@ -52,14 +55,12 @@ void TfrmReceiptNO::showEvent(QShowEvent* e) {
 
 void TfrmReceiptNO::ShowReceiptNOSetting() {
   ui->edtNOPreDate->setText(Clock::today().toString(QStringLiteral("yyMMdd")));
-  const QString prefix = IniHelper::ReadIniString(QStringLiteral("Main"),
-                                                  QStringLiteral("ReceiptNOPreCustom"), QString(),
-                                                  kConfigIni);
+  const QString prefix = IniHelper::ReadIniString(
+      QStringLiteral("Main"), QStringLiteral("ReceiptNOPreCustom"), QString(), kConfigIni);
   ui->edtNOPreCustom->setText(prefix);
   ui->chkNOPreCustom->setChecked(!prefix.isEmpty());
-  const QString preDate = IniHelper::ReadIniString(QStringLiteral("Main"),
-                                                   QStringLiteral("ReceiptNOPreDate"), QString(),
-                                                   kConfigIni);
+  const QString preDate = IniHelper::ReadIniString(
+      QStringLiteral("Main"), QStringLiteral("ReceiptNOPreDate"), QString(), kConfigIni);
   // An empty or unreadable flag counts as off.
   ui->chkNOPreDate->setChecked(MyHelper::TextToBool(preDate).value_or(false));
   ui->edtBeginNum->setText(MyHelper::GetReceiptNOBeginNum().trimmed());
@@ -88,10 +89,9 @@ void TfrmReceiptNO::btnSaveClick() {
       section, QStringLiteral("ReceiptNOPreCustom"),
       ui->chkNOPreCustom->isChecked() ? ui->edtNOPreCustom->text().trimmed() : QString(),
       kConfigIni);
-  IniHelper::WriteIniString(section, QStringLiteral("ReceiptNOPreDate"),
-                            ui->chkNOPreDate->isChecked() ? QStringLiteral("-1")
-                                                          : QStringLiteral("0"),
-                            kConfigIni);
+  IniHelper::WriteIniString(
+      section, QStringLiteral("ReceiptNOPreDate"),
+      ui->chkNOPreDate->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"), kConfigIni);
   IniHelper::WriteIniString(section, QStringLiteral("ReceiptNOBeginNum"), begin, kConfigIni);
   // The entry window shows the new number, created hidden when not open yet.
   if (QWidget* print = FormRegistry::Instance(QStringLiteral("TfrmPrint"), true))
@@ -100,17 +100,7 @@ void TfrmReceiptNO::btnSaveClick() {
 }
 
 void TfrmReceiptNO::ShowMsg(const QString& text) {
-  ui->lblMsg->setText(QStringLiteral("提示: ") + text);
-  tmrAutoHideMsg->setProperty("Tag", 5);
-}
-
-void TfrmReceiptNO::tmrAutoHideMsgTimer() {
-  int tag = tmrAutoHideMsg->property("Tag").toInt() - 1;
-  if (tag <= 0) {
-    ui->lblMsg->setText(QStringLiteral("提示:"));
-    tag = 5;
-  }
-  tmrAutoHideMsg->setProperty("Tag", tag);
+  hint_->Show(text);
 }
 
 void TfrmReceiptNO::ShowAsWindow(QWidget* owner) {

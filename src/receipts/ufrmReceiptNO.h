@@ -1,6 +1,7 @@
 #pragma once
 #include "WorkForm.h"
 
+class HintLine;
 class QTimer;
 namespace Ui {
 class TfrmReceiptNO;
@@ -31,8 +32,8 @@ class TfrmReceiptNO : public TWorkForm {
 
  private:
   void btnSaveClick();
-  void tmrAutoHideMsgTimer();
   void ShowMsg(const QString& text);
 
   Ui::TfrmReceiptNO* ui;
+  HintLine* hint_ = nullptr;
 };
