@@ -87,7 +87,9 @@ QVariant text(const QString& s) {
   return s.isNull() ? QStringLiteral("") : s;
 }
 
-bool insertMain(const ReceiptMain& m) {
+}  // namespace
+
+bool InsertReceiptMain(const ReceiptMain& m) {
   return ADOHelper::InsertSql(
       QStringLiteral(" insert into tb_ReceiptMain "
                      "(ReceiptNO, ReceiptDate, CardNo, PayType, Accountant, "
@@ -98,7 +100,9 @@ bool insertMain(const ReceiptMain& m) {
        text(m.totalMoneyBig), text(m.remark)});
 }
 
-bool insertDetail(const QString& receiptNo, const ReceiptDetail& d) {
+namespace {
+
+bool insertLine(const QString& receiptNo, const ReceiptDetail& d) {
   QVariantList values{d.index, text(receiptNo), text(d.product), text(d.unit),
                       d.price, d.num,           d.subTotal,      text(d.remark)};
   for (const QString& m : d.money) values << text(m);
@@ -122,14 +126,19 @@ bool deleteRows(const QString& receiptNo) {
 
 }  // namespace
 
+bool InsertReceiptDetail(const QString& receiptNo, const QVector<ReceiptDetail>& lines) {
+  for (const ReceiptDetail& d : lines)
+    if (!insertLine(receiptNo, d)) return false;
+  return true;
+}
+
 bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
                   const QString& replaceNo) {
   ADOHelper::Transaction tx;
   if (!tx.ok()) return false;
   if (!replaceNo.isEmpty() && !deleteRows(replaceNo)) return false;
-  if (!insertMain(main)) return false;
-  for (const ReceiptDetail& d : lines)
-    if (!insertDetail(main.receiptNo, d)) return false;
+  if (!InsertReceiptMain(main)) return false;
+  if (!InsertReceiptDetail(main.receiptNo, lines)) return false;
   return tx.Commit();
 }
 

@@ -50,6 +50,11 @@ std::optional<std::pair<QString, QString>> ListRange(const QString& filter, cons
 // beyond the digit columns); `rows[i]` is grid row i + 1.
 std::optional<QString> CollectLines(const QVector<GridLine>& rows, QVector<ReceiptDetail>* lines);
 
+// The header / the lines of a receipt; false when a statement fails. Used by
+// StoreReceipt inside its transaction.
+bool InsertReceiptMain(const ReceiptMain& main);
+bool InsertReceiptDetail(const QString& receiptNo, const QVector<ReceiptDetail>& lines);
+
 // Writes header and lines in one transaction. With `replaceNo` set (an edit),
 // the receipt stored under that number is deleted in the same transaction.
 // False (nothing changed) when any statement fails.

@@ -144,10 +144,13 @@ TfrmPrint::TfrmPrint(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPrint)
   // When an editor closes (committed or reverted) the line amount follows
   // what the cells hold, so a reverted quantity never leaves a stale amount.
   connect(ui->sgAdd->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-          [this](QWidget* editor) {
+          [this](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
             const QModelIndex i = ui->sgAdd->indexAt(editor->geometry().center());
-            if (i.isValid() && (i.column() == kColQty || i.column() == kColPrice))
+            if (!i.isValid()) return;
+            if (i.column() == kColQty || i.column() == kColPrice)
               CalcGridTotalAt(i.column(), i.row() + 1, nullptr);
+            // Esc in the item column's editor closes the picker with it.
+            if (i.column() == 1 && hint == QAbstractItemDelegate::RevertModelCache) HidePicker();
           });
   connect(ui->sgSelectProduct, &StringGrid::CellClicked, this,
           [this](int, int) { sgSelectProductClick(); });

@@ -275,6 +275,12 @@ void TestFrmPrint::pickerTypedEnterAndEsc() {
   f.key(g, Qt::Key_Escape);
   QVERIFY(!picker->isVisible());
   QCOMPARE(g->Cell(3, 4), QString());
+  // Also when the whole key stroke lands in the open editor.
+  f.type(g, "s");
+  QVERIFY(picker->isVisible() && g->IsEditing());
+  QTest::keyClick(g->CurrentEditor(), Qt::Key_Escape);
+  QVERIFY(!picker->isVisible());
+  QCOMPARE(g->Cell(1, 4), QString());
   VERIFY_NO_REPORTS(f.ui);
 }
 
