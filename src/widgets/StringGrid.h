@@ -5,6 +5,7 @@
 #include <functional>
 
 class StringGridModel;
+class StringGridDelegate;
 
 // The grid every window uses: a view over a model of text cells.
 //
@@ -16,13 +17,14 @@ class StringGrid : public QTableView {
   Q_OBJECT
  public:
   enum class Editor { None, Text, Float, ComboEdit, ReadOnly };
+  Q_ENUM(Editor)
   using AlignmentHook = std::function<Qt::Alignment(int col, int row)>;
   using ItemsProvider = std::function<QStringList(int col, int row)>;
 
   explicit StringGrid(QWidget* parent = nullptr);
 
-  int RowCount() const;           // including the title row
-  void SetRowCount(int rows);     // at least 1 (the title row)
+  int RowCount() const;        // including the title row
+  void SetRowCount(int rows);  // at least 1 (the title row)
   int ColCount() const;
   void SetColCount(int cols);
   QString Cell(int col, int row) const;
@@ -41,7 +43,7 @@ class StringGrid : public QTableView {
   // Titles (row 0).
   void SetTitles(const QStringList& titles);
 
-  int ColWidth(int col) const;    // -1 when hidden
+  int ColWidth(int col) const;  // -1 when hidden
   void SetColWidth(int col, int width);
 
   // The current cell in grid coordinates (row 0 never: with no data row, Row() is 0).
@@ -50,14 +52,28 @@ class StringGrid : public QTableView {
   void SetRow(int row);
   void SetCurrentCell(int col, int row);
 
-  void SetRowSelect(bool wholeRow);   // whole-row (default) or single-cell selection
-  void SetSortable(bool on);          // default on
+  void SetRowSelect(bool wholeRow);  // whole-row (default) or single-cell selection
+  void SetSortable(bool on);         // default on
   void SetAlignmentHook(AlignmentHook hook);
   // Per-column editors. Editing is off unless a column has an editor other than None/ReadOnly.
   void SetColumnEditor(int col, Editor kind, ItemsProvider items = {});
   Editor ColumnEditor(int col) const;
   // Sorts data rows by a column (what a title click does).
   void SortByColumn(int col, Qt::SortOrder order);
+  // The column of the last sort and its order; -1 when the rows are unsorted
+  // (a fill forgets the order).
+  int SortColumn() const { return sortCol_; }
+  Qt::SortOrder SortOrder() const { return sortOrder_; }
+  // Column 0 holds running numbers and stays in place when rows are sorted
+  // (and is not sortable itself). Turn off for grids without that column.
+  void SetKeepFirstColOnSort(bool keep);
+
+  // The open cell editor, if any (Text/Float: QLineEdit, ComboEdit: QComboBox).
+  bool IsEditing() const;
+  QWidget* CurrentEditor() const;
+  // Closes the open editor; with `commit` its text goes into the cell first
+  // (CellEdited is emitted when the text changed).
+  void CloseEditor(bool commit);
 
   StringGridModel* gridModel() const { return model_; }
 
@@ -67,21 +83,34 @@ class StringGrid : public QTableView {
   void CurrentCellChanged(int col, int row);
   // A cell's text changed through an editor (not through SetCell).
   void CellEdited(int col, int row, const QString& text);
-  // A key went down / up in the grid (not inside an open editor).
+  // A key went down / up in the grid (not inside an open editor). The event
+  // arrives ignored: a slot that handles the key accepts it, and the grid then
+  // does nothing more with it (no cursor move, no editor opened).
   void GridKeyDown(QKeyEvent* event);
   void GridKeyUp(QKeyEvent* event);
   // A key released inside an open text editor, with the editor's current text.
   void EditorKeyUp(int col, int row, int key, const QString& text);
+  // The rows were reordered by a title click or SortByColumn.
+  void Sorted(int col, Qt::SortOrder order);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void keyboardSearch(const QString& search) override;
 
  private:
+  void OnTitleClicked(int col);
+  void ApplyColWidth(int col);
+  void ResetSortIndicator();
+  void SetGridSortIndicator(int col, Qt::SortOrder order);
+
   StringGridModel* model_;
+  StringGridDelegate* delegate_;
   QVector<int> widths_;
   QVector<Editor> editors_;
   QVector<ItemsProvider> providers_;
   bool sortable_ = true;
+  int sortCol_ = -1;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   friend class StringGridDelegate;
 };

@@ -1,0 +1,20 @@
+#include "FloatValidator.h"
+
+QValidator::State FloatValidator::validate(QString& input, int& /*pos*/) const {
+  int i = 0;
+  if (i < input.size() && (input.at(i) == u'-' || input.at(i) == u'+')) ++i;
+  bool point = false;
+  bool digit = false;
+  for (; i < input.size(); ++i) {
+    const QChar c = input.at(i);
+    if (c >= u'0' && c <= u'9') {
+      digit = true;
+    } else if (c == u'.' && !point) {
+      point = true;
+    } else {
+      return Invalid;
+    }
+  }
+  if (input.isEmpty() || digit) return Acceptable;
+  return Intermediate;  // "-", "+", ".", "-."
+}

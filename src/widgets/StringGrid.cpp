@@ -1,0 +1,386 @@
+#include "StringGrid.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include "FloatValidator.h"
+#include "StringGridModel.h"
+
+// Creates the editor a column asks for and reports edits in grid coordinates.
+// The view allows a single editor at a time, so the delegate keeps track of it.
+class StringGridDelegate : public QStyledItemDelegate {
+ public:
+  explicit StringGridDelegate(StringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex& index) const override {
+    const int col = index.column();
+    QWidget* editor = nullptr;
+    switch (grid_->ColumnEditor(col)) {
+      case StringGrid::Editor::Text:
+      case StringGrid::Editor::Float: {
+        auto* le = new QLineEdit(parent);
+        le->setFrame(false);
+        if (grid_->ColumnEditor(col) == StringGrid::Editor::Float) {
+          le->setValidator(new FloatValidator(le));
+        }
+        editor = le;
+        break;
+      }
+      case StringGrid::Editor::ComboEdit: {
+        auto* cb = new QComboBox(parent);
+        cb->setEditable(true);
+        cb->setInsertPolicy(QComboBox::NoInsert);
+        cb->setFrame(false);
+        // The choices depend on the rest of the row, so they are asked for anew
+        // every time the editor opens.
+        const StringGrid::ItemsProvider& items = grid_->providers_.value(col);
+        if (items) cb->addItems(items(col, index.row() + 1));
+        editor = cb;
+        break;
+      }
+      case StringGrid::Editor::None:
+      case StringGrid::Editor::ReadOnly:
+        return nullptr;
+    }
+    editor_ = editor;
+    index_ = index;
+    return editor;
+  }
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    const QString text = index.data(Qt::EditRole).toString();
+    if (auto* le = qobject_cast<QLineEdit*>(editor)) {
+      le->setText(text);
+    } else if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+      cb->setCurrentText(text);
+    }
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    QString text;
+    if (auto* le = qobject_cast<QLineEdit*>(editor)) {
+      // A lone sign or point is not a number: keep the old value.
+      if (le->validator() && !le->hasAcceptableInput()) return;
+      text = le->text();
+    } else if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+      text = cb->currentText();
+    } else {
+      return;
+    }
+    if (text == index.data(Qt::EditRole).toString()) return;
+    model->setData(index, text, Qt::EditRole);
+    emit grid_->CellEdited(index.column(), index.row() + 1, text);
+  }
+
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex&) const override {
+    editor->setGeometry(option.rect);
+  }
+
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+    if (editor == editor_) {
+      editor_ = nullptr;
+      index_ = QPersistentModelIndex();
+    }
+    QStyledItemDelegate::destroyEditor(editor, index);
+  }
+
+  QWidget* editor() const { return editor_; }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::KeyRelease && object == editor_ && index_.isValid()) {
+      if (auto* le = qobject_cast<QLineEdit*>(object)) {
+        // Copies: a slot may close the editor.
+        const int col = index_.column();
+        const int row = index_.row() + 1;
+        const QString text = le->text();
+        emit grid_->EditorKeyUp(col, row, static_cast<QKeyEvent*>(event)->key(), text);
+      }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+
+ private:
+  StringGrid* grid_;
+  mutable QPointer<QWidget> editor_;
+  mutable QPersistentModelIndex index_;
+};
+
+StringGrid::StringGrid(QWidget* parent)
+    : QTableView(parent), model_(new StringGridModel(this)), delegate_(nullptr) {
+  // GridKeyDown/GridKeyUp carry the event; registered so queued slots and spies take it.
+  qRegisterMetaType<QKeyEvent*>();
+  setModel(model_);
+  delegate_ = new StringGridDelegate(this);
+  setItemDelegate(delegate_);
+  model_->setColCount(1);
+
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                  QAbstractItemView::EditKeyPressed);
+  setAlternatingRowColors(true);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+  // Every row has the same fixed height: the view never measures rows, which
+  // keeps grids of a few hundred thousand rows quick to fill and scroll.
+  QHeaderView* vh = verticalHeader();
+  vh->hide();
+  vh->setSectionResizeMode(QHeaderView::Fixed);
+  vh->setMinimumSectionSize(16);
+  vh->setDefaultSectionSize(24);
+
+  QHeaderView* hh = horizontalHeader();
+  hh->setSectionResizeMode(QHeaderView::Interactive);
+  hh->setDefaultAlignment(Qt::AlignCenter);
+  hh->setHighlightSections(false);
+  hh->setStretchLastSection(false);
+  hh->setSectionsClickable(true);
+  hh->setSortIndicatorShown(true);
+  ResetSortIndicator();
+  connect(hh, &QHeaderView::sectionClicked, this, &StringGrid::OnTitleClicked);
+
+  connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+    if (i.isValid()) emit CellClicked(i.column(), i.row() + 1);
+  });
+  connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+    if (i.isValid()) emit CellDblClicked(i.column(), i.row() + 1);
+  });
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid()) emit CurrentCellChanged(current.column(), current.row() + 1);
+          });
+}
+
+int StringGrid::RowCount() const {
+  return model_->rowCount() + 1;
+}
+
+void StringGrid::SetRowCount(int rows) {
+  model_->setDataRowCount(std::max(rows, 1) - 1);
+}
+
+int StringGrid::ColCount() const {
+  return model_->columnCount();
+}
+
+void StringGrid::SetColCount(int cols) {
+  const int old = ColCount();
+  model_->setColCount(cols);
+  for (int c = old; c < ColCount(); ++c) ApplyColWidth(c);
+}
+
+QString StringGrid::Cell(int col, int row) const {
+  return row == 0 ? model_->title(col) : model_->text(col, row - 1);
+}
+
+void StringGrid::SetCell(int col, int row, const QString& text) {
+  if (row == 0) {
+    model_->setTitle(col, text);
+  } else {
+    model_->setText(col, row - 1, text);
+  }
+}
+
+QStringList StringGrid::Col(int col) const {
+  return model_->colTexts(col);
+}
+
+QStringList StringGrid::RowTexts(int row) const {
+  return row == 0 ? model_->titles() : model_->rowTexts(row - 1);
+}
+
+void StringGrid::SetRows(QVector<QStringList> rows) {
+  model_->setRows(std::move(rows));
+  ResetSortIndicator();
+}
+
+void StringGrid::AppendRows(const QVector<QStringList>& rows) {
+  model_->appendRows(rows);
+  if (!rows.isEmpty()) ResetSortIndicator();
+}
+
+void StringGrid::ClearRows() {
+  model_->clearTexts();
+  ResetSortIndicator();
+}
+
+void StringGrid::SetTitles(const QStringList& titles) {
+  if (titles.size() > ColCount()) SetColCount(int(titles.size()));
+  for (int c = 0; c < titles.size(); ++c) model_->setTitle(c, titles.at(c));
+}
+
+int StringGrid::ColWidth(int col) const {
+  if (col < 0 || col >= ColCount()) return widths_.value(col);
+  return isColumnHidden(col) ? -1 : columnWidth(col);
+}
+
+void StringGrid::SetColWidth(int col, int width) {
+  if (col < 0) return;
+  if (col >= widths_.size()) widths_.resize(col + 1);
+  widths_[col] = width < 0 ? -1 : width;
+  if (col < ColCount()) ApplyColWidth(col);
+}
+
+// widths_ keeps what was asked for a column, also before the column exists:
+// 0 = never set (default width), -1 = hidden.
+void StringGrid::ApplyColWidth(int col) {
+  const int w = widths_.value(col);
+  if (w < 0) {
+    setColumnHidden(col, true);
+  } else {
+    setColumnHidden(col, false);
+    if (w > 0) setColumnWidth(col, w);
+  }
+}
+
+int StringGrid::Row() const {
+  const QModelIndex i = currentIndex();
+  return i.isValid() ? i.row() + 1 : 0;
+}
+
+int StringGrid::CurCol() const {
+  const QModelIndex i = currentIndex();
+  return i.isValid() ? i.column() : 0;
+}
+
+void StringGrid::SetRow(int row) {
+  SetCurrentCell(currentIndex().isValid() ? CurCol() : -1, row);
+}
+
+void StringGrid::SetCurrentCell(int col, int row) {
+  if (row < 1 || row >= RowCount() || ColCount() == 0) {
+    selectionModel()->clearCurrentIndex();
+    clearSelection();
+    return;
+  }
+  if (col < 0 || col >= ColCount() || isColumnHidden(col)) {
+    col = 0;
+    while (col < ColCount() - 1 && isColumnHidden(col)) ++col;
+  }
+  const QModelIndex i = model_->index(row - 1, col);
+  setCurrentIndex(i);
+  scrollTo(i);
+}
+
+void StringGrid::SetRowSelect(bool wholeRow) {
+  setSelectionBehavior(wholeRow ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  const QModelIndex i = currentIndex();
+  if (i.isValid()) {
+    selectionModel()->select(
+        i, wholeRow ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                    : QItemSelectionModel::ClearAndSelect);
+  }
+}
+
+void StringGrid::SetSortable(bool on) {
+  sortable_ = on;
+  horizontalHeader()->setSortIndicatorShown(on);
+}
+
+void StringGrid::SetKeepFirstColOnSort(bool keep) {
+  model_->setKeepFirstColumn(keep);
+}
+
+void StringGrid::SetAlignmentHook(AlignmentHook hook) {
+  model_->setAlignmentHook(std::move(hook));
+}
+
+void StringGrid::SetColumnEditor(int col, Editor kind, ItemsProvider items) {
+  if (col < 0) return;
+  if (col >= editors_.size()) {
+    editors_.resize(col + 1, Editor::None);
+    providers_.resize(col + 1);
+  }
+  editors_[col] = kind;
+  providers_[col] = std::move(items);
+  model_->setColumnEditable(
+      col, kind == Editor::Text || kind == Editor::Float || kind == Editor::ComboEdit);
+}
+
+StringGrid::Editor StringGrid::ColumnEditor(int col) const {
+  return editors_.value(col, Editor::None);
+}
+
+void StringGrid::SortByColumn(int col, Qt::SortOrder order) {
+  if (col < 0 || col >= ColCount()) return;
+  if (model_->keepFirstColumn() && col == 0) return;
+  // An open editor would be left over a row that moved away.
+  CloseEditor(true);
+  model_->sortRows(col, order);
+  sortCol_ = col;
+  sortOrder_ = order;
+  SetGridSortIndicator(col, order);
+  const QModelIndex i = currentIndex();
+  if (i.isValid()) scrollTo(i);
+  emit Sorted(col, order);
+}
+
+void StringGrid::OnTitleClicked(int col) {
+  const bool canSort = sortable_ && RowCount() - 1 >= 2 && !(model_->keepFirstColumn() && col == 0);
+  if (!canSort) {
+    // The header flips its indicator on every click; put back what is true.
+    SetGridSortIndicator(sortCol_, sortOrder_);
+    return;
+  }
+  const Qt::SortOrder order = (col == sortCol_ && sortOrder_ == Qt::AscendingOrder)
+                                  ? Qt::DescendingOrder
+                                  : Qt::AscendingOrder;
+  SortByColumn(col, order);
+}
+
+void StringGrid::ResetSortIndicator() {
+  sortCol_ = -1;
+  sortOrder_ = Qt::AscendingOrder;
+  SetGridSortIndicator(-1, Qt::AscendingOrder);
+}
+
+void StringGrid::SetGridSortIndicator(int col, Qt::SortOrder order) {
+  QHeaderView* hh = horizontalHeader();
+  const QSignalBlocker block(hh);
+  hh->setSortIndicator(col, order);
+}
+
+bool StringGrid::IsEditing() const {
+  return delegate_->editor() != nullptr;
+}
+
+QWidget* StringGrid::CurrentEditor() const {
+  return delegate_->editor();
+}
+
+void StringGrid::CloseEditor(bool commit) {
+  QWidget* editor = delegate_->editor();
+  if (!editor) return;
+  if (commit) commitData(editor);
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+  event->ignore();
+  emit GridKeyDown(event);
+  if (event->isAccepted()) return;
+  QTableView::keyPressEvent(event);
+}
+
+void StringGrid::keyReleaseEvent(QKeyEvent* event) {
+  event->ignore();
+  emit GridKeyUp(event);
+  if (event->isAccepted()) return;
+  QTableView::keyReleaseEvent(event);
+}
+
+void StringGrid::keyboardSearch(const QString&) {
+  // Typing in a grid edits a cell or means nothing; it never jumps to a row
+  // starting with that letter.
+}

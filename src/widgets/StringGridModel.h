@@ -1,0 +1,69 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+// Text cells of a StringGrid. Model rows are the grid's data rows (grid row r is
+// model row r-1); the titles are the horizontal header.
+//
+// A row is one QStringList and may hold fewer cells than there are columns: the
+// missing ones read as empty, so large fills store only what they were given.
+class StringGridModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  using AlignmentHook = std::function<Qt::Alignment(int col, int row)>;
+
+  explicit StringGridModel(QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                     int role = Qt::EditRole) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // Stable sort of the rows; see sortRows().
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+  // Model coordinates: row is a data row (0-based).
+  QString text(int col, int row) const;
+  void setText(int col, int row, const QString& text);
+  QString title(int col) const { return titles_.value(col); }
+  void setTitle(int col, const QString& text);
+  QStringList titles() const { return titles_; }
+  QStringList rowTexts(int row) const;  // always columnCount() cells
+  QStringList colTexts(int col) const;
+
+  void setColCount(int cols);
+  void setDataRowCount(int rows);  // adds empty rows or drops rows at the end
+  void setRows(QVector<QStringList> rows);
+  void appendRows(const QVector<QStringList>& rows);
+  void clearTexts();  // every cell empty, row count kept
+
+  void setColumnEditable(int col, bool editable);
+  void setAlignmentHook(AlignmentHook hook);
+
+  // Column 0 of the list grids holds running numbers: a sort leaves it in place
+  // (the first row still reads 1) unless this is turned off.
+  void setKeepFirstColumn(bool keep) { keepFirstColumn_ = keep; }
+  bool keepFirstColumn() const { return keepFirstColumn_; }
+
+  // Reorders the rows by `col`: numeric when every non-empty cell is a number
+  // (empty cells first), otherwise locale-aware text order. Equal keys keep
+  // their order. Current and selected rows follow their data.
+  void sortRows(int col, Qt::SortOrder order);
+  // True when every non-empty cell of `col` reads as a number.
+  bool isNumericColumn(int col) const;
+
+ private:
+  void fitRow(QStringList& row) const;
+
+  QVector<QStringList> rows_;
+  QStringList titles_;
+  QVector<bool> editable_;
+  AlignmentHook alignmentHook_;
+  bool keepFirstColumn_ = true;
+};
