@@ -2,22 +2,68 @@
 
 #include <xlsxwriter.h>
 
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QLocale>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 
 namespace GridExport {
 
 namespace {
 constexpr int kProgressEvery = 2000;
 
+// The spreadsheet writer's functions this unit uses.
+#define VESMOR_LXW_FUNCTIONS(X)                                                                \
+  X(workbook_new_opt)                                                                          \
+  X(workbook_add_worksheet) X(workbook_add_format) X(format_set_bold) X(format_set_num_format) \
+      X(worksheet_set_column_pixels_opt) X(worksheet_write_number) X(worksheet_write_string)   \
+          X(workbook_close)
+
+struct Lxw {
+#define X(f) decltype(&::f) f = nullptr;
+  VESMOR_LXW_FUNCTIONS(X)
+#undef X
+  bool ok = false;
+};
+
+// See src/stats/CMakeLists.txt: on ELF systems the writer is opened with its
+// own minizip bound first, so QuaZip's functions of the same names stay apart.
+const Lxw& xlsxWriter() {
+  static const Lxw lxw = [] {
+    Lxw l;
+#ifdef VESMOR_XLSXWRITER_RUNTIME
+    static QLibrary lib;
+    lib.setLoadHints(QLibrary::DeepBindHint);
+    for (const char* name : {VESMOR_XLSXWRITER_PATH, VESMOR_XLSXWRITER_NAME}) {
+      lib.setFileName(QString::fromUtf8(name));
+      if (lib.load()) break;
+    }
+    if (!lib.isLoaded()) return l;
+    l.ok = true;
+#define X(f)                                               \
+  l.f = reinterpret_cast<decltype(&::f)>(lib.resolve(#f)); \
+  l.ok = l.ok && l.f;
+    VESMOR_LXW_FUNCTIONS(X)
+#undef X
+#else
+#define X(f) l.f = &::f;
+    VESMOR_LXW_FUNCTIONS(X)
+#undef X
+    l.ok = true;
+#endif
+    return l;
+  }();
+  return lxw;
+}
+
 QString cannotWrite(const QString& path) {
-  return QStringLiteral("无法写入文件“%1”，请检查文件夹是否存在、是否有写入权限，或文件是否正被其他程序使用。")
+  return QStringLiteral(
+             "无法写入文件“%1”，请检查文件夹是否存在、是否有写入权限，或文件是否正被其他程序使用。")
       .arg(QDir::toNativeSeparators(path));
 }
 
@@ -98,26 +144,32 @@ bool CellNumber(const QString& text, double* value, int* decimals) {
 }
 
 bool WriteXlsx(const QString& path, const Sheet& sheet, QString* error, const Progress& progress) {
+  const Lxw& x = xlsxWriter();
+  if (!x.ok) {
+    if (error)
+      *error = QStringLiteral("找不到Excel文件的写入组件(libxlsxwriter)，请重新安装本软件。");
+    return false;
+  }
   const QString part = partName(path);
   const QByteArray partName8 = QFile::encodeName(part);
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;  // rows go straight to disk: large grids stay small in memory
-  lxw_workbook* book = workbook_new_opt(partName8.constData(), &options);
+  lxw_workbook* book = x.workbook_new_opt(partName8.constData(), &options);
   if (!book) {
     if (error) *error = cannotWrite(path);
     return false;
   }
-  lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
-  lxw_format* bold = workbook_add_format(book);
-  format_set_bold(bold);
-  lxw_format* money = workbook_add_format(book);
-  format_set_num_format(money, "0.00");
+  lxw_worksheet* ws = x.workbook_add_worksheet(book, nullptr);
+  lxw_format* bold = x.workbook_add_format(book);
+  x.format_set_bold(bold);
+  lxw_format* money = x.workbook_add_format(book);
+  x.format_set_num_format(money, "0.00");
   const int cols = columnCount(sheet);
   for (int c = 0; c < cols; ++c) {
     lxw_row_col_options hidden{};
     hidden.hidden = c < sheet.widths.size() && sheet.widths[c] < 0 ? LXW_TRUE : LXW_FALSE;
-    worksheet_set_column_pixels_opt(ws, lxw_col_t(c), lxw_col_t(c), uint32_t(widthOf(sheet, c)),
-                                    nullptr, &hidden);
+    x.worksheet_set_column_pixels_opt(ws, lxw_col_t(c), lxw_col_t(c), uint32_t(widthOf(sheet, c)),
+                                      nullptr, &hidden);
   }
   const int total = sheet.rows.size();
   for (int r = 0; r < total; ++r) {
@@ -127,16 +179,17 @@ bool WriteXlsx(const QString& path, const Sheet& sheet, QString* error, const Pr
       double v = 0;
       int decimals = 0;
       if (r > 0 && sheet.numericCols.contains(c) && CellNumber(text, &v, &decimals)) {
-        worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), v, decimals == 2 ? money : nullptr);
+        x.worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), v,
+                                 decimals == 2 ? money : nullptr);
       } else {
         const QByteArray utf8 = xmlSafe(text).toUtf8();
-        worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), utf8.constData(),
-                               r == 0 ? bold : nullptr);
+        x.worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), utf8.constData(),
+                                 r == 0 ? bold : nullptr);
       }
     }
     report(progress, r + 1, total);
   }
-  if (workbook_close(book) != LXW_NO_ERROR) {
+  if (x.workbook_close(book) != LXW_NO_ERROR) {
     QFile::remove(part);
     if (error) *error = cannotWrite(path);
     return false;
@@ -184,7 +237,8 @@ void writeDocument(QIODevice& dev, const Sheet& sheet, const Progress& progress)
   el(QStringLiteral("tblW"), {{"w", QString::number(tableW)}, {"type", "dxa"}});
   x.writeStartElement(ns, QStringLiteral("tblBorders"));
   for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
-    el(QString::fromLatin1(side), {{"val", "single"}, {"sz", "4"}, {"space", "0"}, {"color", "808080"}});
+    el(QString::fromLatin1(side),
+       {{"val", "single"}, {"sz", "4"}, {"space", "0"}, {"color", "808080"}});
   x.writeEndElement();
   el(QStringLiteral("tblLayout"), {{"type", "fixed"}});
   x.writeEndElement();  // tblPr
@@ -232,11 +286,15 @@ void writeDocument(QIODevice& dev, const Sheet& sheet, const Progress& progress)
   x.writeEndElement();  // tbl
   el(QStringLiteral("p"), {});
   x.writeStartElement(ns, QStringLiteral("sectPr"));
-  el(QStringLiteral("pgSz"), {{"w", QString::number(kPageW)}, {"h", QString::number(kPageH)},
-                              {"orient", "landscape"}});
-  el(QStringLiteral("pgMar"), {{"top", QString::number(kMargin)}, {"right", QString::number(kMargin)},
-                               {"bottom", QString::number(kMargin)}, {"left", QString::number(kMargin)},
-                               {"header", "0"}, {"footer", "0"}, {"gutter", "0"}});
+  el(QStringLiteral("pgSz"),
+     {{"w", QString::number(kPageW)}, {"h", QString::number(kPageH)}, {"orient", "landscape"}});
+  el(QStringLiteral("pgMar"), {{"top", QString::number(kMargin)},
+                               {"right", QString::number(kMargin)},
+                               {"bottom", QString::number(kMargin)},
+                               {"left", QString::number(kMargin)},
+                               {"header", "0"},
+                               {"footer", "0"},
+                               {"gutter", "0"}});
   x.writeEndElement();  // sectPr
   x.writeEndElement();  // body
   x.writeEndElement();  // document
@@ -250,7 +308,8 @@ const char* kContentTypes =
     "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
     "<Override PartName=\"/word/document.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
     "</Types>";
 
 const char* kRels =

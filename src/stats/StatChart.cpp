@@ -33,7 +33,9 @@ const QVector<QColor>& colours() {
       QColor(0xC0, 0x39, 0x2B), QColor(0x16, 0xA0, 0x85), QColor(0x7F, 0x8C, 0x8D)};
   return c;
 }
-QColor colourOf(int i) { return colours()[i % colours().size()]; }
+QColor colourOf(int i) {
+  return colours()[i % colours().size()];
+}
 
 // Axis categories must be unique: repeated labels get invisible marks.
 QString uniqueLabel(const QString& label, QSet<QString>& used) {
@@ -70,7 +72,9 @@ Points Summarise(const QStringList& labels, const QVector<double>& values, int m
   return p;
 }
 
-QString ValueText(double value) { return StatMoney::MoneyText(value); }
+QString ValueText(double value) {
+  return StatMoney::MoneyText(value);
+}
 
 }  // namespace StatChart
 
@@ -85,18 +89,23 @@ StatChartPanel::StatChartPanel(QWidget* parent) : QScrollArea(parent), view_(new
   rebuild();
 }
 
-QChart* StatChartPanel::chart() const { return view_->chart(); }
+QChart* StatChartPanel::chart() const {
+  return view_->chart();
+}
 
 QAbstractSeries* StatChartPanel::series() const {
   const auto all = chart()->series();
   return all.isEmpty() ? nullptr : all.first();
 }
 
-int StatChartPanel::pointCount() const { return points_.values.size(); }
+int StatChartPanel::pointCount() const {
+  return points_.values.size();
+}
 
 QStringList StatChartPanel::valueLabels() const {
   QStringList out;
-  for (const QGraphicsSimpleTextItem* item : labelItems_) out << item->text();
+  for (const QGraphicsSimpleTextItem* item : labelItems_)
+    if (item->isVisible()) out << item->text();
   return out;
 }
 
@@ -142,8 +151,9 @@ void StatChartPanel::rebuild() {
     pie->setPieSize(0.6);
     for (int i = 0; i < n; ++i) {
       // A slice cannot be negative; its label still tells the amount.
-      auto* slice = pie->append(points_.labels[i] + QStringLiteral(": ") + ValueText(points_.values[i]),
-                                std::max(0.0, points_.values[i]));
+      auto* slice =
+          pie->append(points_.labels[i] + QStringLiteral(": ") + ValueText(points_.values[i]),
+                      std::max(0.0, points_.values[i]));
       slice->setBrush(colourOf(i));
       slice->setLabelVisible(true);
       slice->setLabelFont(labelFont);
@@ -157,7 +167,8 @@ void StatChartPanel::rebuild() {
       const int sets = std::min<int>(n, colours().size());
       for (int j = 0; j < sets; ++j) {
         auto* set = new QBarSet(QString());
-        for (int i = 0; i < n; ++i) set->append(i % colours().size() == j ? points_.values[i] : 0.0);
+        for (int i = 0; i < n; ++i)
+          set->append(i % colours().size() == j ? points_.values[i] : 0.0);
         set->setColor(colourOf(j));
         set->setBorderColor(colourOf(j).darker(130));
         bars->append(set);
@@ -203,10 +214,12 @@ void StatChartPanel::rebuild() {
     int widest = 0;
     for (const QString& l : points_.labels) widest = std::max(widest, fm.horizontalAdvance(l));
     // Long labels lean; labels that would still touch are thinned out.
+    const double spacing =
+        std::max<double>(kPxPerPoint, double(viewport()->width() - kChartMargin) / std::max(1, n));
     int step = 1;
-    if (widest + 8 > kPxPerPoint) {
+    if (widest + 8 > spacing) {
       ax->setLabelsAngle(-45);
-      step = std::max(1, int(std::ceil(fm.height() * 1.6 / kPxPerPoint)));
+      step = std::max(1, int(std::ceil(fm.height() * 1.6 / spacing)));
     }
     QSet<QString> used;
     for (int i = 0; i < n; i += step) ax->append(uniqueLabel(points_.labels[i], used), i);
@@ -230,12 +243,8 @@ void StatChartPanel::rebuild() {
     series->attachAxis(ax);
     series->attachAxis(ay);
 
-    // Value labels over the points, thinned when the texts are wider than a point.
-    int widestValue = 0;
-    for (double v : points_.values) widestValue = std::max(widestValue, fm.horizontalAdvance(ValueText(v)));
-    const int valueStep = std::max(1, int(std::ceil((widestValue + 6.0) / kPxPerPoint)));
+    // A value label over every point; placeValueLabels() shows as many as fit.
     for (int i = 0; i < n; ++i) {
-      if (i % valueStep != 0 && i != n - 1) continue;
       auto* item = new QGraphicsSimpleTextItem(ValueText(points_.values[i]), chart);
       item->setFont(labelFont);
       item->setData(0, i);
@@ -255,8 +264,16 @@ void StatChartPanel::placeValueLabels() {
   QChart* chart = view_->chart();
   QAbstractSeries* s = series();
   if (!chart || !s) return;
+  // Labels wider than the room of a point are thinned: every step-th is shown.
+  const int n = points_.values.size();
+  double widest = 0;
+  for (QGraphicsSimpleTextItem* item : labelItems_)
+    widest = std::max(widest, item->boundingRect().width());
+  const double room = n > 0 ? chart->plotArea().width() / n : 0;
+  const int step = room > 0 ? std::max(1, int(std::ceil((widest + 6) / room))) : 1;
   for (QGraphicsSimpleTextItem* item : labelItems_) {
     const int i = item->data(0).toInt();
+    item->setVisible(i % step == 0);
     const double v = points_.values.value(i);
     const QPointF at = chart->mapToPosition(QPointF(i, v), s);
     const QRectF box = item->boundingRect();

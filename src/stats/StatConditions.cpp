@@ -18,27 +18,45 @@ void addEquals(Clause& c, bool on, const QString& column, const QString& value) 
 
 QString FlagKey(Flag flag) {
   switch (flag) {
-    case Flag::ReceiptDate: return QStringLiteral("StatReceiptDate");
-    case Flag::ReceiptNO: return QStringLiteral("StatReceiptNO");
-    case Flag::PayType: return QStringLiteral("StatPayType");
-    case Flag::Accountant: return QStringLiteral("StatAccount");
-    case Flag::Recheck: return QStringLiteral("StatRecheck");
-    case Flag::Cashier: return QStringLiteral("StatCashier");
+    case Flag::ReceiptDate:
+      return QStringLiteral("StatReceiptDate");
+    case Flag::ReceiptNO:
+      return QStringLiteral("StatReceiptNO");
+    case Flag::PayType:
+      return QStringLiteral("StatPayType");
+    case Flag::Accountant:
+      return QStringLiteral("StatAccount");
+    case Flag::Recheck:
+      return QStringLiteral("StatRecheck");
+    case Flag::Cashier:
+      return QStringLiteral("StatCashier");
   }
   return QString();
 }
 
-bool ReadFlag(Flag flag) { return IniHelper::ReadIniBool(kMain, FlagKey(flag), true, kConfigIni); }
+bool ReadFlag(Flag flag) {
+  return IniHelper::ReadIniBool(kMain, FlagKey(flag), true, kConfigIni);
+}
 
-void WriteFlag(Flag flag, bool on) { IniHelper::WriteIniBool(kMain, FlagKey(flag), on, kConfigIni); }
+void WriteFlag(Flag flag, bool on) {
+  IniHelper::WriteIniBool(kMain, FlagKey(flag), on, kConfigIni);
+}
 
-int ReadShowStyle() { return IniHelper::ReadIniInteger(kMain, kShowStyleKey, 0, kConfigIni); }
+int ReadShowStyle() {
+  return IniHelper::ReadIniInteger(kMain, kShowStyleKey, 0, kConfigIni);
+}
 
-void WriteShowStyle(int index) { IniHelper::WriteIniInteger(kMain, kShowStyleKey, index, kConfigIni); }
+void WriteShowStyle(int index) {
+  IniHelper::WriteIniInteger(kMain, kShowStyleKey, index, kConfigIni);
+}
 
 QStringList ShowStyles() {
-  return {kNumbersStyle, QStringLiteral("条型图表"), QStringLiteral("饼型图表"),
-          QStringLiteral("折线图表"), QStringLiteral("区域图表"), QStringLiteral("点型图表")};
+  return {kNumbersStyle,
+          QStringLiteral("条型图表"),
+          QStringLiteral("饼型图表"),
+          QStringLiteral("折线图表"),
+          QStringLiteral("区域图表"),
+          QStringLiteral("点型图表")};
 }
 
 Clause BuildClause(const Values& v, const QString& prefix) {
@@ -78,7 +96,8 @@ Clause SaleStatQuery(const Values& values) {
                "sum(d.Num) as TotalNum, sum(d.SubTotal) as SubTotal\n"
                "from tb_ReceiptMain m, tb_ReceiptDetail d\n"
                "where m.ReceiptNO = d.ReceiptNO") +
-           where.text + QStringLiteral(
+           where.text +
+           QStringLiteral(
                "\ngroup by d.Product, d.ProUnit, d.Price\n"
                "order by d.Product, d.ProUnit, d.Price\n");
   q.params = where.params;
@@ -86,11 +105,14 @@ Clause SaleStatQuery(const Values& values) {
 }
 
 Clause ReceiptDetailQuery(const QString& receiptNO) {
-  return {QStringLiteral("select * from tb_ReceiptDetail where ReceiptNO = ? order by \"index\", ID"),
-          {receiptNO}};
+  return {
+      QStringLiteral("select * from tb_ReceiptDetail where ReceiptNO = ? order by \"index\", ID"),
+      {receiptNO}};
 }
 
-QDate DefaultBegin(const QDate& today) { return today.addMonths(-1); }
+QDate DefaultBegin(const QDate& today) {
+  return today.addMonths(-1);
+}
 
 QString ExportFileName(const QString& caption, const QDate& day) {
   return caption + QStringLiteral("(统计时间") + day.toString(QStringLiteral("yyyy年MM月dd日")) +

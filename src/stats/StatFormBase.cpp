@@ -208,10 +208,18 @@ void TStatFormBase::chkPayTypeClick() {
   StatConditions::WriteFlag(StatConditions::Flag::PayType, chkPayType_->isChecked());
 }
 
-void TStatFormBase::imgRefreshAccountantClick() { bindName(QStringLiteral("tb_Accountant"), cbAccountant_); }
-void TStatFormBase::imgRefreshRecheckClick() { bindName(QStringLiteral("tb_Recheck"), cbRecheck_); }
-void TStatFormBase::imgRefreshCashierClick() { bindName(QStringLiteral("tb_Cashier"), cbCashier_); }
-void TStatFormBase::imgRefreshPayTypeClick() { bindName(QStringLiteral("tb_PayType"), cbPayType_); }
+void TStatFormBase::imgRefreshAccountantClick() {
+  bindName(QStringLiteral("tb_Accountant"), cbAccountant_);
+}
+void TStatFormBase::imgRefreshRecheckClick() {
+  bindName(QStringLiteral("tb_Recheck"), cbRecheck_);
+}
+void TStatFormBase::imgRefreshCashierClick() {
+  bindName(QStringLiteral("tb_Cashier"), cbCashier_);
+}
+void TStatFormBase::imgRefreshPayTypeClick() {
+  bindName(QStringLiteral("tb_PayType"), cbPayType_);
+}
 
 // --- display style and chart -------------------------------------------
 
@@ -268,9 +276,15 @@ void TStatFormBase::Tick() {
 
 // --- export ---------------------------------------------------------------
 
-void TStatFormBase::btnExportExcelClick() { exportGrid(ExportKind::Excel); }
-void TStatFormBase::btnExportDocClick() { exportGrid(ExportKind::Word); }
-void TStatFormBase::btnExportHtmlClick() { exportGrid(ExportKind::Html); }
+void TStatFormBase::btnExportExcelClick() {
+  exportGrid(ExportKind::Excel);
+}
+void TStatFormBase::btnExportDocClick() {
+  exportGrid(ExportKind::Word);
+}
+void TStatFormBase::btnExportHtmlClick() {
+  exportGrid(ExportKind::Html);
+}
 
 void TStatFormBase::exportGrid(ExportKind kind) {
   if (running_) return;
@@ -321,9 +335,15 @@ void TStatFormBase::exportGrid(ExportKind kind) {
   QString error;
   bool ok = false;
   switch (kind) {
-    case ExportKind::Excel: ok = GridExport::WriteXlsx(path, sheet, &error, step); break;
-    case ExportKind::Word: ok = GridExport::WriteDocx(path, sheet, &error, step); break;
-    case ExportKind::Html: ok = GridExport::WriteHtml(path, sheet, windowTitle(), &error, step); break;
+    case ExportKind::Excel:
+      ok = GridExport::WriteXlsx(path, sheet, &error, step);
+      break;
+    case ExportKind::Word:
+      ok = GridExport::WriteDocx(path, sheet, &error, step);
+      break;
+    case ExportKind::Html:
+      ok = GridExport::WriteHtml(path, sheet, windowTitle(), &error, step);
+      break;
   }
   running_ = false;
   progress.reset();

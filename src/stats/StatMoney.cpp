@@ -18,7 +18,8 @@ qint64 ToCents(double value) {
   const std::string_view text(buf, size_t(res.ptr - buf));
   const size_t dot = text.find('.');
   const std::string_view whole = text.substr(0, dot);
-  const std::string_view frac = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  const std::string_view frac =
+      dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
   qint64 cents = 0;
   for (char c : whole) cents = cents * 10 + (c - '0');
   for (size_t i = 0; i < 2; ++i) cents = cents * 10 + (i < frac.size() ? frac[i] - '0' : 0);
@@ -33,7 +34,9 @@ QString CentsText(qint64 cents) {
   return cents < 0 ? QLatin1Char('-') + text : text;
 }
 
-QString MoneyText(double value) { return CentsText(ToCents(value)); }
+QString MoneyText(double value) {
+  return CentsText(ToCents(value));
+}
 
 QString NumberText(double value) {
   QLocale locale;

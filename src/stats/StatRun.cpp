@@ -18,8 +18,12 @@ struct Columns {
   int operator[](int i) const { return index[i]; }
 };
 
-QString text(const DataSet& ds, int col) { return VariantText(ds.Value(col)); }
-double number(const DataSet& ds, int col) { return ds.Value(col).toDouble(); }
+QString text(const DataSet& ds, int col) {
+  return VariantText(ds.Value(col));
+}
+double number(const DataSet& ds, int col) {
+  return ds.Value(col).toDouble();
+}
 
 void tickNow(const Tick& tick, int n) {
   if (tick && n % kTickEvery == 0) tick();
@@ -51,9 +55,8 @@ Result RunReceiptStat(const StatConditions::Values& values, Want want, const Tic
     r.totalCents += cents;
     const QString date = DateText(ds.Value(c[1]));
     if (want == Want::Rows) {
-      r.rows.append({QString::number(r.count), text(ds, c[0]), date, text(ds, c[2]),
-                     text(ds, c[3]), text(ds, c[4]), text(ds, c[5]), StatMoney::CentsText(cents),
-                     text(ds, c[7])});
+      r.rows.append({QString::number(r.count), text(ds, c[0]), date, text(ds, c[2]), text(ds, c[3]),
+                     text(ds, c[4]), text(ds, c[5]), StatMoney::CentsText(cents), text(ds, c[7])});
     } else {
       r.labels << date;
       r.values << double(cents) / 100.0;

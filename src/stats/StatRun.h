@@ -10,12 +10,12 @@
 namespace StatRun {
 
 struct Result {
-  bool ok = false;              // false when the query could not run (already reported)
-  QVector<QStringList> rows;    // grid rows, column 0 the running number from 1
-  QStringList labels;           // chart: one label per result row
-  QVector<double> values;       // chart: one value per result row
-  qint64 totalCents = 0;        // the listed amounts added up, each rounded first
-  int count = 0;                // result rows
+  bool ok = false;            // false when the query could not run (already reported)
+  QVector<QStringList> rows;  // grid rows, column 0 the running number from 1
+  QStringList labels;         // chart: one label per result row
+  QVector<double> values;     // chart: one value per result row
+  qint64 totalCents = 0;      // the listed amounts added up, each rounded first
+  int count = 0;              // result rows
 };
 
 enum class Want { Rows, Points };

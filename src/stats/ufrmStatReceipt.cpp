@@ -27,14 +27,16 @@ void TfrmStatReceipt::FormShow() {
 }
 
 void TfrmStatReceipt::SetGridTitles() {
-  const QStringList main{"序号", "收据编号", "开单日期", "付款方式", "会计", "复核", "出纳", "总金额", "收据备注"};
+  const QStringList main{"序号", "收据编号", "开单日期", "付款方式", "会计",
+                         "复核", "出纳",     "总金额",   "收据备注"};
   const int mainWidths[] = {60, 150, 150, 250, 100, 100, 100, 100, 200};
   ui->sgMain->SetColCount(main.size());
   ui->sgMain->SetRowCount(1);
   ui->sgMain->SetTitles(main);
   for (int c = 0; c < main.size(); ++c) ui->sgMain->SetColWidth(c, mainWidths[c]);
 
-  const QStringList detail{"序号", "收据编号", "产品名称", "单位", "数量", "单价", "金额", "明细备注"};
+  const QStringList detail{"序号", "收据编号", "产品名称", "单位",
+                           "数量", "单价",     "金额",     "明细备注"};
   const int detailWidths[] = {60, 150, 200, 100, 100, 100, 100, 200};
   ui->sgDetail->SetColCount(detail.size());
   ui->sgDetail->SetRowCount(1);
