@@ -10,7 +10,9 @@
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QScatterSeries>
+#include <QScrollBar>
 #include <QStackedBarSeries>
+#include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -23,7 +25,7 @@ namespace StatChart {
 namespace {
 // Width given to each point of a bar, line, area or point chart.
 constexpr int kPxPerPoint = 56;
-constexpr int kChartMargin = 160;
+constexpr int kChartMargin = 120;  // value axis and borders beside the plot
 
 const QVector<QColor>& colours() {
   static const QVector<QColor> c{
@@ -80,12 +82,16 @@ QString ValueText(double value) {
 
 using namespace StatChart;
 
-StatChartPanel::StatChartPanel(QWidget* parent) : QScrollArea(parent), view_(new QChartView) {
-  setWidgetResizable(true);
-  setFrameShape(QFrame::NoFrame);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+StatChartPanel::StatChartPanel(QWidget* parent)
+    : QWidget(parent), view_(new QChartView(this)), scroll_(new QScrollBar(Qt::Horizontal, this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(view_);
+  layout->addWidget(scroll_);
   view_->setRenderHint(QPainter::Antialiasing);
-  setWidget(view_);
+  scroll_->hide();
+  connect(scroll_, &QScrollBar::valueChanged, this, &StatChartPanel::userFit);
   rebuild();
 }
 
@@ -122,9 +128,82 @@ void StatChartPanel::SetData(const QString& title, const QStringList& labels,
   rebuild();
 }
 
-int StatChartPanel::wantedWidth() const {
-  if (kind_ == Kind::Pie) return 0;
-  return int(points_.values.size()) * kPxPerPoint + kChartMargin;
+int StatChartPanel::visiblePoints() const {
+  const int n = points_.values.size();
+  if (kind_ == Kind::Pie) return n;
+  const QChart* c = view_->chart();
+  const double plot = c && c->plotArea().width() > 0 ? c->plotArea().width()
+                                                     : double(view_->width() - kChartMargin);
+  return std::clamp(int(plot / kPxPerPoint), 1, std::max(1, n));
+}
+
+// Shows the points the scroll bar points at: as many as the plot has room for.
+void StatChartPanel::fitWindow() {
+  QChart* c = view_->chart();
+  const int n = points_.values.size();
+  if (!c || kind_ == Kind::Pie || n == 0) {
+    scroll_->hide();
+    return;
+  }
+  const int window = visiblePoints();
+  window_ = window;
+  const QSignalBlocker block(scroll_);
+  scroll_->setRange(0, n - window);
+  scroll_->setPageStep(window);
+  scroll_->setSingleStep(1);
+  scroll_->setVisible(n > window);
+  const int first = scroll_->value();
+  const auto axes = c->axes(Qt::Horizontal);
+  if (auto* ax = axes.isEmpty() ? nullptr : qobject_cast<QCategoryAxis*>(axes.first())) {
+    // The axis carries the labels of the points in view only (one per step);
+    // labels outside its range would pile up at its ends.
+    QStringList wanted;
+    QSet<QString> used;
+    const int start = (first + labelStep_ - 1) / labelStep_ * labelStep_;
+    for (int i = start; i < std::min(n, first + window); i += labelStep_)
+      wanted << uniqueLabel(points_.labels[i], used);
+    if (ax->categoriesLabels() != wanted) {
+      for (const QString& l : ax->categoriesLabels()) ax->remove(l);
+      int i = start;
+      for (const QString& l : wanted) {
+        ax->append(l, i);
+        i += labelStep_;
+      }
+    }
+    ax->setRange(first - 0.5, first + window - 0.5);
+  }
+  // The value axis spans the points in view, with room above for their labels.
+  const auto vertical = c->axes(Qt::Vertical);
+  if (auto* ay = vertical.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(vertical.first())) {
+    double lo = 0, hi = 0;
+    for (int i = first; i < std::min(n, first + window); ++i) {
+      lo = std::min(lo, points_.values[i]);
+      hi = std::max(hi, points_.values[i]);
+    }
+    if (hi - lo < 1e-9) hi = lo + 1;
+    const double room = (hi - lo) * 0.12;
+    ay->setRange(lo < 0 ? lo - room : 0, hi > 0 ? hi + room : 0);
+    ay->applyNiceNumbers();
+    ay->setLabelFormat(hi - lo >= 100 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
+  }
+  placeValueLabels();
+}
+
+// A new plot width may hold another number of points. The value axis follows
+// the points in view and its labels take width from the plot, so a few
+// rounds may be needed; they are bounded so that two widths never take turns.
+void StatChartPanel::plotAreaChanged() {
+  if (visiblePoints() != window_ && refits_ < 3) {
+    ++refits_;
+    fitWindow();
+  } else {
+    placeValueLabels();
+  }
+}
+
+void StatChartPanel::userFit() {
+  refits_ = 0;
+  fitWindow();
 }
 
 void StatChartPanel::rebuild() {
@@ -148,14 +227,22 @@ void StatChartPanel::rebuild() {
     auto* pie = new QPieSeries;
     pie->setObjectName(QStringLiteral("Series1"));
     pie->setName(title_);
-    pie->setPieSize(0.6);
+    pie->setPieSize(0.7);
+    pie->setHorizontalPosition(0.4);
+    double sum = 0;
+    for (double v : points_.values) sum += std::max(0.0, v);
+    // Every slice is named in the legend; the slices large enough for a
+    // callout that does not crowd its neighbours carry one as well.
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setFont(labelFont);
+    chart->legend()->setVisible(n > 0);
     for (int i = 0; i < n; ++i) {
       // A slice cannot be negative; its label still tells the amount.
       auto* slice =
           pie->append(points_.labels[i] + QStringLiteral(": ") + ValueText(points_.values[i]),
                       std::max(0.0, points_.values[i]));
       slice->setBrush(colourOf(i));
-      slice->setLabelVisible(true);
+      slice->setLabelVisible(sum > 0 && points_.values[i] / sum >= 0.07);
       slice->setLabelFont(labelFont);
     }
     chart->addSeries(pie);
@@ -180,10 +267,10 @@ void StatChartPanel::rebuild() {
                                         : static_cast<QXYSeries*>(new QLineSeries);
       for (int i = 0; i < n; ++i) line->append(i, points_.values[i]);
       if (kind_ == Kind::Point) {
-        static_cast<QScatterSeries*>(line)->setMarkerSize(12);
+        static_cast<QScatterSeries*>(line)->setMarkerSize(11);
       } else {
         line->setPointsVisible(true);
-        line->setMarkerSize(8);
+        line->setMarkerSize(7);
         QPen pen(colourOf(0));
         pen.setWidth(2);
         line->setPen(pen);
@@ -213,30 +300,20 @@ void StatChartPanel::rebuild() {
     QFontMetrics fm(labelFont);
     int widest = 0;
     for (const QString& l : points_.labels) widest = std::max(widest, fm.horizontalAdvance(l));
-    // Long labels lean; labels that would still touch are thinned out.
+    // Long labels lean; a leaning label still needs room to its side, so
+    // where they would be cut only every step-th point gets one.
     const double spacing =
-        std::max<double>(kPxPerPoint, double(viewport()->width() - kChartMargin) / std::max(1, n));
+        std::max<double>(kPxPerPoint, double(view_->width() - kChartMargin) / std::max(1, n));
     int step = 1;
     if (widest + 8 > spacing) {
       ax->setLabelsAngle(-45);
-      step = std::max(1, int(std::ceil(fm.height() * 1.6 / spacing)));
+      step = std::max(1, int(std::ceil((widest + fm.height()) * 0.9 / spacing)));
     }
-    QSet<QString> used;
-    for (int i = 0; i < n; i += step) ax->append(uniqueLabel(points_.labels[i], used), i);
+    labelStep_ = step;
     ax->setStartValue(-0.5);
-    ax->setRange(-0.5, std::max(0.5, n - 0.5));
+    ax->setRange(-0.5, std::max(0.5, n - 0.5));  // fitWindow() narrows it to what fits
 
-    double lo = 0, hi = 0;
-    for (double v : points_.values) {
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-    }
-    if (hi - lo < 1e-9) hi = lo + 1;
-    const double room = (hi - lo) * 0.12;
-    auto* ay = new QValueAxis;
-    ay->setRange(lo < 0 ? lo - room : 0, hi > 0 ? hi + room : 0);
-    ay->applyNiceNumbers();
-    ay->setLabelFormat(hi - lo >= 100 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
+    auto* ay = new QValueAxis;  // its range follows the points in view (fitWindow)
     ay->setLabelsFont(labelFont);
     chart->addAxis(ax, Qt::AlignBottom);
     chart->addAxis(ay, Qt::AlignLeft);
@@ -251,13 +328,15 @@ void StatChartPanel::rebuild() {
       item->setZValue(100);
       labelItems_ << item;
     }
-    connect(chart, &QChart::plotAreaChanged, this, &StatChartPanel::placeValueLabels);
+    // Queued: the chart is in the middle of its layout when it reports.
+    connect(chart, &QChart::plotAreaChanged, this, &StatChartPanel::plotAreaChanged,
+            Qt::QueuedConnection);
   }
 
   view_->setChart(chart);
   delete old;
-  view_->setMinimumWidth(wantedWidth());
-  placeValueLabels();
+  scroll_->setValue(0);
+  userFit();
 }
 
 void StatChartPanel::placeValueLabels() {
@@ -269,20 +348,21 @@ void StatChartPanel::placeValueLabels() {
   double widest = 0;
   for (QGraphicsSimpleTextItem* item : labelItems_)
     widest = std::max(widest, item->boundingRect().width());
-  const double room = n > 0 ? chart->plotArea().width() / n : 0;
+  const double room = n > 0 ? chart->plotArea().width() / std::min(n, visiblePoints()) : 0;
   const int step = room > 0 ? std::max(1, int(std::ceil((widest + 6) / room))) : 1;
+  const QRectF plot = chart->plotArea();
   for (QGraphicsSimpleTextItem* item : labelItems_) {
     const int i = item->data(0).toInt();
-    item->setVisible(i % step == 0);
     const double v = points_.values.value(i);
     const QPointF at = chart->mapToPosition(QPointF(i, v), s);
     const QRectF box = item->boundingRect();
-    const double y = v < 0 ? at.y() + 4 : at.y() - box.height() - 4;
+    const double y = v < 0 ? at.y() + 7 : at.y() - box.height() - 7;
     item->setPos(at.x() - box.width() / 2, y);
+    item->setVisible(i % step == 0 && at.x() >= plot.left() - 1 && at.x() <= plot.right() + 1);
   }
 }
 
 void StatChartPanel::resizeEvent(QResizeEvent* e) {
-  QScrollArea::resizeEvent(e);
-  placeValueLabels();
+  QWidget::resizeEvent(e);
+  userFit();
 }

@@ -53,6 +53,8 @@ class TStatFormBase : public TWorkForm {
   // Step of FormShow: the remembered display style (does not touch the export buttons).
   void RestoreShowStyle();
   void LoadStatConditions();
+  // Lays the date boxes into the date check box's caption for the font in use.
+  void FitDateCaption();
   // True when the style shown asks for the grid of numbers.
   bool NumbersStyle() const;
   // Draws the chart for the style shown (a style naming no kind keeps the

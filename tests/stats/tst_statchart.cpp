@@ -10,6 +10,7 @@
 #include <QPieSeries>
 #include <QScatterSeries>
 #include <QScrollBar>
+#include <QValueAxis>
 #include <QtTest>
 
 #include "StatChart.h"
@@ -153,24 +154,41 @@ void TestStatChart::manyPointsScrollAndSummarise() {
   panel.SetData(Kind::Bar, "收据统计", Labels(n), Values(n));
   QCOMPARE(panel.pointCount(), StatChart::kMaxPoints);
   QCOMPARE(panel.pointLabels().last(), QString("其他(共%1项)").arg(501));
-  // Wider than the window: the chart scrolls sideways.
-  QVERIFY(panel.chartView()->width() > panel.viewport()->width());
-  QVERIFY(panel.horizontalScrollBar()->maximum() > 0);
-  // Long labels lean so that each point keeps its own.
+  // More than the plot holds: a window of points, moved by the scroll bar.
+  QTest::qWait(20);
+  const int window = panel.visiblePoints();
+  QVERIFY(window > 5 && window < 30);
+  QVERIFY(panel.scrollBar()->isVisible());
+  QCOMPARE(panel.scrollBar()->maximum(), StatChart::kMaxPoints - window);
+  auto* xAxis = qobject_cast<QValueAxis*>(panel.chart()->axes(Qt::Horizontal).first());
+  QCOMPARE(xAxis->min(), -0.5);
+  QCOMPARE(xAxis->max(), window - 0.5);
+  panel.scrollBar()->setValue(100);
+  QCOMPARE(xAxis->min(), 99.5);
+  QCOMPARE(panel.valueLabels().first(), StatChart::ValueText(Values(n)[100]));
+  // Long labels lean; every other point carries one so that none is cut.
   const auto axes = panel.chart()->axes(Qt::Horizontal);
   QCOMPARE(axes.size(), 1);
   auto* ax = qobject_cast<QCategoryAxis*>(axes.first());
   QVERIFY(ax);
   QCOMPARE(ax->labelsAngle(), -45);
-  QCOMPARE(ax->count(), panel.pointCount());
+  QVERIFY(ax->count() < window);
+  QVERIFY(ax->count() >= window / 3);
+  const int firstAt = int(ax->endValue(ax->categoriesLabels().first()));
+  QVERIFY(firstAt >= 100 && firstAt < 100 + window / 2);
+  QCOMPARE(ax->categoriesLabels().first(), Labels(n)[firstAt]);
+  // Only the points in view carry labels; repeated labels stay separate categories.
+  panel.scrollBar()->setValue(0);
   QCOMPARE(ax->categoriesLabels().first(), QString("2015-03-01 10:00:00"));
-  // Repeated labels stay on the axis as separate categories.
-  QCOMPARE(ax->categoriesLabels()[28].trimmed().left(19), QString("2015-03-01 10:00:00"));
+  QVERIFY(ax->endValue(ax->categoriesLabels().last()) <= window - 1);
+  panel.scrollBar()->setValue(26);
+  const QStringList shown = ax->categoriesLabels();
+  QCOMPARE(ax->count(), int(QSet<QString>(shown.begin(), shown.end()).size()));
   // Value labels wider than a point's room are thinned.
   panel.SetData(Kind::Line, "收据统计", Labels(100), QVector<double>(100, 1234567.89));
   QTest::qWait(20);
-  QVERIFY(panel.valueLabels().size() < 100);
-  QVERIFY(panel.valueLabels().size() >= 100 / 3);
+  QVERIFY(panel.valueLabels().size() < panel.visiblePoints());
+  QVERIFY(panel.valueLabels().size() >= panel.visiblePoints() / 3);
   // Short labels stand upright.
   panel.SetData(Kind::Bar, "销量统计", {"钢琴", "书法"}, {1, 2});
   ax = qobject_cast<QCategoryAxis*>(panel.chart()->axes(Qt::Horizontal).first());
@@ -179,7 +197,9 @@ void TestStatChart::manyPointsScrollAndSummarise() {
   // A few points fill the window without a scroll bar.
   panel.SetData(Kind::Bar, "收据统计", Labels(3), Values(3));
   QTest::qWait(20);
-  QCOMPARE(panel.horizontalScrollBar()->maximum(), 0);
+  QVERIFY(!panel.scrollBar()->isVisible());
+  xAxis = qobject_cast<QValueAxis*>(panel.chart()->axes(Qt::Horizontal).first());
+  QCOMPARE(xAxis->max(), 2.5);
 }
 
 void TestStatChart::pieSummarisesToFewSlices() {
