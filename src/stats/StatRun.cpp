@@ -34,9 +34,11 @@ QString DateText(const QVariant& value) {
   if (value.typeId() == QMetaType::QDateTime)
     return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
   const QString raw = value.toString();
-  QDateTime dt = QDateTime::fromString(raw, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-  if (dt.isValid()) return raw;
-  dt = QDateTime::fromString(raw, Qt::ISODate);
+  // The store's own form, as it is: yyyy-MM-dd hh:mm:ss (no parsing per row).
+  auto at = [&raw](int i, char c) { return raw.at(i) == QLatin1Char(c); };
+  if (raw.size() == 19 && at(4, '-') && at(7, '-') && at(10, ' ') && at(13, ':') && at(16, ':'))
+    return raw;
+  const QDateTime dt = QDateTime::fromString(raw, Qt::ISODate);
   return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : raw;
 }
 
