@@ -18,12 +18,13 @@ namespace {
 constexpr int kProgressEvery = 2000;
 
 // The spreadsheet writer's functions this unit uses.
-#define VESMOR_LXW_FUNCTIONS(X)                                                  \
-  X(workbook_new_opt)                                                            \
-  X(workbook_add_worksheet)                                                      \
-  X(workbook_add_format)                                                         \
-  X(format_set_bold) X(format_set_num_format) X(worksheet_set_column_pixels_opt) \
-      X(worksheet_write_number) X(worksheet_write_string) X(workbook_close)
+#define VESMOR_LXW_FUNCTIONS(X)                                                         \
+  X(workbook_new_opt)                                                                   \
+  X(workbook_add_worksheet)                                                             \
+  X(workbook_add_format)                                                                \
+  X(format_set_bold)                                                                    \
+  X(format_set_num_format) X(worksheet_set_column_pixels_opt) X(worksheet_write_number) \
+      X(worksheet_write_string) X(workbook_close)
 
 struct Lxw {
 #define X(f) decltype(&::f) f = nullptr;

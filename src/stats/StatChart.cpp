@@ -183,6 +183,7 @@ void StatChartPanel::fitWindow() {
     if (hi - lo < 1e-9) hi = lo + 1;
     const double room = (hi - lo) * 0.12;
     ay->setRange(lo < 0 ? lo - room : 0, hi > 0 ? hi + room : 0);
+    ay->setTickCount(5);
     ay->applyNiceNumbers();
     ay->setLabelFormat(hi - lo >= 100 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
   }

@@ -35,6 +35,8 @@ class TestFrmStatReceipt : public QObject {
   void exports_data();
   void exports();
   void exportCancelledOrFailing();
+  void largeExportWithProgress();
+  void failingQueryLeavesTheList();
 
  private:
   void addSample();
@@ -422,6 +424,45 @@ void TestFrmStatReceipt::exportCancelledOrFailing() {
   QCOMPARE(ui_->count(TestUi::Kind::Error), 1);
   QVERIFY(ui_->lastText().startsWith("导出失败："));
   QVERIFY(ui_->lastText().contains("out.xlsx"));
+}
+
+void TestFrmStatReceipt::largeExportWithProgress() {
+  {
+    ADOHelper::Transaction t;
+    for (int i = 1; i <= 6000; ++i)
+      QVERIFY(
+          AddReceipt({QString("N%1").arg(i, 5, 10, QChar('0')), "2015-03-01 10:00:00", i * 0.5}));
+    QVERIFY(t.Commit());
+  }
+  ShowWindow(w_);
+  UncheckAll(w_);
+  Stat(w_);
+  QCOMPARE(resultTitle(), QString("统计结果 - 收据总数: 6000    销售总额: 9001500.00"));
+  QTemporaryDir dir;
+  ui_->fileNames << dir.filePath("big.xlsx");
+  QTest::mouseClick(Find<QPushButton>(w_, "btnExportExcel"), Qt::LeftButton);
+  QCOMPARE(ui_->texts(TestUi::Kind::Done), QStringList{"导出成功！"});
+  const XlsxSheet s = ReadXlsx(dir.filePath("big.xlsx"));
+  QCOMPARE(s.at("B6001").text, QString("N06000"));
+  QCOMPARE(s.at("H6001").text.toDouble(), 3000.0);
+  QVERIFY(Find<QPushButton>(w_, "btnStat")->isEnabled());
+}
+
+void TestFrmStatReceipt::failingQueryLeavesTheList() {
+  addSample();
+  ShowWindow(w_);
+  UncheckAll(w_);
+  Stat(w_);
+  const QString caption = resultTitle();
+  ADOHelper::ExecSql("drop table tb_ReceiptMain");
+  ui_->expectReports = true;
+  Stat(w_);
+  QCOMPARE(ui_->count(TestUi::Kind::ErrorReport), 1);
+  QCOMPARE(sgMain()->RowCount(), 3);
+  QCOMPARE(resultTitle(), caption);
+  QVERIFY(Find<QPushButton>(w_, "btnStat")->isEnabled());
+  QVERIFY(ExportsEnabled(w_));
+  QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 QTEST_MAIN(TestFrmStatReceipt)
