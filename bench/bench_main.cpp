@@ -205,12 +205,14 @@ const char kPickerSql[] =
     " where Code like ?"
     " or    Name like ?"
     " order by id desc ";
+// The receipt statistics as written for the Access store format the date in
+// the statement: format(ReceiptDate,'yyyy-MM-dd hh:mm:ss') is strftime here.
 const char kStatReceiptSql[] =
-    " select ReceiptNO, ReceiptDate, "
+    " select ReceiptNO, strftime('%Y-%m-%d %H:%M:%S', ReceiptDate) as ReceiptDate, "
     " Accountant, Recheck, Cashier, PayType, TotalMoney, Remark "
     " from tb_ReceiptMain ";
 const char kStatReceiptRangeSql[] =
-    " select ReceiptNO, ReceiptDate, "
+    " select ReceiptNO, strftime('%Y-%m-%d %H:%M:%S', ReceiptDate) as ReceiptDate, "
     " Accountant, Recheck, Cashier, PayType, TotalMoney, Remark "
     " from tb_ReceiptMain "
     " where  (ReceiptDate between ? and ?)";
@@ -449,6 +451,16 @@ void BM_StoreReceipt40_Bare(benchmark::State& state) {
   }
 }
 
+// The floor under every durable store on this disk: one row, one synchronous commit.
+void BM_CommitOneRow_Bare(benchmark::State& state) {
+  for (auto _ : state) {
+    BareExec("BEGIN");
+    BareExec("insert into tb_Setting (Item, Content) values ('bench', '')");
+    BareExec("COMMIT");
+  }
+  BareExec("delete from tb_Setting where Item = 'bench'");
+}
+
 void BM_StoreReceipt40_Data(benchmark::State& state) {
   const QString card = env().cardNos.first();
   for (auto _ : state) {
@@ -572,6 +584,7 @@ void Register() {
   light(benchmark::RegisterBenchmark("picker_search/data", BM_PickerSearch_Data));
   light(benchmark::RegisterBenchmark("store_receipt_40/bare", BM_StoreReceipt40_Bare));
   light(benchmark::RegisterBenchmark("store_receipt_40/data", BM_StoreReceipt40_Data));
+  light(benchmark::RegisterBenchmark("commit_one_row/bare", BM_CommitOneRow_Bare));
   heavy(benchmark::RegisterBenchmark("stat_receipt_all/bare", BM_Stat_Bare<false, false>));
   heavy(benchmark::RegisterBenchmark("stat_receipt_all/data", BM_Stat_Data<false, false>));
   heavy(benchmark::RegisterBenchmark("stat_receipt_year/bare", BM_Stat_Bare<false, true>));
@@ -644,6 +657,7 @@ void PrintSummary(const SummaryReporter& rep) {
        "< 2 ms"},
       {"store 40-line receipt", "store_receipt_40/data", "store_receipt_40/bare", 0, 0.005,
        "< 5 ms"},
+      {"one-row synchronous commit (floor)", "commit_one_row/bare", nullptr, 0, 0, ""},
       {"receipt statistics, all", "stat_receipt_all/data", "stat_receipt_all/bare", 0, 0, ""},
       {"receipt statistics, one year", "stat_receipt_year/data", "stat_receipt_year/bare", 1.2, 0,
        "<= 1.2 x bare"},
@@ -657,8 +671,8 @@ void PrintSummary(const SummaryReporter& rep) {
   std::printf("\nSummary (%s: %d receipts, %d lines, %d students, %d items, %.0f MB)\n",
               qPrintable(env().sourceLabel), env().receipts, env().lines, env().students,
               env().products, double(env().dbBytes) / 1e6);
-  std::printf("%-36s %12s %12s %8s %12s  %-24s %s\n", "figure", "program ms", "bare ms", "ratio",
-              "program cpu", "target", "");
+  std::printf("%-36s %12s %12s %8s %12s %12s %9s  %-24s %s\n", "figure", "program ms", "bare ms",
+              "ratio", "program cpu", "bare cpu", "cpu ratio", "target", "");
   for (const Figure& f : figures) {
     if (!rep.has(f.program)) continue;
     const double p = rep.get(f.program);
@@ -667,9 +681,13 @@ void PrintSummary(const SummaryReporter& rep) {
     QString verdict;
     if (f.maxRatio > 0 && ratio > 0) verdict = ratio <= f.maxRatio ? "met" : "MISSED";
     if (f.maxSeconds > 0) verdict = p <= f.maxSeconds ? "met" : "MISSED";
-    std::printf("%-36s %12s %12s %8s %12s  %-24s %s\n", f.label, qPrintable(Millis(p)),
-                qPrintable(Millis(b)), ratio > 0 ? qPrintable(QString::number(ratio, 'f', 2)) : "-",
-                qPrintable(Millis(rep.cpu(f.program))), f.target, qPrintable(verdict));
+    const double pc = rep.cpu(f.program);
+    const double bc = f.bare ? rep.cpu(f.bare) : -1;
+    auto ratioText = [](double r) { return r > 0 ? QString::number(r, 'f', 2) : QString("-"); };
+    std::printf("%-36s %12s %12s %8s %12s %12s %9s  %-24s %s\n", f.label, qPrintable(Millis(p)),
+                qPrintable(Millis(b)), qPrintable(ratioText(ratio)), qPrintable(Millis(pc)),
+                qPrintable(Millis(bc)), qPrintable(ratioText(bc > 0 ? pc / bc : -1)), f.target,
+                qPrintable(verdict));
   }
 }
 
