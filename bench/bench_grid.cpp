@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ADOHelper.h"
+#include "AppPaths.h"
 #include "StringGrid.h"
 
 namespace {
@@ -79,7 +82,8 @@ void CreateDatabase(const QByteArray& path) {
 QString DatabasePath() {
   static QTemporaryDir dir;
   static const QString path = [] {
-    const QString p = dir.filePath("bench_grid.db");
+    // Named like the program's database so ADOHelper opens it as it stands.
+    const QString p = dir.filePath("Data.mdb");
     CreateDatabase(p.toUtf8());
     return p;
   }();
@@ -194,8 +198,30 @@ void BM_GridSortText(benchmark::State& state) {
   }
 }
 
+// The program's own door: ADOHelper::GetQuery, every value read as text.
+void BM_GetQuery(benchmark::State& state) {
+  AppPaths::setDataDir(QFileInfo(DatabasePath()).absolutePath());
+  for (auto _ : state) {
+    DataSet ds;
+    ADOHelper::GetQuery(ds, QString::fromLatin1(kSelect));
+    int n = 0;
+    QVector<QStringList> rows;
+    rows.reserve(kRows);
+    for (; !ds.Eof(); ds.Next(), ++n) {
+      QStringList row;
+      row.reserve(kCols);
+      for (int c = 0; c < kCols; ++c) row.append(ds.AsString(c));
+      rows.append(std::move(row));
+    }
+    if (n != kRows) state.SkipWithError("wrong row count");
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.counters["rows"] = kRows;
+}
+
 BENCHMARK(BM_SqliteCApiRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QtSqlRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GetQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridFill)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridSetRowsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridSortText)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -212,5 +238,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   delete &Grid();
   QSqlDatabase::removeDatabase("bench_grid");
+  ADOHelper::CloseAll();
   return 0;
 }

@@ -18,14 +18,20 @@ void setDataDir(const QString& dir) {
 
 QString dataDir() {
   if (!overrideDir().isEmpty()) return overrideDir();
-  const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                   : QDir::currentPath();
+  const QString exe =
+      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
   return QDir(exe).absoluteFilePath("Data");
 }
 
-QString databasePath() { return dataDir() + "/Data.mdb"; }
-QString configIniPath() { return dataDir() + "/Config.ini"; }
-QString templateDir() { return dataDir() + "/Template"; }
+QString databasePath() {
+  return dataDir() + "/Data.mdb";
+}
+QString configIniPath() {
+  return dataDir() + "/Config.ini";
+}
+QString templateDir() {
+  return dataDir() + "/Template";
+}
 
 QString resolveIniName(const QString& fileName) {
   if (fileName == QLatin1String("Data\\Config.ini") || fileName == QLatin1String("Data/Config.ini"))
@@ -34,8 +40,8 @@ QString resolveIniName(const QString& fileName) {
 }
 
 QString exeDirWithSlash() {
-  const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                   : QDir::currentPath();
+  const QString exe =
+      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
   return QDir::toNativeSeparators(exe + "/");
 }
 

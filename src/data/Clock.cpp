@@ -8,7 +8,13 @@ QDateTime& fixedNow() {
 }  // namespace
 
 namespace Clock {
-QDateTime now() { return fixedNow().isValid() ? fixedNow() : QDateTime::currentDateTime(); }
-QDate today() { return now().date(); }
-void setNow(const QDateTime& fixed) { fixedNow() = fixed; }
+QDateTime now() {
+  return fixedNow().isValid() ? fixedNow() : QDateTime::currentDateTime();
+}
+QDate today() {
+  return now().date();
+}
+void setNow(const QDateTime& fixed) {
+  fixedNow() = fixed;
+}
 }  // namespace Clock

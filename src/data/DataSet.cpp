@@ -76,11 +76,21 @@ QVariant DataSet::Value(int column) const {
   return current_[column];
 }
 
-QVariant DataSet::Value(const QString& name) const { return Value(FieldIndex(name)); }
-QString DataSet::AsString(const QString& name) const { return VariantText(Value(name)); }
-QString DataSet::AsString(int column) const { return VariantText(Value(column)); }
-double DataSet::AsFloat(const QString& name) const { return Value(name).toDouble(); }
-int DataSet::AsInteger(const QString& name) const { return Value(name).toInt(); }
+QVariant DataSet::Value(const QString& name) const {
+  return Value(FieldIndex(name));
+}
+QString DataSet::AsString(const QString& name) const {
+  return VariantText(Value(name));
+}
+QString DataSet::AsString(int column) const {
+  return VariantText(Value(column));
+}
+double DataSet::AsFloat(const QString& name) const {
+  return Value(name).toDouble();
+}
+int DataSet::AsInteger(const QString& name) const {
+  return Value(name).toInt();
+}
 
 void DataSet::Close() {
   query_.reset();

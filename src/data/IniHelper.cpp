@@ -107,8 +107,7 @@ bool WriteIniInteger(const QString& section, const QString& key, int value,
   return writeValue(section, key, QString::number(value), fileName);
 }
 
-bool WriteIniBool(const QString& section, const QString& key, bool value,
-                  const QString& fileName) {
+bool WriteIniBool(const QString& section, const QString& key, bool value, const QString& fileName) {
   return writeValue(section, key, value ? QStringLiteral("1") : QStringLiteral("0"), fileName);
 }
 

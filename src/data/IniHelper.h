@@ -13,8 +13,7 @@ bool WriteIniString(const QString& section, const QString& key, const QString& v
                     const QString& fileName);
 bool WriteIniInteger(const QString& section, const QString& key, int value,
                      const QString& fileName);
-bool WriteIniBool(const QString& section, const QString& key, bool value,
-                  const QString& fileName);
+bool WriteIniBool(const QString& section, const QString& key, bool value, const QString& fileName);
 }  // namespace IniHelper
 
 // The settings file every caller uses.

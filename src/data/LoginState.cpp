@@ -12,16 +12,30 @@ State& state() {
 }  // namespace
 
 namespace LoginState {
-QString CurrentUserName() { return state().real; }
-QString CurrentPower() { return state().power; }
-QString CurrentLoginName() { return state().login; }
-bool IsAdmin() { return state().power == QStringLiteral("管理员"); }
+QString CurrentUserName() {
+  return state().real;
+}
+QString CurrentPower() {
+  return state().power;
+}
+QString CurrentLoginName() {
+  return state().login;
+}
+bool IsAdmin() {
+  return state().power == QStringLiteral("管理员");
+}
 void Set(const QString& loginName, const QString& realName, const QString& power) {
   state().login = loginName;
   state().real = realName;
   state().power = power;
 }
-void Clear() { Set(QString(), QString(), QString()); }
-QString TipsText() { return state().tips; }
-void SetTipsText(const QString& text) { state().tips = text; }
+void Clear() {
+  Set(QString(), QString(), QString());
+}
+QString TipsText() {
+  return state().tips;
+}
+void SetTipsText(const QString& text) {
+  state().tips = text;
+}
 }  // namespace LoginState

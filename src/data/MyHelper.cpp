@@ -44,13 +44,15 @@ bool DeleteName(const QString& table, const QString& id) {
 // pair by position.
 void BindIdComboBox(const QString& table, QComboBox* comboBox) {
   if (!checkTable(table, "BindComboBox1")) return;
-  ADOHelper::BindComboBox1(comboBox, QStringLiteral("select ID, Name from %1 order by ID").arg(table),
+  ADOHelper::BindComboBox1(comboBox,
+                           QStringLiteral("select ID, Name from %1 order by ID").arg(table),
                            QStringLiteral("ID"));
 }
 
 void BindNameComboBox(const QString& table, QComboBox* comboBox) {
   if (!checkTable(table, "BindComboBox1")) return;
-  ADOHelper::BindComboBox1(comboBox, QStringLiteral("select ID, Name from %1 order by ID").arg(table),
+  ADOHelper::BindComboBox1(comboBox,
+                           QStringLiteral("select ID, Name from %1 order by ID").arg(table),
                            QStringLiteral("Name"));
 }
 
@@ -76,17 +78,18 @@ bool GetDirectLogin() {
 }
 
 bool SetDirectLogin(bool flag) {
-  return ADOHelper::UpdateSql(QStringLiteral("update tb_Setting set Content = ? where Item = ?"),
-                              {flag ? QStringLiteral("-1") : QStringLiteral("0"),
-                               QStringLiteral("DirectLogin")});
+  return ADOHelper::UpdateSql(
+      QStringLiteral("update tb_Setting set Content = ? where Item = ?"),
+      {flag ? QStringLiteral("-1") : QStringLiteral("0"), QStringLiteral("DirectLogin")});
 }
 
 std::optional<LoginUser> CheckLogin(const QString& userName, const QString& password) {
   DataSet ds;
-  ADOHelper::GetQuery(ds,
-                      QStringLiteral("select ID, UserName, RealName, PWD, Power, Status from tb_User "
-                                     "where lower(UserName) = lower(?) and Status = ? order by ID"),
-                      {userName, QStringLiteral("有效")});
+  ADOHelper::GetQuery(
+      ds,
+      QStringLiteral("select ID, UserName, RealName, PWD, Power, Status from tb_User "
+                     "where lower(UserName) = lower(?) and Status = ? order by ID"),
+      {userName, QStringLiteral("有效")});
   for (; !ds.Eof(); ds.Next()) {
     if (!VerifyPassword(password, ds.AsString("PWD"))) continue;
     return LoginUser{ds.AsInteger("ID"), ds.AsString("UserName"), ds.AsString("RealName"),
@@ -107,7 +110,8 @@ bool InsertUser(const QString& userName, const QString& realName, const QString&
   const QString hash = HashPassword(password);
   if (hash.isEmpty()) return false;
   return ADOHelper::InsertSql(
-      QStringLiteral("insert into tb_User(UserName, RealName, PWD, Power, Status) values(?,?,?,?,?)"),
+      QStringLiteral(
+          "insert into tb_User(UserName, RealName, PWD, Power, Status) values(?,?,?,?,?)"),
       {userName, realName, hash, power, status});
 }
 

@@ -57,7 +57,9 @@ UiHandler* UiHandler::current() {
   return installed() ? installed() : &dialogs;
 }
 
-void UiHandler::install(UiHandler* handler) { installed() = handler; }
+void UiHandler::install(UiHandler* handler) {
+  installed() = handler;
+}
 
 void ShowDoneMsg(const QString& text) {
   UiHandler::current()->message(UiHandler::Kind::Done, QStringLiteral("完成"), text);

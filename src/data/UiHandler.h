@@ -32,8 +32,7 @@ void ShowHintMsg(const QString& text);
 void ShowPlainMsg(const QString& text);
 
 // The database error report: "函数名：…\r异常类名：…\r异常信息：…".
-QString ErrorReportText(const QString& function, const QString& errorClass,
-                        const QString& message);
+QString ErrorReportText(const QString& function, const QString& errorClass, const QString& message);
 void ShowErrorReport(const QString& function, const QString& errorClass, const QString& message);
 
 // File dialogs through the handler.

@@ -35,8 +35,9 @@ void TestAdoHelper::newDatabaseHasSchemaAndFixedRows() {
   TestUi ui;
   QVERIFY(ADOHelper::OpenConnection(3, "access"));
   QVERIFY(QFile::exists(AppPaths::databasePath()));
-  QCOMPARE(ADOHelper::GetStringList("select Content from tb_Setting where Item = ?", {"DirectLogin"}),
-           QStringList{"0"});
+  QCOMPARE(
+      ADOHelper::GetStringList("select Content from tb_Setting where Item = ?", {"DirectLogin"}),
+      QStringList{"0"});
   QCOMPARE(ADOHelper::GetStringList("select UserName from tb_User where Power = ? and Status = ?",
                                     {"管理员", "有效"}),
            QStringList{"admin"});

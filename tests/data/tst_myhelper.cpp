@@ -31,7 +31,8 @@ void TestMyHelper::nameOperations() {
   QVERIFY(NameExists("tb_School", "abc"));
   QVERIFY(InsertName("tb_School", "O'Neil"));
   QVERIFY(NameExists("tb_School", "o'neil"));
-  const QString id = ADOHelper::GetStringList("select ID from tb_School where Name = ?", {"ABC"}).value(0);
+  const QString id =
+      ADOHelper::GetStringList("select ID from tb_School where Name = ?", {"ABC"}).value(0);
   QVERIFY(UpdateName("tb_School", id, "新名"));
   QVERIFY(!UpdateName("tb_School", "999", "x"));
   QVERIFY(DeleteName("tb_School", id));
@@ -98,7 +99,8 @@ void TestMyHelper::directLogin() {
   QFETCH(bool, expected);
   TempData data;
   TestUi ui;
-  QVERIFY(ADOHelper::UpdateSql("update tb_Setting set Content = ? where Item = 'DirectLogin'", {content}));
+  QVERIFY(ADOHelper::UpdateSql("update tb_Setting set Content = ? where Item = 'DirectLogin'",
+                               {content}));
   QCOMPARE(GetDirectLogin(), expected);
   VERIFY_NO_REPORTS(ui);
 }

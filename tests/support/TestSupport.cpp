@@ -6,8 +6,12 @@
 #include "AppPaths.h"
 #include "Clock.h"
 
-TestUi::TestUi() { UiHandler::install(this); }
-TestUi::~TestUi() { UiHandler::install(nullptr); }
+TestUi::TestUi() {
+  UiHandler::install(this);
+}
+TestUi::~TestUi() {
+  UiHandler::install(nullptr);
+}
 
 bool TestUi::message(Kind kind, const QString& caption, const QString& text) {
   shown.append({kind, caption, text});

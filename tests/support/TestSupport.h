@@ -27,11 +27,11 @@ class TestUi : public UiHandler {
                        const QString& filter) override;
 
   QList<Shown> shown;
-  QQueue<bool> answers;       // next answers to AskConfirm
-  QQueue<QString> fileNames;  // next file names of file dialogs
-  QStringList dialogTitles;   // titles of the file dialogs asked
-  QStringList dialogFilters;  // filters of the file dialogs asked
-  bool expectReports = false; // set when a test provokes an error report on purpose
+  QQueue<bool> answers;        // next answers to AskConfirm
+  QQueue<QString> fileNames;   // next file names of file dialogs
+  QStringList dialogTitles;    // titles of the file dialogs asked
+  QStringList dialogFilters;   // filters of the file dialogs asked
+  bool expectReports = false;  // set when a test provokes an error report on purpose
 
   QStringList texts(Kind kind) const;
   QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
@@ -56,4 +56,5 @@ class TempData {
 };
 
 // Verifies that no unexpected error report was shown; call at the end of a test.
-#define VERIFY_NO_REPORTS(ui) QVERIFY2((ui).unexpectedReports().isEmpty(), qPrintable((ui).unexpectedReports().join("\n")))
+#define VERIFY_NO_REPORTS(ui) \
+  QVERIFY2((ui).unexpectedReports().isEmpty(), qPrintable((ui).unexpectedReports().join("\n")))
