@@ -1,24 +1,40 @@
-#include <QApplication>
+#include <QTimer>
 #include <cstdio>
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "AppStart.h"
+#include "ufrmMain.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("Vesmor教育培训学校收据打印软件 V2.0"));
-  const StartOptions options = ParseStartOptions(QApplication::arguments());
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const StartOptions options = ParseStartOptions(args);
   if (!options.error.isEmpty()) {
     std::fprintf(stderr, "%s\n", qPrintable(options.error));
     return 2;
   }
+  // The smoke run needs no screen.
+  if (options.selfTest && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  TApplication app(argc, argv);
+  QApplication::setApplicationDisplayName(QStringLiteral("Vesmor教育培训学校收据打印软件 V2.0"));
   if (!options.dataDir.isEmpty()) AppPaths::setDataDir(options.dataDir);
   ApplyLook();
   if (!PrepareDataFolder()) {
     std::fprintf(stderr, "cannot open the database in %s\n", qPrintable(AppPaths::dataDir()));
     return 1;
   }
-  if (options.selfTest) return 0;
-  return 0;
+  if (options.selfTest) {
+    const int failures = RunSelfTest();
+    std::fprintf(stderr, "self-test: %d failure(s)\n", failures);
+    return failures == 0 ? 0 : 1;
+  }
+
+  TfrmMain frmMain;
+  // Shown from inside the event loop, so that leaving the login window with
+  // its exit picture ends the program.
+  QTimer::singleShot(0, &frmMain, [&frmMain] { ShowMaximizedOnDesktop(&frmMain); });
+  return app.exec();
 }

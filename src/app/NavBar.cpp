@@ -1,0 +1,58 @@
+#include "NavBar.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TNavBar::TNavBar(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_StyledBackground, true);
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(0);
+  filler_ = new QWidget(this);
+  filler_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  layout_->addWidget(filler_, 1);
+}
+
+int TNavBar::AddItem(const QString& caption, const QIcon& icon, CreateFrame createFrame) {
+  const int index = items_.size();
+  auto* title = new QToolButton(this);
+  title->setText(caption);
+  title->setIcon(icon);
+  title->setIconSize(QSize(32, 32));
+  title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  title->setCheckable(true);
+  title->setFixedHeight(40);
+  title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  title->setProperty("navTitle", true);
+  title->setObjectName(QStringLiteral("sfrmbr1Item%1").arg(index));
+  // Insert before the filler, after the panel slot of the previous item.
+  layout_->insertWidget(layout_->indexOf(filler_), title);
+  items_.append({title, nullptr, std::move(createFrame)});
+  connect(title, &QToolButton::clicked, this, [this, index] { titleClicked(index); });
+  return index;
+}
+
+void TNavBar::titleClicked(int index) {
+  OpenItem(open_ == index ? -1 : index);
+}
+
+void TNavBar::OpenItem(int index) {
+  if (index < -1 || index >= items_.size()) return;
+  if (open_ >= 0 && items_[open_].frame) items_[open_].frame->hide();
+  open_ = index;
+  if (index >= 0) {
+    Item& item = items_[index];
+    if (!item.frame && item.create) {
+      item.frame = item.create();
+      if (item.frame) {
+        item.frame->setParent(this);
+        item.frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        layout_->insertWidget(layout_->indexOf(item.title) + 1, item.frame, 1);
+      }
+    }
+    if (item.frame) item.frame->show();
+  }
+  for (int i = 0; i < items_.size(); ++i) items_[i].title->setChecked(i == open_);
+  filler_->setVisible(open_ < 0 || !items_[open_].frame);
+  if (index >= 0) emit ItemOpened(index);
+}

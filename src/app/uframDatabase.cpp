@@ -1,0 +1,25 @@
+#include "uframDatabase.h"
+
+#include "DbMaintenance.h"
+#include "NavFrame.h"
+#include "ui_uframDatabase.h"
+
+TframDatabase::TframDatabase(QWidget* parent) : QWidget(parent), ui(new Ui::TframDatabase) {
+  ui->setupUi(this);
+  setObjectName(QStringLiteral("framDatabase"));
+  SetupNavTree(ui->sTreeView1, [this] { sTreeView1Click(); });
+}
+
+TframDatabase::~TframDatabase() {
+  delete ui;
+}
+
+void TframDatabase::sTreeView1Click() {
+  const QString text = SelectedEntryText(ui->sTreeView1);
+  if (text == QStringLiteral("备份数据库"))
+    DbMaintenance::BackupDatabaseClick();
+  else if (text == QStringLiteral("还原数据库"))
+    DbMaintenance::RestoreDatabaseClick(this);
+  else if (text == QStringLiteral("打开备份目录"))
+    DbMaintenance::OpenBackupFolderClick();
+}

@@ -1,0 +1,264 @@
+#include "ufrmMain.h"
+
+#include <QLabel>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ADOHelper.h"
+#include "AppStart.h"
+#include "Clock.h"
+#include "FormRegistry.h"
+#include "FormTable.h"
+#include "LoginState.h"
+#include "MyHelper.h"
+#include "NavBar.h"
+#include "uframBase.h"
+#include "uframDatabase.h"
+#include "uframPrint.h"
+#include "uframStat.h"
+#include "ufrmLogin.h"
+#include "ui_ufrmMain.h"
+
+const QString TfrmMain::kTipsText = QStringLiteral(
+    "1、普通用户、未登录\r\n     只能添加收据，不能修改和删除\r\n\r\n2、管理员用户\r\n   "
+    "（1）拥有管理用户帐号的权限\r\n"
+    "   （2）可以进行还原数据库操作  \r\n   （3）可以添加、修改、删除收据 \r\n\r\n"
+    "3、设置【基础数据】->【登录用户】\r\n   （1）去掉√:  需要登录才能进入系统\r\n"
+    "   （2） 打  √:  下次直接进入系统，无须登录\r\n");
+
+namespace {
+TfrmMain::LoginRunner& loginRunner() {
+  static TfrmMain::LoginRunner runner;
+  return runner;
+}
+const QString kNotLoggedIn = QStringLiteral("当前用户: [未登录]");
+}  // namespace
+
+void TfrmMain::SetLoginRunner(LoginRunner runner) {
+  loginRunner() = std::move(runner);
+}
+
+TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmMain) {
+  InitResources();
+  ApplyStyleSheet();
+  ui->setupUi(this);
+  setObjectName(QStringLiteral("frmMain"));
+  setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
+
+  // The tab strip: a close button on every tab, scroll buttons when the tabs
+  // do not fit, no tabs at start.
+  QTabBar* strip = ui->chrmtbsMain;
+  strip->setTabsClosable(true);
+  strip->setExpanding(false);
+  strip->setUsesScrollButtons(true);
+  strip->setElideMode(Qt::ElideRight);
+  strip->setDrawBase(false);
+  strip->setMovable(false);
+  strip->setSelectionBehaviorOnRemove(QTabBar::SelectPreviousTab);
+  // The page control shows only the strip's tabs.
+  ui->pgcMain->tabBar()->hide();
+  ui->pgcMain->setDocumentMode(true);
+
+  // The status bar: the clock and the user.
+  for (int i = 0; i < 2; ++i) {
+    auto* panel = new QLabel(ui->stsbr1);
+    panel->setObjectName(QStringLiteral("stsbr1Panel%1").arg(i));
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setFixedWidth(i == 0 ? 250 : 300);
+    ui->stsbr1->addWidget(panel);
+    statusPanels_[i] = panel;
+  }
+
+  ui->lblTips->setText(QString(kTipsText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  LoginState::SetTipsText(kTipsText);
+
+  // The quick buttons.
+  const struct {
+    QToolButton* button;
+    const char* icon;
+  } quick[] = {{ui->btnQuickPrint, ":/icons/quick_print.svg"},
+               {ui->btnQuickStatReceipt, ":/icons/quick_stat_receipt.svg"},
+               {ui->btnQuickStatSale, ":/icons/quick_stat_sale.svg"}};
+  for (const auto& q : quick) {
+    q.button->setIcon(QIcon(QString::fromLatin1(q.icon)));
+    q.button->setCursor(Qt::PointingHandCursor);
+  }
+  connect(ui->btnQuickPrint, &QToolButton::clicked, this, &TfrmMain::btnQuickPrintClick);
+  connect(ui->btnQuickStatReceipt, &QToolButton::clicked, this,
+          &TfrmMain::btnQuickStatReceiptClick);
+  connect(ui->btnQuickStatSale, &QToolButton::clicked, this, &TfrmMain::btnQuickStatSaleClick);
+  connect(strip, &QTabBar::currentChanged, this, &TfrmMain::chrmtbsMainActiveTabChanging);
+  connect(strip, &QTabBar::tabCloseRequested, this, &TfrmMain::chrmtbsMainButtonCloseTabClick);
+
+  tmrTime = new QTimer(this);
+  tmrTime->setObjectName(QStringLiteral("tmrTime"));
+  tmrTime->setInterval(1000);
+  connect(tmrTime, &QTimer::timeout, this, &TfrmMain::tmrTimeTimer);
+
+  ui->sTabSheet1->installEventFilter(this);
+  setupNavigation();
+
+  // Every work window is made through the registry, owned by this window.
+  RegisterWorkForms(this);
+  FormRegistry::SetShowHandler([this](const QString& formClass) { ShowForm(formClass); });
+
+  FormCreate();
+  tmrTime->start();
+
+  frmLogin_ = new TfrmLogin(this);
+  connect(frmLogin_, &TfrmLogin::LoginSucceeded, this, &TfrmMain::setUserStatus);
+}
+
+TfrmMain::~TfrmMain() {
+  FormRegistry::SetShowHandler(nullptr);
+  FormRegistry::Reset();
+  delete ui;
+}
+
+void TfrmMain::setupNavigation() {
+  TNavBar* bar = ui->sfrmbr1;
+  bar->AddItem(QStringLiteral("打印收据"), QIcon(QStringLiteral(":/icons/nav_print.svg")),
+               [] { return new TframPrint(); });
+  bar->AddItem(QStringLiteral("基础数据"), QIcon(QStringLiteral(":/icons/nav_base.svg")),
+               [] { return new TframBase(); });
+  bar->AddItem(QStringLiteral("数据统计"), QIcon(QStringLiteral(":/icons/nav_stat.svg")),
+               [] { return new TframStat(); });
+  bar->AddItem(QStringLiteral("数  据  库"), QIcon(QStringLiteral(":/icons/nav_database.svg")),
+               [] { return new TframDatabase(); });
+}
+
+void TfrmMain::FormCreate() {
+  LoginState::Clear();
+  setUserStatus(kNotLoggedIn);
+  FormResize();
+}
+
+void TfrmMain::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (formShown_ || e->spontaneous()) return;
+  formShown_ = true;
+  FormShow();
+}
+
+void TfrmMain::FormShow() {
+  const bool direct = MyHelper::GetDirectLogin();
+  // Without a database (its report was shown) the start goes on without a login.
+  if (!ADOHelper::Database().isOpen()) return;
+  if (direct) return;
+  if (loginRunner())
+    loginRunner()(*frmLogin_);
+  else
+    frmLogin_->exec();
+}
+
+void TfrmMain::setUserStatus(const QString& text) {
+  statusPanels_[1]->setText(text);
+}
+
+QString TfrmMain::StatusText(int panel) const {
+  return panel >= 0 && panel < 2 ? statusPanels_[panel]->text() : QString();
+}
+
+void TfrmMain::tmrTimeTimer() {
+  statusPanels_[0]->setText(QStringLiteral("当前时间: ") +
+                            Clock::now().toString(QStringLiteral("yyyy年MM月dd日 hh:mm:ss")));
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == ui->sTabSheet1 && e->type() == QEvent::Resize) FormResize();
+  return QWidget::eventFilter(watched, e);
+}
+
+void TfrmMain::FormResize() {
+  QWidget* page = ui->sTabSheet1;
+  QWidget* group = ui->grpOftenUsed;
+  QLabel* tips = ui->lblTips;
+  group->move((page->width() - group->width()) / 2, group->y());
+  tips->move((page->width() - tips->width()) / 2, group->y() + group->height() + 50);
+}
+
+void TfrmMain::btnQuickPrintClick() {
+  ShowForm(QStringLiteral("TfrmPrint"));
+}
+void TfrmMain::btnQuickStatReceiptClick() {
+  ShowForm(QStringLiteral("TfrmStatReceipt"));
+}
+void TfrmMain::btnQuickStatSaleClick() {
+  ShowForm(QStringLiteral("TfrmStatSale"));
+}
+
+QWidget* TfrmMain::ShowForm(const QString& formClass) {
+  QWidget* form = FormRegistry::Instance(formClass, false);
+  ShowFormInTab(formClass, form);
+  return FormRegistry::Instance(formClass, false);
+}
+
+void TfrmMain::ShowFormInTab(const QString& formClass, QWidget* form) {
+  // 1. The one instance of the class, made on first use.
+  if (!form) {
+    form = FormRegistry::Instance(formClass, true);
+    if (!form) return;
+    FormRegistry::SetInstance(formClass, form);
+  }
+  // The caption names the tab and the page.
+  if (form->windowTitle().isEmpty()) form->setWindowTitle(FormRegistry::Caption(formClass));
+  const QString caption = form->windowTitle();
+  QTabBar* strip = ui->chrmtbsMain;
+  QTabWidget* pages = ui->pgcMain;
+  bool found = false;
+
+  // 2. Its tab, or 3. a new tab at the end.
+  for (int i = 0; i < strip->count(); ++i) {
+    if (strip->tabText(i) == caption) {
+      strip->setCurrentIndex(i);
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    const int index = strip->addTab(caption);
+    strip->setCurrentIndex(index);
+  }
+
+  // 4. Its page.
+  for (int i = 0; i < pages->count(); ++i) {
+    if (pages->tabText(i) == caption) {
+      pages->setCurrentIndex(i);
+      found = true;
+      break;
+    }
+  }
+  if (found) return;
+
+  // 6. A new page holding the window, borderless and filling it.
+  auto* page = new QWidget(pages);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  form->setParent(page, Qt::Widget);
+  layout->addWidget(form);
+  pages->addTab(page, caption);
+  pages->setCurrentWidget(page);
+  form->show();
+}
+
+void TfrmMain::chrmtbsMainActiveTabChanging(int index) {
+  if (index < 0) return;
+  const QString caption = ui->chrmtbsMain->tabText(index);
+  QTabWidget* pages = ui->pgcMain;
+  for (int i = 0; i < pages->count(); ++i) {
+    if (pages->tabText(i) == caption) {
+      pages->setCurrentIndex(i);
+      return;
+    }
+  }
+}
+
+void TfrmMain::chrmtbsMainButtonCloseTabClick(int index) {
+  QTabBar* strip = ui->chrmtbsMain;
+  if (strip->count() == 1) ui->pgcMain->setCurrentIndex(0);
+  strip->removeTab(index);
+}

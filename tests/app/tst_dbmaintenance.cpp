@@ -1,0 +1,256 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include "ADOHelper.h"
+#include "AppPaths.h"
+#include "Clock.h"
+#include "DbMaintenance.h"
+#include "IniHelper.h"
+#include "LoginState.h"
+#include "MyHelper.h"
+#include "TestSupport.h"
+
+// Backing up and restoring the database file through the database panel's actions.
+class TestDbMaintenance : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void backupNameAndContent();
+  void backupNeverOverwrites();
+  void backupFolderThatCannotBeMade();
+  void restoreRefused_data();
+  void restoreRefused();
+  void restoreReplacesTheDatabase();
+  void openBackupFolder();
+
+ private:
+  static QStringList schools() {
+    return ADOHelper::GetStringList("select Name from tb_School order by Name");
+  }
+  static QStringList schoolsIn(const QString& file);
+  static QByteArray hashOf(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+  }
+  QString backupDir() const { return data_->home() + "/Vesmor教育培训学校收据打印数据库备份"; }
+
+  TempData* data_ = nullptr;
+  TestUi* ui_ = nullptr;
+  int exits_ = 0;
+};
+
+QStringList TestDbMaintenance::schoolsIn(const QString& file) {
+  QStringList out;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "peek");
+    db.setDatabaseName(file);
+    if (db.open()) {
+      QSqlQuery q(db);
+      q.exec("select Name from tb_School order by Name");
+      while (q.next()) out << q.value(0).toString();
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("peek");
+  return out;
+}
+
+void TestDbMaintenance::init() {
+  data_ = new TempData;
+  ui_ = new TestUi;
+  exits_ = 0;
+  DbMaintenance::SetExitHandler([this] { ++exits_; });
+  LoginState::Clear();
+  QVERIFY(MyHelper::InsertName("tb_School", "旧校区"));
+}
+
+void TestDbMaintenance::cleanup() {
+  VERIFY_NO_REPORTS(*ui_);
+  DbMaintenance::SetExitHandler(nullptr);
+  DbMaintenance::SetOpenFolderHandler(nullptr);
+  LoginState::Clear();
+  delete ui_;
+  delete data_;
+}
+
+void TestDbMaintenance::backupNameAndContent() {
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 45)));
+  QVERIFY(!QFileInfo::exists(backupDir()));
+  // Written while the program holds the database open.
+  QVERIFY(MyHelper::InsertName("tb_School", "新校区"));
+  DbMaintenance::BackupDatabaseClick();
+  QCOMPARE(ui_->texts(UiHandler::Kind::Done), QStringList({"备份数据库成功！"}));
+  const QString file = backupDir() + "/Data_2015-07-24-153045.bak";
+  QVERIFY(QFileInfo(file).isFile());
+  QCOMPARE(QDir(backupDir()).entryList(QDir::Files), QStringList({"Data_2015-07-24-153045.bak"}));
+  QVERIFY(DbMaintenance::IsSystemDatabase(file));
+  QCOMPARE(schoolsIn(file), schools());
+  QVERIFY(schoolsIn(file).contains("新校区"));
+  // Anyone may back up: nobody is logged in here.
+  QVERIFY(LoginState::CurrentPower().isEmpty());
+}
+
+void TestDbMaintenance::backupNeverOverwrites() {
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 45)));
+  DbMaintenance::BackupDatabaseClick();
+  const QString file = backupDir() + "/Data_2015-07-24-153045.bak";
+  const QByteArray before = hashOf(file);
+  QVERIFY(MyHelper::InsertName("tb_School", "同一秒"));
+  DbMaintenance::BackupDatabaseClick();  // the same second: the name is taken
+  QCOMPARE(ui_->texts(UiHandler::Kind::Done), QStringList({"备份数据库成功！"}));
+  QCOMPARE(ui_->texts(UiHandler::Kind::Error), QStringList({"备份数据库失败！"}));
+  QCOMPARE(hashOf(file), before);
+  QVERIFY(!schoolsIn(file).contains("同一秒"));
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 46)));
+  DbMaintenance::BackupDatabaseClick();
+  QCOMPARE(QDir(backupDir()).entryList(QDir::Files).size(), 2);
+}
+
+void TestDbMaintenance::backupFolderThatCannotBeMade() {
+  // Only the backup folder itself is made, never its parents.
+  const QString dir = data_->root() + "/missing/backups";
+  QVERIFY(IniHelper::WriteIniString("Main", "BackupDir", dir, kConfigIni));
+  QCOMPARE(DbMaintenance::BackupDir(), dir);
+  DbMaintenance::BackupDatabaseClick();
+  QCOMPARE(ui_->texts(UiHandler::Kind::Error), QStringList({"备份数据库失败！"}));
+  QVERIFY(!QFileInfo::exists(data_->root() + "/missing"));
+}
+
+void TestDbMaintenance::restoreRefused_data() {
+  QTest::addColumn<QString>("power");
+  QTest::addColumn<bool>("confirm");
+  QTest::addColumn<QString>(
+      "file");  // "bad": a text file, "foreign": a database of another program
+  QTest::addColumn<QString>("hint");
+  QTest::addColumn<QString>("error");
+  const QString failed = "恢复数据库失败！";
+  QTest::newRow("nobody logged in") << "" << true << "good"
+                                    << "tips"
+                                    << "";
+  QTest::newRow("ordinary user") << "普通用户" << true << "good"
+                                 << "tips"
+                                 << "";
+  QTest::newRow("answered no") << "管理员" << false << "good"
+                               << ""
+                               << "";
+  QTest::newRow("dialog cancelled") << "管理员" << true << ""
+                                    << ""
+                                    << "";
+  QTest::newRow("not a database") << "管理员" << true << "bad"
+                                  << "" << failed;
+  QTest::newRow("other database") << "管理员" << true << "foreign"
+                                  << "" << failed;
+  QTest::newRow("missing file") << "管理员" << true << "missing"
+                                << "" << failed;
+}
+
+void TestDbMaintenance::restoreRefused() {
+  QFETCH(QString, power);
+  QFETCH(bool, confirm);
+  QFETCH(QString, file);
+  QFETCH(QString, hint);
+  QFETCH(QString, error);
+  LoginState::SetTipsText("1、普通用户、未登录\r\n");
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 45)));
+  DbMaintenance::BackupDatabaseClick();  // a real backup to choose
+  ui_->clear();
+  QVERIFY(MyHelper::InsertName("tb_School", "还原后应仍在"));
+
+  QString chosen;
+  if (file == "good") chosen = backupDir() + "/Data_2015-07-24-153045.bak";
+  if (file == "missing") chosen = backupDir() + "/nothing.bak";
+  if (file == "bad") {
+    chosen = data_->root() + "/text.bak";
+    QFile f(chosen);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8192, 'x'));
+  }
+  if (file == "foreign") {
+    chosen = data_->root() + "/foreign.bak";
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+      db.setDatabaseName(chosen);
+      QVERIFY(db.open());
+      QSqlQuery(db).exec("create table tb_User (ID integer)");
+      db.close();
+    }
+    QSqlDatabase::removeDatabase("foreign");
+  }
+  if (!power.isEmpty()) LoginState::Set("who", "某人", power);
+  ui_->answers.enqueue(confirm);
+  ui_->fileNames.enqueue(chosen);
+  const QByteArray dbBefore = schools().join(",").toUtf8();
+
+  DbMaintenance::RestoreDatabaseClick(nullptr);
+
+  QCOMPARE(ui_->texts(UiHandler::Kind::Hint),
+           hint.isEmpty() ? QStringList() : QStringList({"1、普通用户、未登录\r\n"}));
+  QCOMPARE(ui_->count(UiHandler::Kind::Confirm), hint.isEmpty() ? 1 : 0);
+  if (hint.isEmpty())
+    QCOMPARE(
+        ui_->texts(UiHandler::Kind::Confirm),
+        QStringList(
+            {"此操作将删除当前使用的数据库，且不能恢复！\r\r先【是】执行操作，选【否】取消操作"}));
+  QCOMPARE(ui_->dialogTitles.size(), hint.isEmpty() && confirm ? 1 : 0);
+  if (!ui_->dialogFilters.isEmpty())
+    QCOMPARE(ui_->dialogFilters.first(), QString("备份文件 (*.bak)"));
+  QCOMPARE(ui_->texts(UiHandler::Kind::Error),
+           error.isEmpty() ? QStringList() : QStringList({error}));
+  QCOMPARE(ui_->count(UiHandler::Kind::Done), 0);
+  QCOMPARE(exits_, 0);
+  // Nothing changed: same rows, no safety copy, no leftovers beside the database.
+  QCOMPARE(schools().join(",").toUtf8(), dbBefore);
+  QVERIFY(schools().contains("还原后应仍在"));
+  QCOMPARE(QDir(backupDir()).entryList(QDir::Files).size(), 1);
+  QVERIFY(!QFileInfo::exists(AppPaths::databasePath() + ".restore"));
+}
+
+void TestDbMaintenance::restoreReplacesTheDatabase() {
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 45)));
+  QVERIFY(MyHelper::InsertUser("backup_only", "备份用户", "pw", "管理员", "有效"));
+  DbMaintenance::BackupDatabaseClick();
+  const QString chosen = backupDir() + "/Data_2015-07-24-153045.bak";
+  // Changes after the backup, which the restore takes back.
+  QVERIFY(MyHelper::InsertName("tb_School", "备份之后"));
+  QVERIFY(ADOHelper::ExecSql("delete from tb_User where UserName = ?", {"backup_only"}));
+  ui_->clear();
+
+  Clock::setNow(QDateTime(QDate(2015, 7, 25), QTime(9, 0, 0)));
+  LoginState::Set("admin", "管理员", "管理员");
+  ui_->answers.enqueue(true);
+  ui_->fileNames.enqueue(chosen);
+  DbMaintenance::RestoreDatabaseClick(nullptr);
+
+  QCOMPARE(ui_->texts(UiHandler::Kind::Done), QStringList({"恢复数据库成功，请重新运行程序！"}));
+  QCOMPARE(ui_->count(UiHandler::Kind::Error), 0);
+  QCOMPARE(exits_, 1);
+  // The next start works on the restored file, with its users.
+  QVERIFY(!schools().contains("备份之后"));
+  QVERIFY(schools().contains("旧校区"));
+  QVERIFY(MyHelper::CheckLogin("backup_only", "pw").has_value());
+  // The replaced database went to the backup folder first.
+  const QString safety = backupDir() + "/Data_2015-07-25-090000_还原前.bak";
+  QVERIFY(QFileInfo(safety).isFile());
+  QVERIFY(schoolsIn(safety).contains("备份之后"));
+  QVERIFY(!QFileInfo::exists(AppPaths::databasePath() + ".restore"));
+  QVERIFY(QFileInfo(chosen).isFile());  // the chosen backup stays
+}
+
+void TestDbMaintenance::openBackupFolder() {
+  QStringList opened;
+  DbMaintenance::SetOpenFolderHandler([&](const QString& dir) { opened << dir; });
+  DbMaintenance::OpenBackupFolderClick();  // no backup yet: nothing to open
+  QVERIFY(opened.isEmpty());
+  DbMaintenance::BackupDatabaseClick();
+  DbMaintenance::OpenBackupFolderClick();
+  QCOMPARE(opened, QStringList({backupDir()}));
+}
+
+QTEST_MAIN(TestDbMaintenance)
+#include "tst_dbmaintenance.moc"

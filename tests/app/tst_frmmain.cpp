@@ -1,0 +1,374 @@
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+#include "Clock.h"
+#include "FormRegistry.h"
+#include "LoginState.h"
+#include "MyHelper.h"
+#include "NavBar.h"
+#include "TestSupport.h"
+#include "WorkForm.h"
+#include "ufrmLogin.h"
+#include "ufrmMain.h"
+
+// The main window: first showing, status bar, tabs and pages, navigation.
+class TestFrmMain : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void startState();
+  void clock();
+  void firstShowingAsksForLogin_data();
+  void firstShowingAsksForLogin();
+  void loginFillsUserPanel();
+  void oneTabPerWindow();
+  void closedTabReopensSameWindow();
+  void lastTabClosedShowsDefaultPage();
+  void tabClickShowsItsPage();
+  void windowMadeElsewhereGetsItsPage();
+  void navigationEntries_data();
+  void navigationEntries();
+  void navigationRepeatsAndEmptyClicks();
+  void navigationBarOneItemOpen();
+  void defaultPageStaysCentred();
+
+ private:
+  void makeMain(bool show = true);
+  QTabBar* strip() { return main_->findChild<QTabBar*>("chrmtbsMain"); }
+  QTabWidget* pages() { return main_->findChild<QTabWidget*>("pgcMain"); }
+  QStringList tabCaptions() {
+    QStringList out;
+    for (int i = 0; i < strip()->count(); ++i) out << strip()->tabText(i);
+    return out;
+  }
+  QString currentTab() { return strip()->tabText(strip()->currentIndex()); }
+  QString currentPage() { return pages()->tabText(pages()->currentIndex()); }
+  QTreeWidget* openNavItem(int index);
+  void clickEntry(QTreeWidget* tree, const QString& text);
+  void clickTab(int index) {
+    QTest::mouseClick(strip(), Qt::LeftButton, {}, strip()->tabRect(index).center());
+  }
+  void closeTab(int index) {
+    auto* close = qobject_cast<QAbstractButton*>(strip()->tabButton(index, QTabBar::RightSide));
+    QVERIFY(close);
+    close->click();
+  }
+
+  std::unique_ptr<TempData> data_;
+  std::unique_ptr<TestUi> ui_;
+  std::unique_ptr<TfrmMain> main_;
+  int loginsShown_ = 0;
+};
+
+void TestFrmMain::init() {
+  data_ = std::make_unique<TempData>();
+  ui_ = std::make_unique<TestUi>();
+  loginsShown_ = 0;
+  TfrmMain::SetLoginRunner([this](TfrmLogin&) { ++loginsShown_; });
+}
+
+void TestFrmMain::cleanup() {
+  main_.reset();
+  TfrmMain::SetLoginRunner(nullptr);
+  VERIFY_NO_REPORTS(*ui_);
+  ui_.reset();
+  data_.reset();
+  LoginState::Clear();
+}
+
+void TestFrmMain::makeMain(bool show) {
+  main_ = std::make_unique<TfrmMain>();
+  main_->resize(1000, 700);
+  if (show) main_->show();
+}
+
+QTreeWidget* TestFrmMain::openNavItem(int index) {
+  auto* bar = main_->findChild<TNavBar*>("sfrmbr1");
+  if (bar->OpenIndex() != index) bar->TitleButton(index)->click();
+  return bar->Frame(index)->findChild<QTreeWidget*>("sTreeView1");
+}
+
+void TestFrmMain::clickEntry(QTreeWidget* tree, const QString& text) {
+  const auto items = tree->findItems(text, Qt::MatchExactly);
+  QCOMPARE(items.size(), 1);
+  tree->scrollToItem(items.first());
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                    tree->visualItemRect(items.first()).center());
+}
+
+void TestFrmMain::startState() {
+  LoginState::Set("admin", "管理员", "管理员");  // the main window starts without a login
+  makeMain(false);
+  QCOMPARE(main_->windowTitle(), QString("Vesmor教育培训学校收据打印软件 V2.0"));
+  QVERIFY(LoginState::CurrentPower().isEmpty());
+  QVERIFY(!LoginState::IsAdmin());
+  QCOMPARE(main_->StatusText(1), QString("当前用户: [未登录]"));
+  QVERIFY(main_->StatusText(0).isEmpty());
+  QCOMPARE(strip()->count(), 0);
+  QCOMPARE(pages()->count(), 1);
+  QCOMPARE(currentPage(), QString("默认"));
+  QCOMPARE(main_->findChild<TNavBar*>("sfrmbr1")->OpenIndex(), -1);
+  QCOMPARE(main_->findChild<QWidget*>("sfrmbr1")->width(), 185);
+  // Windows refusing an action show the tips text of the default page.
+  QVERIFY(LoginState::TipsText().startsWith(
+      "1、普通用户、未登录\r\n     只能添加收据，不能修改和删除\r\n"));
+  QVERIFY(LoginState::TipsText().endsWith("   （2） 打  √:  下次直接进入系统，无须登录\r\n"));
+}
+
+void TestFrmMain::clock() {
+  Clock::setNow(QDateTime(QDate(2015, 7, 4), QTime(5, 3, 9)));
+  makeMain(false);
+  main_->tmrTimeTimer();
+  QCOMPARE(main_->StatusText(0), QString("当前时间: 2015年07月04日 05:03:09"));
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 45)));
+  auto* timer = main_->findChild<QTimer*>("tmrTime");
+  QVERIFY(timer && timer->isActive());
+  QCOMPARE(timer->interval(), 1000);
+  QTRY_COMPARE(main_->StatusText(0), QString("当前时间: 2015年07月24日 15:30:45"));
+}
+
+void TestFrmMain::firstShowingAsksForLogin_data() {
+  QTest::addColumn<bool>("directLogin");
+  QTest::newRow("login asked") << false;
+  QTest::newRow("direct login") << true;
+}
+
+void TestFrmMain::firstShowingAsksForLogin() {
+  QFETCH(bool, directLogin);
+  QVERIFY(MyHelper::SetDirectLogin(directLogin));
+  makeMain(false);
+  QCOMPARE(loginsShown_, 0);  // not before the first showing
+  main_->show();
+  QCOMPARE(loginsShown_, directLogin ? 0 : 1);
+  main_->hide();
+  main_->show();
+  QCOMPARE(loginsShown_, directLogin ? 0 : 1);  // only the first showing
+  QCOMPARE(main_->StatusText(1), QString("当前用户: [未登录]"));
+}
+
+void TestFrmMain::loginFillsUserPanel() {
+  QVERIFY(MyHelper::InsertUser("zhang", "张三", "Pw1", "普通用户", "有效"));
+  TfrmMain::SetLoginRunner([this](TfrmLogin& login) {
+    ++loginsShown_;
+    login.findChild<QComboBox*>("cbUserName")->setEditText("Zhang");
+    login.findChild<QLineEdit*>("edtPWD")->setText("Pw1");
+    login.imgLoginClick();
+  });
+  makeMain();
+  QCOMPARE(loginsShown_, 1);
+  QCOMPARE(main_->StatusText(1), QString("当前用户: 张三(zhang)  权限: 普通用户"));
+  QCOMPARE(LoginState::CurrentPower(), QString("普通用户"));
+}
+
+void TestFrmMain::oneTabPerWindow() {
+  makeMain();
+  auto* quick = main_->findChild<QToolButton*>("btnQuickPrint");
+  quick->click();
+  QWidget* form = FormRegistry::Instance("TfrmPrint", false);
+  QVERIFY(form);
+  quick->click();
+  QCOMPARE(FormRegistry::Instance("TfrmPrint", false), form);
+  QCOMPARE(tabCaptions(), QStringList({"打印收据"}));
+  QCOMPARE(pages()->count(), 2);
+  QCOMPARE(currentPage(), QString("打印收据"));
+  QVERIFY(form->isVisible());
+  QCOMPARE(qobject_cast<TWorkForm*>(form)->FormShowCount(), 1);
+
+  main_->findChild<QToolButton*>("btnQuickStatSale")->click();
+  main_->findChild<QToolButton*>("btnQuickStatReceipt")->click();
+  QCOMPARE(tabCaptions(), QStringList({"打印收据", "销量统计", "收据统计"}));
+  QCOMPARE(currentTab(), QString("收据统计"));
+  QCOMPARE(currentPage(), QString("收据统计"));
+}
+
+void TestFrmMain::closedTabReopensSameWindow() {
+  makeMain();
+  QWidget* form = main_->ShowForm("TfrmSchool");
+  auto* work = qobject_cast<TWorkForm*>(form);
+  QVERIFY(work);
+  form->setProperty("typed", "left as it was");  // the window's state
+  main_->ShowForm("TfrmMajor");
+  closeTab(0);
+  QCOMPARE(tabCaptions(), QStringList({"专业课程"}));
+  QVERIFY(!form->isVisible());
+
+  QCOMPARE(main_->ShowForm("TfrmSchool"), form);
+  QCOMPARE(tabCaptions(), QStringList({"专业课程", "学校信息"}));
+  QCOMPARE(currentPage(), QString("学校信息"));
+  QCOMPARE(pages()->count(), 3);  // the page was kept, not made again
+  QVERIFY(form->isVisible());
+  QCOMPARE(form->property("typed").toString(), QString("left as it was"));
+  QCOMPARE(work->FormShowCount(), 1);
+}
+
+void TestFrmMain::lastTabClosedShowsDefaultPage() {
+  makeMain();
+  main_->ShowForm("TfrmPayType");
+  main_->ShowForm("TfrmCashier");
+  closeTab(1);
+  QCOMPARE(currentTab(), QString("付款方式"));
+  QCOMPARE(currentPage(), QString("付款方式"));
+  closeTab(0);
+  QCOMPARE(strip()->count(), 0);
+  QCOMPARE(currentPage(), QString("默认"));
+  QVERIFY(main_->findChild<QWidget*>("btnQuickPrint")->isVisible());
+}
+
+void TestFrmMain::tabClickShowsItsPage() {
+  makeMain();
+  const QStringList classes = {"TfrmTeacher", "TfrmRemark", "TfrmUser"};
+  for (const QString& c : classes) main_->ShowForm(c);
+  QCOMPARE(currentPage(), QString("登录用户"));
+  clickTab(0);
+  QCOMPARE(currentPage(), QString("专业教师"));
+  QVERIFY(FormRegistry::Instance("TfrmTeacher", false)->isVisible());
+  QVERIFY(!FormRegistry::Instance("TfrmUser", false)->isVisible());
+  clickTab(1);
+  QCOMPARE(currentPage(), QString("备注"));
+  for (const QString& c : classes)
+    QCOMPARE(qobject_cast<TWorkForm*>(FormRegistry::Instance(c, false))->FormShowCount(), 1);
+}
+
+void TestFrmMain::windowMadeElsewhereGetsItsPage() {
+  makeMain();
+  // Another window makes the receipt entry window hidden, then asks for it.
+  QWidget* form = FormRegistry::Instance("TfrmPrint", true);
+  QVERIFY(form && !form->isVisible());
+  QCOMPARE(form->parent(), main_.get());
+  FormRegistry::Show("TfrmPrint");
+  QCOMPARE(tabCaptions(), QStringList({"打印收据"}));
+  QCOMPARE(currentPage(), QString("打印收据"));
+  QCOMPARE(FormRegistry::Instance("TfrmPrint", false), form);
+  QVERIFY(form->isVisible());
+}
+
+void TestFrmMain::navigationEntries_data() {
+  QTest::addColumn<int>("item");
+  QTest::addColumn<QString>("entry");
+  QTest::addColumn<QString>("formClass");
+  QTest::addColumn<QString>("caption");
+  const struct {
+    int item;
+    const char *entry, *formClass, *caption;
+  } rows[] = {
+      {0, "打印收据", "TfrmPrint", "打印收据"},
+      {0, "打印设置", "TfrmPrintSetting", "打印设置"},
+      {0, "打印模板", "TfrmTemplate", "修改收据模板"},
+      {1, "收据编号", "TfrmReceiptNO", "收据编号"},
+      {1, "学校信息", "TfrmSchool", "学校信息"},
+      {1, "专业课程", "TfrmMajor", "专业课程"},
+      {1, "专业教师", "TfrmTeacher", "专业教师"},
+      {1, "课程项目", "TfrmProduct", "课程项目"},
+      {1, "课程单位", "TfrmProductUnit", "课程单位"},
+      {1, "学习时间", "TfrmStudyTime", "学习时间"},
+      {1, "学生档案", "TfrmStudent", "学生档案"},
+      {1, "付款方式", "TfrmPayType", "付款方式"},
+      {1, "会计", "TfrmAccountant", "会计"},
+      {1, "复核", "TfrmReCheck", "复核"},
+      {1, "出纳", "TfrmCashier", "出纳"},
+      {1, "备注", "TfrmRemark", "备注"},
+      {1, "登录用户", "TfrmUser", "登录用户"},
+      {2, "收据统计", "TfrmStatReceipt", "收据统计"},
+      {2, "销量统计", "TfrmStatSale", "销量统计"},
+  };
+  for (const auto& r : rows)
+    QTest::newRow(r.entry) << r.item << QString(r.entry) << QString(r.formClass)
+                           << QString(r.caption);
+}
+
+void TestFrmMain::navigationEntries() {
+  QFETCH(int, item);
+  QFETCH(QString, entry);
+  QFETCH(QString, formClass);
+  QFETCH(QString, caption);
+  makeMain();
+  QTreeWidget* tree = openNavItem(item);
+  QVERIFY(tree);
+  clickEntry(tree, entry);
+  QCOMPARE(tabCaptions(), QStringList({caption}));
+  QCOMPARE(currentPage(), caption);
+  QWidget* form = FormRegistry::Instance(formClass, false);
+  QVERIFY(form && form->isVisible());
+  QCOMPARE(form->windowTitle(), caption);
+}
+
+void TestFrmMain::navigationRepeatsAndEmptyClicks() {
+  makeMain();
+  QTreeWidget* print = openNavItem(0);
+  // A click in the empty area with nothing selected does nothing.
+  QTest::mouseClick(print->viewport(), Qt::LeftButton, {},
+                    QPoint(10, print->viewport()->height() - 5));
+  QCOMPARE(strip()->count(), 0);
+  clickEntry(print, "打印模板");
+  clickEntry(print, "打印模板");
+  QCOMPARE(tabCaptions(), QStringList({"修改收据模板"}));
+
+  QTreeWidget* base = openNavItem(1);
+  clickEntry(base, "学校信息");
+  clickEntry(base, "专业课程");
+  QCOMPARE(tabCaptions(), QStringList({"修改收据模板", "学校信息", "专业课程"}));
+  clickEntry(base, "学校信息");
+  QCOMPARE(strip()->count(), 3);
+  QCOMPARE(currentTab(), QString("学校信息"));
+  QCOMPARE(currentPage(), QString("学校信息"));
+
+  // With an entry selected, a click in the empty area runs it again.
+  closeTab(1);
+  QCOMPARE(tabCaptions(), QStringList({"修改收据模板", "专业课程"}));
+  QTest::mouseClick(base->viewport(), Qt::LeftButton, {},
+                    QPoint(10, base->viewport()->height() - 5));
+  QCOMPARE(tabCaptions(), QStringList({"修改收据模板", "专业课程", "学校信息"}));
+  QCOMPARE(currentPage(), QString("学校信息"));
+}
+
+void TestFrmMain::navigationBarOneItemOpen() {
+  makeMain();
+  auto* bar = main_->findChild<TNavBar*>("sfrmbr1");
+  QCOMPARE(bar->Count(), 4);
+  QStringList titles;
+  for (int i = 0; i < 4; ++i) titles << bar->TitleButton(i)->text();
+  QCOMPARE(titles, QStringList({"打印收据", "基础数据", "数据统计", "数  据  库"}));
+  QVERIFY(!bar->Frame(2));  // panels are made when first opened
+  bar->TitleButton(2)->click();
+  QCOMPARE(bar->OpenIndex(), 2);
+  QWidget* stat = bar->Frame(2);
+  QVERIFY(stat && stat->isVisible());
+  bar->TitleButton(3)->click();
+  QCOMPARE(bar->OpenIndex(), 3);
+  QVERIFY(!stat->isVisible());
+  QStringList entries;
+  auto* tree = bar->Frame(3)->findChild<QTreeWidget*>("sTreeView1");
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) entries << tree->topLevelItem(i)->text(0);
+  QCOMPARE(entries, QStringList({"备份数据库", "还原数据库", "打开备份目录"}));
+  bar->TitleButton(3)->click();  // all items may be closed
+  QCOMPARE(bar->OpenIndex(), -1);
+  QVERIFY(!bar->Frame(3)->isVisible());
+}
+
+void TestFrmMain::defaultPageStaysCentred() {
+  makeMain();
+  auto* page = main_->findChild<QWidget*>("sTabSheet1");
+  auto* group = main_->findChild<QGroupBox*>("grpOftenUsed");
+  auto* tips = main_->findChild<QLabel*>("lblTips");
+  QCOMPARE(group->size(), QSize(337, 129));
+  for (const QSize& size : {QSize(1000, 700), QSize(1400, 900), QSize(800, 600)}) {
+    main_->resize(size);
+    QApplication::processEvents();
+    QCOMPARE(group->x(), (page->width() - group->width()) / 2);
+    QCOMPARE(tips->x(), (page->width() - tips->width()) / 2);
+    QCOMPARE(tips->y(), group->y() + group->height() + 50);
+  }
+}
+
+QTEST_MAIN(TestFrmMain)
+#include "tst_frmmain.moc"
