@@ -51,8 +51,9 @@ const char* const kSaleKeySchema[] = {
     "tb_ReceiptDetail.ReceiptNO), 0), "
     "SaleKey = (SELECT k.ID FROM tb_SaleItem k WHERE k.Product = tb_ReceiptDetail.Product "
     "AND k.ProUnit = tb_ReceiptDetail.ProUnit AND k.Price = tb_ReceiptDetail.Price)",
+    // One covering index in header order: the join walks it alongside the
+    // headers (an index in key order would make the header look-ups random).
     "CREATE INDEX ix_ReceiptDetail_Main ON tb_ReceiptDetail (MainID, SaleKey, Num, SubTotal)",
-    "CREATE INDEX ix_ReceiptDetail_Sale ON tb_ReceiptDetail (SaleKey, MainID, Num, SubTotal)",
     // Kept on every store: a line finds its header and its sale key; a header
     // stored after its lines claims them.
     "CREATE TRIGGER tr_ReceiptDetail_Keys AFTER INSERT ON tb_ReceiptDetail BEGIN "
