@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +15,7 @@
 #include "Dialect.h"
 #include "IniHelper.h"
 #include "Schema.h"
+#include "ServerConnection.h"
 
 namespace ADOHelper {
 
@@ -26,9 +28,13 @@ QString& cachedKind() {
   return k;
 }
 
-QString resolveKind(const QString& kind) { return kind.isEmpty() ? CurrentKind() : kind; }
+QString resolveKind(const QString& kind) {
+  return kind.isEmpty() ? CurrentKind() : kind;
+}
 
-QString connectionName(const QString& kind) { return QStringLiteral("vesmor_") + kind; }
+QString connectionName(const QString& kind) {
+  return QStringLiteral("vesmor_") + kind;
+}
 
 // The message of a driver error without anything of the connection.
 QString errorText(const QSqlError& e) {
@@ -67,34 +73,45 @@ bool openSqlite(QSqlDatabase& db) {
 }
 
 bool openPgsql(QSqlDatabase& db, int timeoutSeconds) {
-  const QString ini = AppPaths::configIniPath();
-  const QString source = IniHelper::ReadIniString("pgsql", "DataSource", "", ini);
-  const QString host = source.section(':', 0, 0).trimmed();
-  const QString port = source.section(':', 1, 1).trimmed();
-  db.setHostName(host.isEmpty() ? QStringLiteral("localhost") : host);
-  if (!port.isEmpty()) db.setPort(port.toInt());
-  db.setDatabaseName(IniHelper::ReadIniString("pgsql", "Database", "", ini));
-  db.setUserName(IniHelper::ReadIniString("pgsql", "UserID", "", ini));
-  const QString cipher = IniHelper::ReadIniString("pgsql", "Password", "", ini).trimmed();
-  QString password;
-  if (!cipher.isEmpty()) DecryptString(cipher, DecryptKey(), password);
-  db.setPassword(password);
-  db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, timeoutSeconds)));
-  if (!db.open()) return false;
-  if (!Schema::LooksLikeOurs(db) && !Schema::Create(db)) {
+  const ServerConnection::Settings settings = ServerConnection::ReadSettings();
+  ServerConnection::Configure(db, settings, timeoutSeconds);
+  if (!db.open()) {
+    ServerConnection::SetLastError(
+        ServerConnection::Sanitized(errorText(db.lastError()), settings));
+    return false;
+  }
+  QString error;
+  if (!Schema::PrepareServer(db, &error)) {
+    ServerConnection::SetLastError(QStringLiteral("无法在服务器数据库中建立数据表: ") +
+                                   ServerConnection::Sanitized(error, settings));
     db.close();
     return false;
   }
+  ServerConnection::SetLastError(QString());
   return true;
 }
 
-QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
-                   bool* ok, QString* error) {
+// Kinds with an open Transaction: their statements run without the check
+// round trip, and a lost connection fails the transaction as a whole.
+QSet<QString>& kindsInTransaction() {
+  static QSet<QString> s;
+  return s;
+}
+
+QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& params, bool* ok,
+                   QString* error) {
   QSqlQuery q(db);
   q.setForwardOnly(true);
   *ok = q.prepare(sql);
   if (*ok) {
-    for (const QVariant& v : params) q.addBindValue(v);
+    for (const QVariant& v : params) {
+      // A null text (an empty cell) is stored as the empty string: text
+      // columns hold no nulls.
+      if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        q.addBindValue(QString(QLatin1String("")));
+      else
+        q.addBindValue(v);
+    }
     *ok = q.exec();
   }
   if (!*ok) *error = errorText(q.lastError());
@@ -105,10 +122,10 @@ QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantLis
 
 QString CurrentKind() {
   if (cachedKind().isEmpty()) {
-    const QString k = IniHelper::ReadIniString("Main", "DatabaseKind", kAccess,
-                                               AppPaths::configIniPath())
-                          .trimmed()
-                          .toLower();
+    const QString k =
+        IniHelper::ReadIniString("Main", "DatabaseKind", kAccess, AppPaths::configIniPath())
+            .trimmed()
+            .toLower();
     cachedKind() = k.isEmpty() ? kAccess : k;
   }
   return cachedKind();
@@ -121,9 +138,8 @@ QString DecryptKey() {
 
 QString GetConnString(const QString& kind) {
   if (kind == kAccess) {
-    const QString password = IniHelper::ReadIniString("Main", "AccessPassword",
-                                                      QStringLiteral("qmt&bxe"),
-                                                      AppPaths::configIniPath());
+    const QString password = IniHelper::ReadIniString(
+        "Main", "AccessPassword", QStringLiteral("qmt&bxe"), AppPaths::configIniPath());
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
            AppPaths::exeDirWithSlash() + QStringLiteral("Data\\Data.mdb") +
            QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database Password=\"") +
@@ -168,6 +184,7 @@ bool OpenConnection(int timeoutSeconds, const QString& kindArg) {
   if (QSqlDatabase::contains(name)) {
     QSqlDatabase db = QSqlDatabase::database(name, false);
     if (db.isOpen()) {
+      if (kindsInTransaction().contains(kind)) return true;
       if (kind == kAccess) {
         // The file may have been removed or replaced underneath us.
         if (QFileInfo::exists(AppPaths::databasePath())) return true;
@@ -181,7 +198,12 @@ bool OpenConnection(int timeoutSeconds, const QString& kindArg) {
   }
   if (kind != kAccess && kind != kPgsql) return false;
   const QString driver = kind == kAccess ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
-  if (!QSqlDatabase::isDriverAvailable(driver)) return false;
+  if (!QSqlDatabase::isDriverAvailable(driver)) {
+    if (kind == kPgsql)
+      ServerConnection::SetLastError(
+          QStringLiteral("缺少 PostgreSQL 数据库驱动（Debian 软件包 libqt6sql6-psql）"));
+    return false;
+  }
   QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                  : QSqlDatabase::addDatabase(driver, name);
   return kind == kAccess ? openSqlite(db) : openPgsql(db, timeoutSeconds);
@@ -196,12 +218,14 @@ void CloseAll() {
     }
     QSqlDatabase::removeDatabase(name);
   }
+  kindsInTransaction().clear();
   cachedKind().clear();
 }
 
 QString ExactCompare(const QString& field, const QString& kindArg) {
   const QString kind = resolveKind(kindArg);
-  const Dialect& d = DialectFor(kind == kPgsql ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
+  const Dialect& d =
+      DialectFor(kind == kPgsql ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
   return d.exactText.arg(field) + QStringLiteral(" = ?");
 }
 
@@ -214,8 +238,8 @@ bool Exists(const QString& table, const QString& field, const QString& value, bo
   }
   // Text columns ignore letter case in the store; lower() on both sides keeps
   // the test right for a column that does not.
-  const QString where = ignoreCase ? QStringLiteral("lower(%1) = lower(?)").arg(field)
-                                   : ExactCompare(field);
+  const QString where =
+      ignoreCase ? QStringLiteral("lower(%1) = lower(?)").arg(field) : ExactCompare(field);
   DataSet ds;
   GetQuery(ds, QStringLiteral("select %1 from %2 where %3").arg(field, table, where), {value});
   return ds.Active() && !ds.Eof();
@@ -314,6 +338,7 @@ Transaction::Transaction(const QString& kind) : kind_(resolveKind(kind)) {
   QSqlDatabase db = Database(kind_);
   ok_ = db.transaction();
   if (!ok_) ShowErrorReport(QStringLiteral("ExecSql"), kDbError, errorText(db.lastError()));
+  if (ok_) kindsInTransaction().insert(kind_);
 }
 
 Transaction::~Transaction() {
@@ -323,6 +348,7 @@ Transaction::~Transaction() {
 bool Transaction::Commit() {
   if (!ok_ || done_) return false;
   done_ = true;
+  kindsInTransaction().remove(kind_);
   QSqlDatabase db = Database(kind_);
   if (db.commit()) return true;
   ShowErrorReport(QStringLiteral("ExecSql"), kDbError, errorText(db.lastError()));
@@ -331,8 +357,9 @@ bool Transaction::Commit() {
 }
 
 void Transaction::Rollback() {
-  if (!ok_ || (done_ && !ok_)) return;
+  if (!ok_ || done_) return;
   done_ = true;
+  kindsInTransaction().remove(kind_);
   Database(kind_).rollback();
 }
 

@@ -13,6 +13,9 @@ State& state() {
 
 namespace LoginState {
 QString CurrentUserName() {
+  return state().login;
+}
+QString CurrentRealName() {
   return state().real;
 }
 QString CurrentPower() {

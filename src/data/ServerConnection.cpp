@@ -1,0 +1,90 @@
+#include "ServerConnection.h"
+
+#include "ADOHelper.h"
+#include "AppPaths.h"
+#include "IniHelper.h"
+
+namespace ServerConnection {
+
+namespace {
+QString& lastError() {
+  static QString e;
+  return e;
+}
+}  // namespace
+
+QString Settings::display() const {
+  return QStringLiteral("%1:%2/%3").arg(host).arg(port).arg(database);
+}
+
+Settings ReadSettings() {
+  const QString ini = AppPaths::configIniPath();
+  const QString section = ADOHelper::kPgsql;
+  Settings s;
+  const QString source = IniHelper::ReadIniString(section, "DataSource", "", ini).trimmed();
+  s.host = source.section(':', 0, 0).trimmed();
+  if (s.host.isEmpty()) s.host = QStringLiteral("localhost");
+  bool ok = false;
+  const int port = source.section(':', 1, 1).trimmed().toInt(&ok);
+  if (ok && port > 0) s.port = port;
+  s.database = IniHelper::ReadIniString(section, "Database", "", ini).trimmed();
+  s.user = IniHelper::ReadIniString(section, "UserID", "", ini).trimmed();
+  const QString cipher = IniHelper::ReadIniString(section, "Password", "", ini).trimmed();
+  if (!cipher.isEmpty()) ADOHelper::DecryptString(cipher, ADOHelper::DecryptKey(), s.password);
+  return s;
+}
+
+void Configure(QSqlDatabase& db, const Settings& s, int timeoutSeconds) {
+  db.setHostName(s.host);
+  db.setPort(s.port);
+  db.setDatabaseName(s.database);
+  db.setUserName(s.user);
+  db.setPassword(s.password);
+  // libpq waits at least two seconds for a connect. Keep-alives and the TCP
+  // user time-out end a statement whose server vanished from the network.
+  db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=10;"
+                                      "keepalives_interval=3;keepalives_count=3;"
+                                      "tcp_user_timeout=15000;application_name=vesmor-receipts")
+                           .arg(qMax(2, timeoutSeconds)));
+}
+
+QString LastError() {
+  return lastError();
+}
+void SetLastError(const QString& error) {
+  lastError() = error;
+}
+
+QString Sanitized(const QString& text, const Settings& s) {
+  QString t = text.trimmed();
+  if (s.password.size() >= 3) t.replace(s.password, QStringLiteral("******"));
+  return t;
+}
+
+}  // namespace ServerConnection
+
+namespace ADOHelper {
+
+QString DescribeConnectionProblem() {
+  const QString kind = CurrentKind();
+  if (kind == kAccess) {
+    if (OpenConnection(3, kind)) return QString();
+    return QStringLiteral("无法打开数据库文件 %1").arg(AppPaths::databasePath());
+  }
+  if (kind != kPgsql)
+    return QStringLiteral(
+               "设置文件 Data\\Config.ini 中的数据库类型 %1 不受支持（可用 access 或 pgsql）")
+        .arg(kind);
+  const ServerConnection::Settings s = ServerConnection::ReadSettings();
+  if (s.database.isEmpty())
+    return QStringLiteral("设置文件 Data\\Config.ini 的 [pgsql] 节未填写数据库名 Database");
+  if (OpenConnection(3, kind)) return QString();
+  QString why = ServerConnection::LastError();
+  if (why.isEmpty()) why = QStringLiteral("未知原因");
+  return QStringLiteral("无法连接数据库服务器 %1:%2（数据库 %3，用户 %4）\r\r%5")
+      .arg(s.host)
+      .arg(s.port)
+      .arg(s.database, s.user.isEmpty() ? QStringLiteral("（未填写）") : s.user, why);
+}
+
+}  // namespace ADOHelper

@@ -1,0 +1,63 @@
+#include "FormCommon.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QToolButton>
+
+namespace FormCommon {
+
+QIcon ButtonIcon(int picture) {
+  QStyle* s = QApplication::style();
+  switch (picture) {
+    case 1:
+      return s->standardIcon(QStyle::SP_FileDialogNewFolder);
+    case 2:
+      return s->standardIcon(QStyle::SP_DialogSaveButton);
+    case 3:
+      return s->standardIcon(QStyle::SP_TrashIcon);
+    case 4:
+      return s->standardIcon(QStyle::SP_DialogResetButton);
+    case 5:
+      return s->standardIcon(QStyle::SP_BrowserReload);
+    default:
+      return QIcon();
+  }
+}
+
+void SetButtonPicture(QPushButton* button, int picture) {
+  button->setIcon(ButtonIcon(picture));
+  button->setIconSize(QSize(20, 20));
+}
+
+QIcon RefreshIcon() {
+  return QApplication::style()->standardIcon(QStyle::SP_BrowserReload);
+}
+
+void SetRefreshPicture(QToolButton* picture) {
+  picture->setIcon(RefreshIcon());
+  picture->setIconSize(QSize(14, 14));
+  picture->setCursor(Qt::PointingHandCursor);
+}
+
+void SetDefaultButton(QWidget* form, QPushButton* button) {
+  for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* sc = new QShortcut(QKeySequence(key), form);
+    sc->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(sc, &QShortcut::activated, form, [form, button] {
+      auto* focused = qobject_cast<QPushButton*>(form->focusWidget());
+      QPushButton* target = focused ? focused : button;
+      if (target->isEnabled() && target->isVisible()) target->click();
+    });
+  }
+}
+
+void SetPixelFont(QWidget* form, int pixels) {
+  QFont f = form->font();
+  f.setPixelSize(pixels);
+  form->setFont(f);
+}
+
+}  // namespace FormCommon

@@ -1,0 +1,58 @@
+#include "ProductStore.h"
+
+#include <QGroupBox>
+#include <QLocale>
+#include <cmath>
+
+#include "ADOHelper.h"
+#include "StringGrid.h"
+
+namespace ProductStore {
+
+void BindProductGrid(StringGrid* grid, QGroupBox* groupBox) {
+  DataSet ds;
+  ADOHelper::GetQuery(ds, QStringLiteral("select ID, Code, Name, Unit, Price, Remark "
+                                         "from tb_Product order by ID desc"));
+  QVector<QStringList> rows;
+  for (int n = 1; !ds.Eof(); ds.Next(), ++n) {
+    QStringList row{QString::number(n)};
+    for (int c = 0; c < 6; ++c) row << ds.AsString(c);
+    rows.push_back(row);
+  }
+  grid->SetRows(std::move(rows));
+  if (groupBox) groupBox->setTitle(QStringLiteral("记录总数: %1").arg(grid->RowCount() - 1));
+}
+
+bool InsertProduct(const Product& p) {
+  return ADOHelper::InsertSql(
+      QStringLiteral("insert into tb_Product(Code, Name, Unit, Price, Remark) values(?,?,?,?,?)"),
+      {p.code, p.name, p.unit, p.price, p.remark});
+}
+
+bool UpdateProduct(const QString& id, const Product& p) {
+  return ADOHelper::UpdateSql(
+      QStringLiteral("update tb_Product set Code=?, Name=?, Unit=?, Price=?, Remark=? where ID=?"),
+      {p.code, p.name, p.unit, p.price, p.remark, id.trimmed().toLongLong()});
+}
+
+bool DeleteProduct(const QString& id) {
+  return ADOHelper::DeleteSql(QStringLiteral("delete from tb_Product where ID=?"),
+                              {id.trimmed().toLongLong()});
+}
+
+std::optional<double> ParsePrice(const QString& text) {
+  QLocale c = QLocale::c();
+  c.setNumberOptions(QLocale::RejectGroupSeparator);
+  bool ok = false;
+  const double v = c.toDouble(text, &ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+bool PriceKeyAccepted(QChar typed, const QString& current) {
+  if (typed == QChar(8) || typed == QLatin1Char('-')) return true;
+  if (typed == QLatin1Char('.')) return !current.contains(QLatin1Char('.'));
+  return typed >= QLatin1Char('0') && typed <= QLatin1Char('9');
+}
+
+}  // namespace ProductStore

@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+class QGroupBox;
+class StringGrid;
+
+// The course items of tb_Product.
+namespace ProductStore {
+struct Product {
+  QString code;
+  QString name;
+  QString unit;
+  double price = 0;
+  QString remark;
+};
+// Fills the seven grid columns newest first; the group caption becomes "记录总数: n".
+void BindProductGrid(StringGrid* grid, QGroupBox* groupBox);
+bool InsertProduct(const Product& p);
+bool UpdateProduct(const QString& id, const Product& p);
+bool DeleteProduct(const QString& id);
+
+// The price box's text (already trimmed) as a number; nullopt when it is not
+// one (a lone "-" or ".", "1-2", pasted words).
+std::optional<double> ParsePrice(const QString& text);
+// Whether a typed character may enter the price box holding `current`:
+// digits, "-" and "." (only one "."); Backspace too.
+bool PriceKeyAccepted(QChar typed, const QString& current);
+}  // namespace ProductStore

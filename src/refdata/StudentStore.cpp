@@ -1,0 +1,79 @@
+#include "StudentStore.h"
+
+#include <QGroupBox>
+
+#include "ADOHelper.h"
+#include "StringGrid.h"
+
+namespace StudentStore {
+
+namespace {
+QVariantList values(const Student& s) {
+  return {s.schoolId.toLongLong(),
+          s.majorId.toLongLong(),
+          s.teacherId.toLongLong(),
+          s.studyTimeId.toLongLong(),
+          s.sex,
+          s.cardNo,
+          s.name,
+          s.phone,
+          s.qq,
+          s.idCard,
+          s.addr};
+}
+}  // namespace
+
+void BindStudentGrid(StringGrid* grid, QGroupBox* groupBox) {
+  DataSet ds;
+  ADOHelper::GetQuery(ds, QStringLiteral("select aID, SchoolName, MajorName, TeacherName, "
+                                         "StudyTimeName, StudentCardNo, StudentName, Sex, Phone, "
+                                         "QQ, IDcard, Addr from vb_Student"));
+  QVector<QStringList> rows;
+  for (int n = 1; !ds.Eof(); ds.Next(), ++n) {
+    QStringList row{QString::number(n)};
+    for (int c = 0; c < 12; ++c) row << ds.AsString(c);
+    rows.push_back(row);
+  }
+  grid->SetRows(std::move(rows));
+  if (groupBox) groupBox->setTitle(QStringLiteral("记录总数: %1").arg(grid->RowCount() - 1));
+}
+
+bool StudentCardNoExists(const QString& cardNo) {
+  DataSet ds;
+  ADOHelper::GetQuery(ds,
+                      QStringLiteral("select ID from tb_Student "
+                                     "where lower(trim(StudentCardNo)) = lower(trim(?))"),
+                      {cardNo});
+  return ds.Active() && !ds.Eof();
+}
+
+bool InsertStudent(const Student& s) {
+  return ADOHelper::InsertSql(
+      QStringLiteral("insert into tb_Student (SchoolID, MajorID, TeacherID, StudyTimeID, Sex, "
+                     "StudentCardNo, StudentName, Phone, QQ, IDcard, Addr) "
+                     "values (?,?,?,?,?,?,?,?,?,?,?)"),
+      values(s));
+}
+
+bool UpdateStudent(const QString& id, const Student& s) {
+  QVariantList v = values(s);
+  v << id.trimmed().toLongLong();
+  return ADOHelper::UpdateSql(
+      QStringLiteral("update tb_Student set SchoolID=?, MajorID=?, TeacherID=?, StudyTimeID=?, "
+                     "Sex=?, StudentCardNo=?, StudentName=?, Phone=?, QQ=?, IDcard=?, Addr=? "
+                     "where ID=?"),
+      v);
+}
+
+bool DeleteStudent(const QString& id) {
+  return ADOHelper::DeleteSql(QStringLiteral("delete from tb_Student where ID=?"),
+                              {id.trimmed().toLongLong()});
+}
+
+QString Quoted(const QString& text) {
+  QString t = text;
+  t.replace(QLatin1Char('\''), QLatin1String("''"));
+  return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+}  // namespace StudentStore

@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+
+class QGroupBox;
+class StringGrid;
+
+// The student records of tb_Student, listed through vb_Student.
+namespace StudentStore {
+struct Student {
+  QString schoolId;
+  QString majorId;
+  QString teacherId;
+  QString studyTimeId;
+  QString sex;  // "男" or "女"
+  QString cardNo;
+  QString name;
+  QString phone;
+  QString qq;
+  QString idCard;
+  QString addr;
+};
+// Fills the thirteen grid columns from vb_Student; the group caption becomes "记录总数: n".
+void BindStudentGrid(StringGrid* grid, QGroupBox* groupBox);
+// True when a student has this number, letter case and surrounding blanks ignored.
+bool StudentCardNoExists(const QString& cardNo);
+bool InsertStudent(const Student& s);
+bool UpdateStudent(const QString& id, const Student& s);
+bool DeleteStudent(const QString& id);
+// A text value as the statements of old wrote it: in single quotes, inner quotes doubled.
+QString Quoted(const QString& text);
+}  // namespace StudentStore

@@ -1,0 +1,76 @@
+#include "UserStore.h"
+
+#include "ADOHelper.h"
+#include "MyHelper.h"
+#include "StringGrid.h"
+
+namespace UserStore {
+
+bool IsSuperUser(const QString& userName) {
+  return userName.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0;
+}
+
+RowRights RightsForRow(const QString& power, const QString& loginName, const QString& rowUser) {
+  if (power == kAdminPower) {
+    if (IsSuperUser(loginName)) {
+      // admin manages every account; his own rights and status stay, and he
+      // cannot delete himself.
+      if (IsSuperUser(rowUser)) return {false, true, false};
+      return {true, true, true};
+    }
+    if (IsSuperUser(rowUser)) return {false, false, false};
+    return {true, true, true};
+  }
+  if (power == kUserPower) {
+    if (rowUser == loginName) return {false, true, false};
+    return {false, false, false};
+  }
+  return {false, false, false};
+}
+
+void BindUserGrid(StringGrid* grid) {
+  DataSet ds;
+  ADOHelper::GetQuery(
+      ds, QStringLiteral("select ID, UserName, RealName, Power, Status from tb_User order by ID"));
+  QVector<QStringList> rows;
+  for (int n = 1; !ds.Eof(); ds.Next(), ++n) {
+    QStringList row{QString::number(n)};
+    for (int c = 0; c < 5; ++c) row << ds.AsString(c);
+    rows.push_back(row);
+  }
+  grid->SetRows(std::move(rows));
+}
+
+bool UserNameExists(const QString& userName) {
+  return ADOHelper::Exists(QStringLiteral("tb_User"), QStringLiteral("UserName"), userName, true);
+}
+
+bool RealNameExists(const QString& realName) {
+  return ADOHelper::Exists(QStringLiteral("tb_User"), QStringLiteral("RealName"), realName, true);
+}
+
+bool AddUser(const QString& userName, const QString& realName, const QString& password,
+             const QString& power, const QString& status) {
+  return MyHelper::InsertUser(userName, realName, password, power, status);
+}
+
+bool UpdateUser(const QString& id, const QString& userName, const QString& realName,
+                const std::optional<QString>& password, const QString& power,
+                const QString& status) {
+  const qlonglong key = id.trimmed().toLongLong();
+  ADOHelper::Transaction tx;
+  if (!tx.ok()) return false;
+  if (!ADOHelper::UpdateSql(QStringLiteral("update tb_User set UserName=?, RealName=?, Power=?, "
+                                           "Status=? where ID=?"),
+                            {userName, realName, power, status, key}))
+    return false;
+  if (password && !MyHelper::SetUserPassword(int(key), *password)) return false;
+  return tx.Commit();
+}
+
+bool DeleteUser(const QString& id) {
+  return ADOHelper::DeleteSql(QStringLiteral("delete from tb_User where ID=?"),
+                              {id.trimmed().toLongLong()});
+}
+
+}  // namespace UserStore

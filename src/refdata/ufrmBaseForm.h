@@ -1,0 +1,53 @@
+#pragma once
+#include <QString>
+
+#include "NameLists.h"
+#include "WorkForm.h"
+
+namespace Ui {
+class TfrmBaseForm;
+}
+class HintLine;
+class QTimer;
+
+// The name-list window: one design for the ten lookup tables (schools,
+// courses, teachers, study times, units, payment types, accountants,
+// re-checkers, cashiers, remarks). The kind says which table and how the
+// window differs.
+class TfrmBaseForm : public TWorkForm {
+  Q_OBJECT
+ public:
+  TfrmBaseForm(const NameListKind& kind, QWidget* parent = nullptr);
+  ~TfrmBaseForm() override;
+
+  const NameListKind& Kind() const { return kind_; }
+  QString SelectedId() const { return id_; }
+  QString SelectedName() const { return name_; }
+
+  void InitGrid();
+  bool CheckInput();
+  void ClearInput();
+
+  void sgListClick();
+  void btnAddClick();
+  void btnUpdateClick();
+  void btnDeleteClick();
+  void btnCleanClick();
+
+ protected:
+  void FormShow() override;
+
+ private:
+  void ShowHint(const QString& result);
+  void BindGrid();
+  void RefreshPrintList();
+  void AfterChange();
+
+  NameListKind kind_;
+  Ui::TfrmBaseForm* ui;
+  QTimer* tmrAutoHideMsg;
+  HintLine* hint_;
+  QString id_;         // the selected row's ID
+  QString name_;       // the selected row's name
+  QString inputName_;  // the trimmed name taken by CheckInput
+};

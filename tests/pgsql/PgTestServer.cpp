@@ -1,0 +1,197 @@
+#include "PgTestServer.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdlib>
+
+#include "ADOHelper.h"
+#include "IniHelper.h"
+
+namespace {
+
+QString clusterScript() {
+  return QStringLiteral(VESMOR_SOURCE_DIR "/scripts/pg-cluster");
+}
+
+bool runCluster(const QString& command, const QString& dir, QString* output) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(clusterScript(), {command, dir});
+  const bool done = p.waitForStarted() && p.waitForFinished(120000);
+  if (output) *output = QString::fromLocal8Bit(p.readAll()).trimmed();
+  return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Reads the `export NAME=value` lines the cluster script writes.
+PgServer readEnvFile(const QString& path) {
+  PgServer s;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    s.reason = "cannot read " + path;
+    return s;
+  }
+  QTextStream in(&f);
+  while (!in.atEnd()) {
+    QString line = in.readLine().trimmed();
+    if (line.startsWith("export ")) line = line.mid(7);
+    const QString key = line.section('=', 0, 0);
+    const QString value = line.section('=', 1);
+    if (key == "VESMOR_PG_HOST") s.host = value;
+    if (key == "VESMOR_PG_PORT") s.port = value.toInt();
+    if (key == "VESMOR_PG_USER") s.user = value;
+    if (key == "VESMOR_PG_PASSWORD") s.password = value;
+    if (key == "VESMOR_PG_DATABASE") s.database = value;
+  }
+  return s;
+}
+
+PgServer startShared() {
+  PgServer s;
+  if (!qEnvironmentVariableIsEmpty("VESMOR_PG_HOST")) {
+    s.host = qEnvironmentVariable("VESMOR_PG_HOST");
+    s.port = qEnvironmentVariableIntValue("VESMOR_PG_PORT");
+    if (s.port == 0) s.port = 5432;
+    s.user = qEnvironmentVariable("VESMOR_PG_USER");
+    s.password = qEnvironmentVariable("VESMOR_PG_PASSWORD");
+    s.database = qEnvironmentVariable("VESMOR_PG_DATABASE");
+    return s;
+  }
+  if (!QSqlDatabase::isDriverAvailable("QPSQL")) {
+    s.reason = "the Qt PostgreSQL driver (libqt6sql6-psql) is not installed";
+    return s;
+  }
+  QTemporaryDir dir(QDir::tempPath() + "/vesmor-pgtest-XXXXXX");
+  dir.setAutoRemove(false);
+  QString out;
+  if (!dir.isValid() || !runCluster("start", dir.path(), &out)) {
+    s.reason = "VESMOR_PG_HOST is not set and scripts/pg-cluster failed: " + out;
+    runCluster("destroy", dir.path(), nullptr);
+    return s;
+  }
+  s = readEnvFile(dir.path() + "/env");
+  s.clusterDir = dir.path();
+  // Removed when the test program ends.
+  static const QByteArray destroy =
+      ("'" + clusterScript() + "' destroy '" + dir.path() + "' >/dev/null 2>&1").toLocal8Bit();
+  std::atexit([] { (void)std::system(destroy.constData()); });
+  return s;
+}
+
+QString adminConnectionName() {
+  static QAtomicInt n;
+  return QStringLiteral("pgtest_admin_%1").arg(n.fetchAndAddRelaxed(1));
+}
+
+// Runs one statement outside a transaction on the maintenance connection.
+bool adminExec(const PgServer& server, const QString& sql, QString* error) {
+  const QString name = adminConnectionName();
+  bool ok = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
+    db.setHostName(server.host);
+    db.setPort(server.port);
+    db.setUserName(server.user);
+    db.setPassword(server.password);
+    db.setDatabaseName(server.database);
+    db.setConnectOptions("connect_timeout=5");
+    if (db.open()) {
+      QSqlQuery q(db);
+      ok = q.exec(sql);
+      if (!ok && error) *error = q.lastError().text();
+    } else if (error) {
+      *error = db.lastError().text();
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return ok;
+}
+
+}  // namespace
+
+const PgServer& PgServer::shared() {
+  static const PgServer s = startShared();
+  return s;
+}
+
+PrivateCluster::PrivateCluster() {
+  QTemporaryDir dir(QDir::tempPath() + "/vesmor-pgown-XXXXXX");
+  dir.setAutoRemove(false);
+  dir_ = dir.path();
+}
+
+PrivateCluster::~PrivateCluster() {
+  runCluster("destroy", dir_, nullptr);
+}
+
+bool PrivateCluster::start() {
+  QString out;
+  if (!runCluster("start", dir_, &out)) {
+    server_.reason = out;
+    return false;
+  }
+  server_ = readEnvFile(dir_ + "/env");
+  server_.clusterDir = dir_;
+  return server_.available();
+}
+
+bool PrivateCluster::stop() {
+  return runCluster("stop", dir_, nullptr);
+}
+
+ServerDatabase::ServerDatabase(const PgServer& server) : server_(server) {
+  const QString name = QStringLiteral("vt_%1_%2")
+                           .arg(QCoreApplication::applicationPid())
+                           .arg(QRandomGenerator::global()->bounded(1u << 30));
+  if (adminExec(server_, QStringLiteral("CREATE DATABASE %1").arg(name), &error)) name_ = name;
+}
+
+ServerDatabase::~ServerDatabase() {
+  if (name_.isEmpty()) return;
+  ADOHelper::CloseAll();
+  adminExec(server_, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_), nullptr);
+}
+
+void UseServer(const PgServer& server, const QString& database) {
+  ADOHelper::CloseAll();
+  IniHelper::WriteIniString("Main", "DatabaseKind", "pgsql", kConfigIni);
+  IniHelper::WriteIniString("pgsql", "DataSource", server.host + ":" + QString::number(server.port),
+                            kConfigIni);
+  IniHelper::WriteIniString("pgsql", "Database", database, kConfigIni);
+  IniHelper::WriteIniString("pgsql", "UserID", server.user, kConfigIni);
+  IniHelper::WriteIniString("pgsql", "Password",
+                            ADOHelper::EncryptString(server.password, ADOHelper::DecryptKey(),
+                                                     int(QRandomGenerator::global()->bounded(256))),
+                            kConfigIni);
+  ADOHelper::CloseAll();
+}
+
+EngineData::EngineData(Engine engine) : engine_(engine) {
+  if (engine_ == Engine::Sqlite) return;
+  const PgServer& server = PgServer::shared();
+  if (!server.available()) {
+    ok_ = false;
+    error_ = server.why();
+    return;
+  }
+  db_ = std::make_unique<ServerDatabase>(server);
+  if (!db_->ok()) {
+    ok_ = false;
+    error_ = db_->error;
+    return;
+  }
+  UseServer(server, db_->name());
+}
+
+EngineData::~EngineData() {
+  ADOHelper::CloseAll();
+  db_.reset();
+}

@@ -1,0 +1,87 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+#include "TestSupport.h"
+
+// A PostgreSQL server for tests. The one named by VESMOR_PG_HOST and friends
+// (scripts/test starts it), else a private throwaway cluster started through
+// scripts/pg-cluster for this test program. `available()` false means there is
+// none; `why()` then says so. Under CI=true a missing server is a failure.
+struct PgServer {
+  QString host;
+  int port = 0;
+  QString user;
+  QString password;
+  QString database;    // an existing database the role may connect to
+  QString clusterDir;  // set when this program started the cluster itself
+
+  static const PgServer& shared();
+  bool available() const { return port > 0; }
+  QString why() const { return reason; }
+  QString reason;
+};
+
+// Starts a cluster of its own in a temporary folder (for tests that stop and
+// start the server). Destroyed with the object.
+class PrivateCluster {
+ public:
+  PrivateCluster();
+  ~PrivateCluster();
+  bool start();  // first start or start again after stop()
+  bool stop();
+  const PgServer& server() const { return server_; }
+
+ private:
+  QString dir_;
+  PgServer server_;
+};
+
+// Creates a fresh empty database on `server` and drops it again.
+class ServerDatabase {
+ public:
+  explicit ServerDatabase(const PgServer& server);
+  ~ServerDatabase();
+  bool ok() const { return !name_.isEmpty(); }
+  const QString& name() const { return name_; }
+  QString error;
+
+ private:
+  PgServer server_;
+  QString name_;
+};
+
+// Points the settings file of the current data folder at `db` on `server`:
+// DatabaseKind pgsql and the section [pgsql] with the encrypted password.
+void UseServer(const PgServer& server, const QString& database);
+
+// Either engine for the same test body: the SQLite file of a temporary data
+// folder, or a fresh database on the test server.
+enum class Engine { Sqlite, Pgsql };
+class EngineData {
+ public:
+  explicit EngineData(Engine engine);
+  ~EngineData();
+  Engine engine() const { return engine_; }
+  bool ok() const { return ok_; }
+  QString error() const { return error_; }
+  TempData& temp() { return temp_; }
+
+ private:
+  Engine engine_;
+  TempData temp_;
+  std::unique_ptr<ServerDatabase> db_;
+  bool ok_ = true;
+  QString error_;
+};
+
+// In a test function: skips when there is no server outside CI, fails under CI.
+#define REQUIRE_PG_SERVER()                                                     \
+  do {                                                                          \
+    const PgServer& s__ = PgServer::shared();                                   \
+    if (!s__.available()) {                                                     \
+      if (qgetenv("CI") == "true")                                              \
+        QFAIL(qPrintable("CI=true needs a PostgreSQL server: " + s__.why()));   \
+      QSKIP(qPrintable("no PostgreSQL server could be started: " + s__.why())); \
+    }                                                                           \
+  } while (0)

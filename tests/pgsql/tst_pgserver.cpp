@@ -1,0 +1,499 @@
+// What only the server kind has: creating the tables on an empty server
+// database, desks starting together, an unreachable or restarted server,
+// pg_dump backups, the copy of a local database and the password helper.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+
+#include "ADOHelper.h"
+#include "AppPaths.h"
+#include "IniHelper.h"
+#include "MyHelper.h"
+#include "PgTestServer.h"
+#include "Schema.h"
+#include "ServerBackup.h"
+#include "ServerConnection.h"
+#include "ServerTools.h"
+
+class TestPgServer : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void emptyDatabaseGetsTablesOnce();
+  void desksStartingTogether();
+  void databaseWithSomeTablesIsRefused();
+  void unreachableServer_data();
+  void unreachableServer();
+  void serverStopsAndComesBack();
+  void twoDesksInsertOneNumber();
+  void backupArchiveRestores();
+  void backupFailures();
+  void copyToServerRoundTrip();
+  void copyToServerRefusals();
+  void encryptPassword_data();
+  void encryptPassword();
+};
+
+namespace {
+
+ServerConnection::Settings settingsOf(const PgServer& s, const QString& database) {
+  ServerConnection::Settings out;
+  out.host = s.host;
+  out.port = s.port;
+  out.user = s.user;
+  out.password = s.password;
+  out.database = database;
+  return out;
+}
+
+// A raw connection of its own, outside the database access unit.
+class RawConnection {
+ public:
+  RawConnection(const PgServer& s, const QString& database) {
+    static std::atomic<int> n{0};
+    name_ = QStringLiteral("raw_%1").arg(n++);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name_);
+    ServerConnection::Configure(db, settingsOf(s, database), 5);
+    db.open();
+  }
+  ~RawConnection() {
+    { QSqlDatabase::database(name_, false).close(); }
+    QSqlDatabase::removeDatabase(name_);
+  }
+  QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+  QString scalar(const QString& sql) const {
+    QSqlQuery q(db());
+    return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("<failed>");
+  }
+
+ private:
+  QString name_;
+};
+
+QStringList tableRows(const QString& table, const QString& kind) {
+  DataSet ds;
+  const QString order = table.compare("tb_Setting", Qt::CaseInsensitive) == 0 ? "Item" : "1";
+  ADOHelper::GetQuery(ds, QStringLiteral("select * from %1 order by %2").arg(table, order), {},
+                      kind);
+  QStringList rows;
+  for (; !ds.Eof(); ds.Next()) {
+    QStringList cells;
+    for (int i = 0; i < ds.FieldCount(); ++i) cells << ds.AsString(i);
+    rows << cells.join('|');
+  }
+  return rows;
+}
+
+int runTool(const QString& program, const QStringList& args, const PgServer& s) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PGPASSWORD", s.password);
+  p.setProcessEnvironment(env);
+  p.start(program, args);
+  if (!p.waitForFinished(120000)) return -1;
+  return p.exitCode();
+}
+
+}  // namespace
+
+void TestPgServer::initTestCase() {
+  REQUIRE_PG_SERVER();
+}
+
+void TestPgServer::emptyDatabaseGetsTablesOnce() {
+  TempData data;
+  TestUi ui;
+  ServerDatabase db(PgServer::shared());
+  QVERIFY2(db.ok(), qPrintable(db.error));
+  UseServer(PgServer::shared(), db.name());
+  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  RawConnection raw(PgServer::shared(), db.name());
+  QCOMPARE(raw.scalar("select extname from pg_extension where extname = 'citext'"),
+           QString("citext"));
+  QCOMPARE(raw.scalar("select data_type || '/' || udt_name from information_schema.columns where "
+                      "table_name = 'tb_receiptmain' and column_name = 'receiptno'"),
+           QString("USER-DEFINED/citext"));
+  QCOMPARE(raw.scalar("select count(*) from pg_views where viewname = 'vb_student'"), QString("1"));
+  // a second start finds the tables and adds nothing
+  ADOHelper::CloseAll();
+  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  QCOMPARE(ADOHelper::GetStringList("select count(*) from tb_User"), QStringList{"1"});
+  QCOMPARE(ADOHelper::GetStringList("select count(*) from tb_PrintSetting"), QStringList{"1"});
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestPgServer::desksStartingTogether() {
+  ServerDatabase db(PgServer::shared());
+  QVERIFY2(db.ok(), qPrintable(db.error));
+  const ServerConnection::Settings settings = settingsOf(PgServer::shared(), db.name());
+  constexpr int kDesks = 4;
+  std::atomic<int> ready{0}, succeeded{0};
+  QList<QThread*> desks;
+  for (int i = 0; i < kDesks; ++i) {
+    desks << QThread::create([&, i] {
+      const QString name = QStringLiteral("desk_%1").arg(i);
+      {
+        QSqlDatabase conn = QSqlDatabase::addDatabase("QPSQL", name);
+        ServerConnection::Configure(conn, settings, 5);
+        if (conn.open()) {
+          ++ready;
+          while (ready.load() < kDesks) QThread::yieldCurrentThread();
+          if (Schema::PrepareServer(conn)) ++succeeded;
+        } else {
+          ++ready;
+        }
+        conn.close();
+      }
+      QSqlDatabase::removeDatabase(name);
+    });
+  }
+  for (QThread* t : desks) t->start();
+  for (QThread* t : desks) {
+    QVERIFY(t->wait(120000));
+    delete t;
+  }
+  QCOMPARE(succeeded.load(), kDesks);
+  RawConnection raw(PgServer::shared(), db.name());
+  QCOMPARE(raw.scalar("select count(*) from tb_user"), QString("1"));
+  QCOMPARE(raw.scalar("select count(*) from tb_paytype"), QString("4"));
+}
+
+void TestPgServer::databaseWithSomeTablesIsRefused() {
+  TempData data;
+  TestUi ui;
+  ServerDatabase db(PgServer::shared());
+  QVERIFY2(db.ok(), qPrintable(db.error));
+  {
+    RawConnection raw(PgServer::shared(), db.name());
+    QSqlQuery q(raw.db());
+    QVERIFY(q.exec("create table tb_receiptmain (id int)"));
+  }
+  UseServer(PgServer::shared(), db.name());
+  QVERIFY(!ADOHelper::OpenConnection(3, QString()));
+  const QString problem = ADOHelper::DescribeConnectionProblem();
+  QVERIFY2(problem.contains("无法在服务器数据库中建立数据表"), qPrintable(problem));
+  QVERIFY(problem.contains(db.name()));
+  // nothing of ours was left behind
+  RawConnection raw(PgServer::shared(), db.name());
+  QCOMPARE(raw.scalar("select count(*) from pg_tables where tablename like 'tb_%'"), QString("1"));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestPgServer::unreachableServer_data() {
+  QTest::addColumn<int>("port");
+  QTest::addColumn<QString>("password");
+  QTest::addColumn<QString>("database");
+  QTest::addColumn<QString>("why");
+  const PgServer& s = PgServer::shared();
+  QTest::newRow("nothing listens") << 1 << s.password << s.database << "Connection refused";
+  QTest::newRow("wrong password") << s.port << "Wrong-Pass-123" << s.database << "password";
+  QTest::newRow("no such database") << s.port << s.password << "no_such_db"
+                                    << "no_such_db";
+}
+
+void TestPgServer::unreachableServer() {
+  QFETCH(int, port);
+  QFETCH(QString, password);
+  QFETCH(QString, database);
+  QFETCH(QString, why);
+  TempData data;
+  TestUi ui;
+  PgServer s = PgServer::shared();
+  s.port = port;
+  s.password = password;
+  UseServer(s, database);
+  // every operation yields its failure result without a word
+  QVERIFY(!ADOHelper::OpenConnection(3, QString()));
+  QVERIFY(!ADOHelper::ExecSql("update tb_School set Name = ?", {"x"}));
+  QVERIFY(!ADOHelper::Exists("tb_User", "UserName", "admin", true));
+  QVERIFY(ADOHelper::GetStringList("select Name from tb_School").isEmpty());
+  QVERIFY(!MyHelper::CheckLogin("admin", "").has_value());
+  ADOHelper::Transaction t;
+  QVERIFY(!t.ok());
+  QCOMPARE(ui.shown.size(), 0);
+  // one clear message names the server, never the password
+  const QString problem = ADOHelper::DescribeConnectionProblem();
+  QVERIFY2(problem.startsWith(QStringLiteral("无法连接数据库服务器 %1:%2（数据库 %3，用户 %4）")
+                                  .arg(s.host)
+                                  .arg(port)
+                                  .arg(database, s.user)),
+           qPrintable(problem));
+  QVERIFY2(problem.contains(why), qPrintable(problem));
+  QVERIFY(!problem.contains(password));
+}
+
+void TestPgServer::serverStopsAndComesBack() {
+  PrivateCluster cluster;
+  QVERIFY2(cluster.start(), qPrintable(cluster.server().why()));
+  TempData data;
+  TestUi ui;
+  ServerDatabase db(cluster.server());
+  QVERIFY2(db.ok(), qPrintable(db.error));
+  UseServer(cluster.server(), db.name());
+  QVERIFY(MyHelper::InsertName("tb_School", "before"));
+
+  QVERIFY(cluster.stop());
+  QVERIFY(!MyHelper::InsertName("tb_School", "while away"));
+  QVERIFY(ADOHelper::GetStringList("select Name from tb_School").isEmpty());
+  QVERIFY(!MyHelper::NameExists("tb_School", "before"));
+  QVERIFY(ADOHelper::DescribeConnectionProblem().contains(
+      QStringLiteral("%1:%2").arg(cluster.server().host).arg(cluster.server().port)));
+
+  QVERIFY(cluster.start());
+  // the next operation works, without closing anything by hand
+  QVERIFY(MyHelper::InsertName("tb_School", "after"));
+  QCOMPARE(ADOHelper::GetStringList("select Name from tb_School order by ID"),
+           (QStringList{"before", "after"}));
+  QCOMPARE(ui.shown.size(), 0);
+}
+
+// Desk A is storing number N1 (its transaction still open) when desk B
+// inserts N1 as well: B waits for A, then finds the number taken without an
+// error, and stores under the next number. Both receipts are kept.
+void TestPgServer::twoDesksInsertOneNumber() {
+  TempData data;
+  TestUi ui;
+  ServerDatabase db(PgServer::shared());
+  QVERIFY2(db.ok(), qPrintable(db.error));
+  UseServer(PgServer::shared(), db.name());
+  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  const QString insert =
+      "insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, CardNo, TotalMoney) "
+      "values(?, ?, ?, ?) on conflict do nothing";
+  const PgServer server = PgServer::shared();
+  const QString dbName = db.name();
+  std::atomic<int> stage{0};  // 1: A inserted, 2: A saw B waiting and committed
+  std::atomic<bool> aOk{false};
+  QThread* deskA = QThread::create([&] {
+    RawConnection raw(server, dbName);
+    QSqlDatabase conn = raw.db();
+    QSqlQuery q(conn);
+    if (!conn.transaction() ||
+        !q.exec("insert into tb_receiptmain(receiptno, receiptdate, cardno, totalmoney) values "
+                "('N1', '2026-05-01 09:00:00', 'desk A', 10)")) {
+      stage = 2;
+      return;
+    }
+    stage = 1;
+    // commit once desk B is waiting for this transaction's lock
+    for (int i = 0; i < 6000; ++i) {
+      if (raw.scalar("select count(*) from pg_stat_activity where datname = current_database() "
+                     "and wait_event_type = 'Lock'") == "1")
+        break;
+      QThread::msleep(10);
+    }
+    aOk = conn.commit();
+    stage = 2;
+  });
+  deskA->start();
+  while (stage.load() == 0) QThread::msleep(5);
+  QVERIFY(!ADOHelper::InsertSql(insert, {"n1", "2026-05-01 09:00:01", "desk B", "20"}));
+  QVERIFY(deskA->wait(120000));
+  delete deskA;
+  QVERIFY(aOk.load());
+  QVERIFY(ADOHelper::InsertSql(insert, {"N2", "2026-05-01 09:00:01", "desk B", "20"}));
+  QCOMPARE(ADOHelper::GetStringList("select ReceiptNO || ' ' || CardNo from tb_ReceiptMain "
+                                    "order by ReceiptNO"),
+           (QStringList{"N1 desk A", "N2 desk B"}));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestPgServer::backupArchiveRestores() {
+  TempData data;
+  TestUi ui;
+  const PgServer& server = PgServer::shared();
+  ServerDatabase db(server);
+  QVERIFY2(db.ok(), qPrintable(db.error));
+  UseServer(server, db.name());
+  QVERIFY(ServerBackup::IsServerKind());
+  QVERIFY(MyHelper::InsertName("tb_School", "O'Neil 一中"));
+  QVERIFY(
+      ADOHelper::InsertSql("insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, TotalMoney) "
+                           "values(?, ?, ?)",
+                           {"B1", "2026-02-03 04:05:06", "12.50"}));
+
+  const QString file = data.root() + "/备份/Data_2026-02-03-040506.bak";
+  QDir().mkpath(QFileInfo(file).path());
+  QCOMPARE(ServerBackup::BackupServerDatabase(file), QString());
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(f.read(5), QByteArray("PGDMP"));
+  f.close();
+  QVERIFY(!QFile::exists(file + ".part"));
+
+  // the archive brings the rows back into an empty database
+  ServerDatabase copy(server);
+  QVERIFY2(copy.ok(), qPrintable(copy.error));
+  {
+    RawConnection raw(server, copy.name());
+    QSqlQuery q(raw.db());
+    QVERIFY(q.exec("create extension citext"));
+  }
+  QCOMPARE(runTool("pg_restore",
+                   {"--no-owner", "-h", server.host, "-p", QString::number(server.port), "-U",
+                    server.user, "-d", copy.name(), file},
+                   server),
+           0);
+  RawConnection raw(server, copy.name());
+  QCOMPARE(raw.scalar("select name from tb_school"), QString("O'Neil 一中"));
+  QCOMPARE(raw.scalar("select totalmoney || ' ' || receiptdate from tb_receiptmain"),
+           QString("12.50 2026-02-03 04:05:06"));
+  QCOMPARE(raw.scalar("select count(*) from tb_user"), QString("1"));
+  QCOMPARE(raw.scalar("select count(*) from vb_student"), QString("0"));
+  // keys go on after the restored rows
+  QSqlQuery q(raw.db());
+  QVERIFY(q.exec("insert into tb_school(name) values('next')"));
+  QCOMPARE(raw.scalar("select max(id) from tb_school"), QString("2"));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestPgServer::backupFailures() {
+  TempData data;
+  TestUi ui;
+  ServerDatabase db(PgServer::shared());
+  QVERIFY2(db.ok(), qPrintable(db.error));
+  UseServer(PgServer::shared(), db.name());
+  const QString file = data.root() + "/Data_2026-01-01-000000.bak";
+  QCOMPARE(ServerBackup::BackupServerDatabase(file), QString());
+  // never overwrites
+  const qint64 size = QFileInfo(file).size();
+  QVERIFY(ServerBackup::BackupServerDatabase(file).startsWith("备份数据库失败！"));
+  QCOMPARE(QFileInfo(file).size(), size);
+  // a server that cannot be reached
+  IniHelper::WriteIniString("pgsql", "DataSource", "127.0.0.1:1", kConfigIni);
+  const QString unreachable = ServerBackup::BackupServerDatabase(data.root() + "/b.bak");
+  QVERIFY2(unreachable.startsWith("备份数据库失败！"), qPrintable(unreachable));
+  QVERIFY(!unreachable.contains(PgServer::shared().password));
+  QVERIFY(!QFile::exists(data.root() + "/b.bak"));
+  QVERIFY(!QFile::exists(data.root() + "/b.bak.part"));
+  // no pg_dump on this machine
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", data.root().toLocal8Bit());
+  const QString missing = ServerBackup::BackupServerDatabase(data.root() + "/c.bak");
+  qputenv("PATH", path);
+  QVERIFY2(missing.startsWith("未找到 pg_dump"), qPrintable(missing));
+  // restore is the server administrator's task
+  QVERIFY(ServerBackup::RestoreRefusedText().contains("数据库服务器管理员"));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestPgServer::copyToServerRoundTrip() {
+  TempData data;
+  TestUi ui;
+  // a local database with something in every kind of column
+  QVERIFY(MyHelper::InsertName("tb_School", "一中"));
+  QVERIFY(MyHelper::InsertName("tb_School", "O'Neil"));
+  QVERIFY(MyHelper::DeleteName("tb_School", "1"));  // keys with a gap
+  QVERIFY(MyHelper::InsertUser("Clerk", "王五", "Secret", "普通用户", "有效"));
+  QVERIFY(MyHelper::SetDirectLogin(true));
+  QVERIFY(ADOHelper::InsertSql(
+      "insert into tb_Student(SchoolID, Sex, StudentCardNo, StudentName) values(2, ?, ?, ?)",
+      {"男", "S001", "张三"}));
+  QVERIFY(ADOHelper::InsertSql(
+      "insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, CardNo, "
+      "TotalMoney, TotalMoneyBig, Remark) values(?, ?, ?, ?, ?, ?)",
+      {"A1", "2026-03-04 05:06:07", "S001", "300.50", "叁佰元伍角整", "多行\r\n备注"}));
+  QVERIFY(
+      ADOHelper::InsertSql("insert into tb_ReceiptDetail(\"index\", ReceiptNO, Product, Price, "
+                           "Num, SubTotal, Money4, Money3) values(1, ?, ?, ?, ?, ?, ?, ?)",
+                           {"A1", "钢琴", "150.25", "2.00", "300.50", "￥", "3"}));
+  QVERIFY(
+      ADOHelper::UpdateSql("update tb_PrintSetting set Logo = ? where id = 1", {"/x/logo.png"}));
+  ADOHelper::CloseAll();
+
+  ServerDatabase db(PgServer::shared());
+  QVERIFY2(db.ok(), qPrintable(db.error));
+  UseServer(PgServer::shared(), db.name());
+  QString outText, errText;
+  QTextStream out(&outText), err(&errText), in(stdin);
+  QCOMPARE(ServerTools::CopyToServer(out, err), 0);
+  QVERIFY2(errText.isEmpty(), qPrintable(errText));
+  QVERIFY(outText.contains("tb_ReceiptDetail: 1"));
+
+  for (const QString& t : Schema::AllTables()) {
+    const QStringList local = tableRows(t, "access");
+    QVERIFY2(!local.isEmpty() || !t.startsWith("tb_Re") || t == "tb_Remark" || t == "tb_ReCheck",
+             qPrintable(t));
+    QCOMPARE(tableRows(t, "pgsql"), local);
+  }
+  QVERIFY(MyHelper::CheckLogin("clerk", "Secret").has_value());
+  QVERIFY(MyHelper::GetDirectLogin());
+  // the server hands out keys after the copied ones
+  QVERIFY(MyHelper::InsertName("tb_School", "新校"));
+  QCOMPARE(ADOHelper::GetStringList("select ID from tb_School order by ID"),
+           (QStringList{"2", "3"}));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestPgServer::copyToServerRefusals() {
+  TempData data;
+  TestUi ui;
+  ServerDatabase db(PgServer::shared());
+  QVERIFY2(db.ok(), qPrintable(db.error));
+  UseServer(PgServer::shared(), db.name());
+  QString outText, errText;
+  QTextStream out(&outText), err(&errText);
+  // no local file
+  QCOMPARE(ServerTools::CopyToServer(out, err), 1);
+  QVERIFY2(errText.contains(AppPaths::databasePath()), qPrintable(errText));
+  // a server database already in use keeps its rows
+  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  QVERIFY(MyHelper::InsertName("tb_School", "server"));
+  QVERIFY(ADOHelper::OpenConnection(3, "access"));
+  QVERIFY(MyHelper::InsertName("tb_Major", "x"));
+  errText.clear();
+  QCOMPARE(ServerTools::CopyToServer(out, err), 1);
+  QVERIFY2(errText.contains("已有本系统的数据表"), qPrintable(errText));
+  QCOMPARE(ADOHelper::GetStringList("select Name from tb_School"), QStringList{"server"});
+  // an unreachable server
+  IniHelper::WriteIniString("pgsql", "DataSource", "127.0.0.1:1", kConfigIni);
+  errText.clear();
+  QCOMPARE(ServerTools::CopyToServer(out, err), 1);
+  QVERIFY2(errText.contains("127.0.0.1:1/" + db.name()), qPrintable(errText));
+  QVERIFY(!errText.contains(PgServer::shared().password));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestPgServer::encryptPassword_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<int>("rc");
+  QTest::addColumn<QString>("plain");
+  QTest::newRow("from the argument")
+      << QStringList{"s3cret pässword"} << "" << 0 << "s3cret pässword";
+  QTest::newRow("from the input") << QStringList{} << "typed-in\nnext line" << 0 << "typed-in";
+  QTest::newRow("two arguments") << QStringList{"a", "b"} << "" << 2 << "--encrypt-password";
+  QTest::newRow("Chinese characters") << QStringList{"密码"} << "" << 1 << "字母";
+}
+
+void TestPgServer::encryptPassword() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, input);
+  QFETCH(int, rc);
+  QFETCH(QString, plain);
+  TempData data;
+  TestUi ui;
+  QString inText = input, outText, errText;
+  QTextStream in(&inText), out(&outText), err(&errText);
+  QCOMPARE(ServerTools::EncryptPassword(args, in, out, err), rc);
+  if (rc != 0) {
+    QVERIFY(outText.isEmpty());
+    QVERIFY2(errText.contains(plain), qPrintable(errText));
+    return;
+  }
+  QVERIFY(outText.endsWith('\n'));
+  const QString cipher = outText.trimmed();
+  QVERIFY(!cipher.contains(plain));
+  QString back;
+  QVERIFY(ADOHelper::DecryptString(cipher, ADOHelper::DecryptKey(), back));
+  QCOMPARE(back, plain);
+  VERIFY_NO_REPORTS(ui);
+}
+
+QTEST_MAIN(TestPgServer)
+#include "tst_pgserver.moc"
