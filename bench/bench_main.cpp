@@ -65,6 +65,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (it == seconds_.end() || seconds < it->second) {
         seconds_[name] = seconds;
         cpu_[name] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        counters_[name] = r.counters;
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -74,6 +75,12 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     auto it = seconds_.find(name);
     return it == seconds_.end() ? -1 : it->second;
   }
+  double counter(const std::string& name, const std::string& key) const {
+    auto it = counters_.find(name);
+    if (it == counters_.end()) return -1;
+    auto c = it->second.find(key);
+    return c == it->second.end() ? -1 : double(c->second);
+  }
   double cpu(const std::string& name) const {
     auto it = cpu_.find(name);
     return it == cpu_.end() ? -1 : it->second;
@@ -82,6 +89,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> seconds_;  // wall clock
   std::map<std::string, double> cpu_;      // CPU time of the benchmark thread
+  std::map<std::string, benchmark::UserCounters> counters_;
 };
 
 struct Figure {
@@ -99,35 +107,58 @@ QString Millis(double s) {
 }
 
 void PrintSummary(const SummaryReporter& rep) {
+  // A label starting with "#" opens a section.
   static const Figure figures[] = {
-      {"全部单据: all rows, data layer", "list_all/data", "list_all/bare", 1.5, 0,
-       "whole list <= 1.5 x bare"},
-      {"当月单据: data layer", "list_month/data", "list_month/bare", 0, 0, ""},
-      {"student lookup", "student_lookup/data", "student_lookup/bare", 0, 0.0005, "< 0.5 ms"},
-      {"picker search (2,000 items)", "picker_search/data", "picker_search/bare", 0, 0.002,
+      {"# the program: windows and functions", nullptr, nullptr, 0, 0, ""},
+      {"program start to main window shown", "start/program", nullptr, 0, 0.3, "< 0.3 s"},
+      {"全部单据: whole list into the window", "list_all/window", "list_all/bare", 1.5, 0,
+       "<= 1.5 x bare"},
+      {"全部单据: loaded, scrolled to the end", "list_all/window_scroll_end", "list_all/bare", 1.5,
+       0, "<= 1.5 x bare"},
+      {"全部单据: sorted by a title click", "list_all/window_sort", "list_all/bare", 1.5, 0,
+       "<= 1.5 x bare"},
+      {"当月单据 into the window", "list_month/window", "list_month/bare", 0, 0, ""},
+      {"student lookup in the window", "student_lookup/window", "student_lookup/bare", 0, 0.0005,
+       "< 0.5 ms"},
+      {"picker search, view updated", "picker_search/window", "picker_search/bare", 0, 0.002,
        "< 2 ms"},
-      {"store 40-line receipt", "store_receipt_40/data", "store_receipt_40/bare", 0, 0.005,
-       "< 5 ms"},
+      {"store 40-line receipt (receipt store)", "store_receipt_40/program", "store_receipt_40/bare",
+       0, 0.005, "< 5 ms"},
+      {"receipt statistics window, all", "stat_receipt_all/window", "stat_receipt_all/bare", 0, 0,
+       ""},
+      {"receipt statistics window, one year", "stat_receipt_year/window", "stat_receipt_year/bare",
+       1.2, 0, "<= 1.2 x bare"},
+      {"sales statistics window, all", "stat_sale_all/window", "stat_sale_all/bare", 1.0, 0,
+       "< bare"},
+      {"sales statistics window, one year", "stat_sale_year/window", "stat_sale_year/bare", 0.5, 0,
+       "< 0.5 x bare"},
+      {"A4 receipt prepared and rendered", "report_a4/program", nullptr, 0, 0, ""},
+      {"backup (the program's)", "backup/program", nullptr, 0, 1.0, "< 1 s"},
+      {"# data layer: the same statement through ADOHelper and DataSet", nullptr, nullptr, 0, 0,
+       ""},
+      {"全部单据", "list_all/data", "list_all/bare", 0, 0, ""},
+      {"当月单据", "list_month/data", "list_month/bare", 0, 0, ""},
+      {"student lookup", "student_lookup/data", "student_lookup/bare", 0, 0, ""},
+      {"picker search (2,000 items)", "picker_search/data", "picker_search/bare", 0, 0, ""},
+      {"store 40-line receipt", "store_receipt_40/data", "store_receipt_40/bare", 0, 0, ""},
       {"one-row synchronous commit (floor)", "commit_one_row/bare", nullptr, 0, 0, ""},
       {"receipt statistics, all", "stat_receipt_all/data", "stat_receipt_all/bare", 0, 0, ""},
-      {"receipt statistics, one year", "stat_receipt_year/data", "stat_receipt_year/bare", 1.2, 0,
-       "<= 1.2 x bare"},
-      {"sales statistics, all", "stat_sale_all/data", "stat_sale_all/bare", 1.0, 0, "< bare"},
-      {"sales statistics, one year", "stat_sale_year/data", "stat_sale_year/bare", 0.5, 0,
-       "< 0.5 x bare"},
-      {"proposal: 全部单据 with its ten columns", "list_all/proposal", "list_all/bare", 1.5, 0,
-       "whole list <= 1.5 x bare"},
-      {"proposal: sales statistics, all", "stat_sale_all/proposal", "stat_sale_all/bare", 1.0, 0,
-       "< bare"},
-      {"proposal: sales statistics, one year", "stat_sale_year/proposal", "stat_sale_year/bare",
-       0.5, 0, "< 0.5 x bare"},
-      {"proposal: store 40 lines with triggers", "store_receipt_40/proposal",
-       "store_receipt_40/bare", 0, 0.005, "< 5 ms"},
-      {"program start to main window shown", "start/program", nullptr, 0, 0.3, "< 0.3 s"},
-      {"backup (the program's)", "backup/program", nullptr, 0, 1.0, "< 1 s"},
-      {"backup (backup API)", "backup/backup_api", nullptr, 0, 1.0, "< 1 s"},
-      {"backup (VACUUM INTO)", "backup/vacuum_into", nullptr, 0, 1.0, "< 1 s"},
+      {"receipt statistics, one year", "stat_receipt_year/data", "stat_receipt_year/bare", 0, 0,
+       ""},
+      {"sales statistics, all", "stat_sale_all/data", "stat_sale_all/bare", 0, 0, ""},
+      {"sales statistics, one year", "stat_sale_year/data", "stat_sale_year/bare", 0, 0, ""},
+      {"backup (backup API)", "backup/backup_api", nullptr, 0, 0, ""},
+      {"backup (VACUUM INTO)", "backup/vacuum_into", nullptr, 0, 0, ""},
       {"backup (byte copy, not consistent)", "backup/file_copy", nullptr, 0, 0, ""},
+      {"# proposals where a target is missed", nullptr, nullptr, 0, 0, ""},
+      {"全部单据 with its ten columns", "list_all/proposal", "list_all/bare", 1.5, 0,
+       "<= 1.5 x bare"},
+      {"sales statistics on integer keys, all", "stat_sale_all/proposal", "stat_sale_all/bare", 1.0,
+       0, "< bare"},
+      {"sales statistics on integer keys, year", "stat_sale_year/proposal", "stat_sale_year/bare",
+       0.5, 0, "< 0.5 x bare"},
+      {"store 40 lines with the key triggers", "store_receipt_40/proposal", "store_receipt_40/bare",
+       0, 0.005, "< 5 ms"},
   };
   std::printf("\nSummary (%s: %d receipts, %d lines, %d students, %d items, %.0f MB)\n",
               qPrintable(env().sourceLabel), env().receipts, env().lines, env().students,
@@ -135,6 +166,10 @@ void PrintSummary(const SummaryReporter& rep) {
   std::printf("%-36s %12s %12s %8s %12s %12s %9s  %-24s %s\n", "figure", "program ms", "bare ms",
               "ratio", "program cpu", "bare cpu", "cpu ratio", "target", "");
   for (const Figure& f : figures) {
+    if (f.label[0] == '#') {
+      std::printf("-- %s\n", f.label + 2);
+      continue;
+    }
     if (!rep.has(f.program)) continue;
     const double p = rep.get(f.program);
     const double b = f.bare ? rep.get(f.bare) : -1;
@@ -149,6 +184,21 @@ void PrintSummary(const SummaryReporter& rep) {
                 qPrintable(Millis(b)), qPrintable(ratioText(ratio)), qPrintable(Millis(pc)),
                 qPrintable(Millis(bc)), qPrintable(ratioText(bc > 0 ? pc / bc : -1)), f.target,
                 qPrintable(verdict));
+  }
+  // Figures that are not times.
+  if (rep.has("list_all/window") && rep.has("list_all/bare")) {
+    const double first = rep.counter("list_all/window", "first_screen_ms") / 1000.0;
+    const double bare = rep.get("list_all/bare");
+    std::printf("%-36s %12s %12s %8s  %-24s %s\n", "全部单据: first screen in the window",
+                qPrintable(Millis(first)), qPrintable(Millis(bare)),
+                qPrintable(QString::number(first / bare, 'f', 2)), "< bare read of all rows",
+                first < bare ? "met" : "MISSED");
+  }
+  if (rep.has("memory/list_all")) {
+    const double more = rep.counter("memory/list_all", "more_MB");
+    std::printf("%-36s %9.1f MB more than the idle program (%.1f MB)  target < 150 MB  %s\n",
+                "peak memory with 全部单据 open", more, rep.counter("memory/list_all", "idle_MB"),
+                more < 150 ? "met" : "MISSED");
   }
 }
 

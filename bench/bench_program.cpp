@@ -13,6 +13,8 @@
 #include "AppStart.h"
 #include "BenchCommon.h"
 #include "DbMaintenance.h"
+#include "IniHelper.h"
+#include "StringGrid.h"
 #include "ufrmMain.h"
 
 namespace bench {
@@ -63,6 +65,47 @@ int StartProbe(int argc, char** argv, const QString& dataDir) {
   return app.exec();
 }
 
+// The main window idle, then the receipt entry window opened on "全部单据"
+// (the remembered range) until its list stops growing. Prints the resident
+// memory of the idle program and the peak with the list open, in kB.
+int ListMemoryProbe(int argc, char** argv, const QString& dataDir) {
+  TApplication app(argc, argv);
+  AppPaths::setDataDir(dataDir);
+  ApplyLook();
+  if (!PrepareDataFolder()) return 1;
+  IniHelper::WriteIniInteger("Main", "ReceiptListFilter", 0, kConfigIni);
+  TfrmMain frmMain;
+  ShowMaximizedOnDesktop(&frmMain);
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  const qint64 idle = RssKb();
+  QElapsedTimer t;
+  t.start();
+  QWidget* form = frmMain.ShowForm(QStringLiteral("TfrmPrint"));
+  StringGrid* list = form ? form->findChild<StringGrid*>(QStringLiteral("sgList")) : nullptr;
+  if (!list) {
+    std::printf("missing 1\n");
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  // Until the row count has stood still for half a second.
+  int last = -1;
+  QElapsedTimer still;
+  still.start();
+  while (t.elapsed() < 120000) {
+    QApplication::processEvents();
+    if (list->RowCount() != last) {
+      last = list->RowCount();
+      still.restart();
+    } else if (last > 1 && still.elapsed() > 500) {
+      break;
+    }
+  }
+  std::printf("idle_kb %lld\npeak_kb %lld\nrows %d\nshown_ms %.1f\n", idle, PeakRssKb(), last - 1,
+              double(t.elapsed() - still.elapsed()));
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
 // Runs bench_all as a child with a probe; answers its "key value" lines.
 QMap<QString, double> RunChild(const QString& probe, double* wallMs) {
   QProcess p;
@@ -96,6 +139,26 @@ void BM_StartToMainWindow(benchmark::State& state) {
 }
 
 // ---------------------------------------------------------------------------
+// Memory: the program idle against the program with "全部单据" open.
+
+void BM_ListMemory(benchmark::State& state) {
+  QMap<QString, double> v;
+  for (auto _ : state) {
+    double wall = 0;
+    v = RunChild("list-memory", &wall);
+    state.SetIterationTime(wall / 1000.0);
+  }
+  if (v.contains("missing")) {
+    state.SkipWithError("the receipt entry window is not in this build");
+    return;
+  }
+  state.counters["idle_MB"] = v.value("idle_kb") / 1024.0;
+  state.counters["peak_MB"] = v.value("peak_kb") / 1024.0;
+  state.counters["more_MB"] = (v.value("peak_kb") - v.value("idle_kb")) / 1024.0;
+  state.counters["rows"] = v.value("rows");
+}
+
+// ---------------------------------------------------------------------------
 // The backup of the database file, while the program holds it open.
 
 void BM_Backup_Program(benchmark::State& state) {
@@ -118,6 +181,7 @@ int RunProbe(const QString& probe, int argc, char** argv) {
     if (a.startsWith("--data=")) dataDir = a.mid(7);
   }
   if (probe == QLatin1String("start")) return StartProbe(argc, argv, dataDir);
+  if (probe == QLatin1String("list-memory")) return ListMemoryProbe(argc, argv, dataDir);
   std::fprintf(stderr, "unknown probe %s\n", qPrintable(probe));
   return 2;
 }
@@ -127,6 +191,10 @@ void RegisterProgramFigures() {
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(5);
+  benchmark::RegisterBenchmark("memory/list_all", BM_ListMemory)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(1);
   benchmark::RegisterBenchmark("backup/program", BM_Backup_Program)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
