@@ -153,6 +153,8 @@ void PrintSummary(const SummaryReporter& rep) {
       {"# proposals where a target is missed", nullptr, nullptr, 0, 0, ""},
       {"全部单据 with its ten columns", "list_all/proposal", "list_all/bare", 1.5, 0,
        "<= 1.5 x bare"},
+      {"全部单据 read through the C API", "list_all/proposal_capi", "list_all/bare", 1.5, 0,
+       "<= 1.5 x bare"},
       {"sales statistics on integer keys, all", "stat_sale_all/proposal", "stat_sale_all/bare", 1.0,
        0, "< bare"},
       {"sales statistics on integer keys, year", "stat_sale_year/proposal", "stat_sale_year/bare",
