@@ -25,6 +25,12 @@ StartOptions ParseStartOptions(const QStringList& args) {
     const QString& a = args[i];
     if (a == QLatin1String("--self-test")) {
       o.selfTest = true;
+    } else if (a == QLatin1String("--encrypt-password")) {
+      o.encryptPassword = true;
+      o.encryptArgs = args.mid(i + 1);
+      break;
+    } else if (a == QLatin1String("--copy-to-server")) {
+      o.copyToServer = true;
     } else if (a == QLatin1String("--data")) {
       if (i + 1 >= args.size()) {
         o.error = QStringLiteral("--data 需要一个文件夹");

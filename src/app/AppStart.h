@@ -6,6 +6,9 @@
 struct StartOptions {
   QString dataDir;        // --data DIR
   bool selfTest = false;  // --self-test
+  bool encryptPassword = false;  // --encrypt-password [TEXT]
+  QStringList encryptArgs;       // what follows --encrypt-password
+  bool copyToServer = false;     // --copy-to-server
   QString error;          // set when the arguments cannot be understood
 };
 StartOptions ParseStartOptions(const QStringList& args);

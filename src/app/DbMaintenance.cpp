@@ -18,6 +18,7 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "Clock.h"
+#include "ServerBackup.h"
 #include "IniHelper.h"
 #include "LoginState.h"
 #include "Schema.h"
@@ -204,6 +205,15 @@ bool RestoreDatabase(const QString& source) {
 }
 
 void BackupDatabaseClick() {
+  if (ServerBackup::IsServerKind()) {
+    QDir().mkpath(BackupDir());
+    const QString problem = ServerBackup::BackupServerDatabase(BackupFileName(Clock::now()));
+    if (problem.isEmpty())
+      ShowDoneMsg(QStringLiteral("备份数据库成功！"));
+    else
+      ShowErrorMsg(problem);
+    return;
+  }
   if (!BackupDatabase().isEmpty())
     ShowDoneMsg(QStringLiteral("备份数据库成功！"));
   else
@@ -213,6 +223,10 @@ void BackupDatabaseClick() {
 void RestoreDatabaseClick(QWidget* parent) {
   if (!LoginState::IsAdmin()) {
     ShowHintMsg(LoginState::TipsText());
+    return;
+  }
+  if (ServerBackup::IsServerKind()) {
+    ShowErrorMsg(ServerBackup::RestoreRefusedText());
     return;
   }
   if (!AskConfirm(kRestoreConfirmText)) return;

@@ -5,14 +5,15 @@
 #include <QVBoxLayout>
 
 #include "FormRegistry.h"
+#include "NameLists.h"
 #include "WorkForm.h"
 
 namespace {
 
-using MakeForm = QWidget* (*)(QWidget* owner, const QString& caption);
+using MakeForm = QWidget* (*)(QWidget* owner, const QString& className, const QString& caption);
 
 // A window whose real class has not been built into this program yet.
-QWidget* Placeholder(QWidget* owner, const QString& caption) {
+QWidget* Placeholder(QWidget* owner, const QString&, const QString& caption) {
   auto* form = new TWorkForm(owner);
   form->setObjectName(QStringLiteral("placeholderForm"));
   auto* label = new QLabel(QStringLiteral("【%1】窗口尚未接入本程序。").arg(caption), form);
@@ -24,8 +25,13 @@ QWidget* Placeholder(QWidget* owner, const QString& caption) {
 
 // The real window of class T.
 template <class T>
-[[maybe_unused]] QWidget* Make(QWidget* owner, const QString&) {
+[[maybe_unused]] QWidget* Make(QWidget* owner, const QString&, const QString&) {
   return new T(owner);
+}
+
+// The reference-data windows: the name lists share one class with a parameter.
+QWidget* RefData(QWidget* owner, const QString& className, const QString&) {
+  return RefDataForms::CreateForm(className, owner);
 }
 
 struct WorkFormRow {
@@ -39,13 +45,13 @@ struct WorkFormRow {
 const WorkFormRow kWorkForms[] = {
     {"TfrmPrint", "打印收据", Placeholder},        {"TfrmPrintSetting", "打印设置", Placeholder},
     {"TfrmTemplate", "修改收据模板", Placeholder}, {"TfrmReceiptNO", "收据编号", Placeholder},
-    {"TfrmSchool", "学校信息", Placeholder},       {"TfrmMajor", "专业课程", Placeholder},
-    {"TfrmTeacher", "专业教师", Placeholder},      {"TfrmProduct", "课程项目", Placeholder},
-    {"TfrmProductUnit", "课程单位", Placeholder},  {"TfrmStudyTime", "学习时间", Placeholder},
-    {"TfrmStudent", "学生档案", Placeholder},      {"TfrmPayType", "付款方式", Placeholder},
-    {"TfrmAccountant", "会计", Placeholder},       {"TfrmReCheck", "复核", Placeholder},
-    {"TfrmCashier", "出纳", Placeholder},          {"TfrmRemark", "备注", Placeholder},
-    {"TfrmUser", "登录用户", Placeholder},         {"TfrmStatReceipt", "收据统计", Placeholder},
+    {"TfrmSchool", "学校信息", RefData},       {"TfrmMajor", "专业课程", RefData},
+    {"TfrmTeacher", "专业教师", RefData},      {"TfrmProduct", "课程项目", RefData},
+    {"TfrmProductUnit", "课程单位", RefData},  {"TfrmStudyTime", "学习时间", RefData},
+    {"TfrmStudent", "学生档案", RefData},      {"TfrmPayType", "付款方式", RefData},
+    {"TfrmAccountant", "会计", RefData},       {"TfrmReCheck", "复核", RefData},
+    {"TfrmCashier", "出纳", RefData},          {"TfrmRemark", "备注", RefData},
+    {"TfrmUser", "登录用户", RefData},         {"TfrmStatReceipt", "收据统计", Placeholder},
     {"TfrmStatSale", "销量统计", Placeholder},
 };
 
@@ -56,9 +62,10 @@ void RegisterWorkForms(QWidget* owner) {
   for (const WorkFormRow& row : kWorkForms) {
     const QString caption = QString::fromUtf8(row.caption);
     const MakeForm make = row.make;
+    const QString className = QString::fromLatin1(row.className);
     FormRegistry::Register(QString::fromLatin1(row.className), caption,
-                           [guard, caption, make]() -> QWidget* {
-                             QWidget* form = make(guard.data(), caption);
+                           [guard, className, caption, make]() -> QWidget* {
+                             QWidget* form = make(guard.data(), className, caption);
                              // The caption names the window's tab and page.
                              if (form && form->windowTitle().isEmpty())
                                form->setWindowTitle(caption);

@@ -1,9 +1,13 @@
+#include <QTextStream>
 #include <QTimer>
 #include <cstdio>
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "AppStart.h"
+#include "ServerConnection.h"
+#include "ServerTools.h"
+#include "UiHandler.h"
 #include "ufrmMain.h"
 
 int main(int argc, char** argv) {
@@ -21,10 +25,19 @@ int main(int argc, char** argv) {
   TApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("Vesmor教育培训学校收据打印软件 V2.0"));
   if (!options.dataDir.isEmpty()) AppPaths::setDataDir(options.dataDir);
+  if (options.encryptPassword || options.copyToServer) {
+    QTextStream in(stdin), out(stdout), err(stderr);
+    return options.encryptPassword ? ServerTools::EncryptPassword(options.encryptArgs, in, out, err)
+                                   : ServerTools::CopyToServer(out, err);
+  }
   ApplyLook();
   if (!PrepareDataFolder()) {
-    std::fprintf(stderr, "cannot open the database in %s\n", qPrintable(AppPaths::dataDir()));
-    return 1;
+    const QString problem = ADOHelper::DescribeConnectionProblem();
+    std::fprintf(stderr, "%s\n", qPrintable(problem));
+    if (!options.selfTest) ShowErrorMsg(problem);
+    // Without its file the program cannot work; a server may come back, and
+    // the next operation then works without a restart.
+    if (options.selfTest || ADOHelper::CurrentKind() == ADOHelper::kAccess) return 1;
   }
   if (options.selfTest) {
     const int failures = RunSelfTest();

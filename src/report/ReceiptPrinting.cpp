@@ -1,9 +1,147 @@
 #include "ReceiptPrinting.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+
+#include "ADOHelper.h"
+#include "AppPaths.h"
+#include "ReportEngine.h"
+#include "ReportIO.h"
+#include "ReportPreview.h"
+#include "ReportRender.h"
 #include "UiHandler.h"
 
-// Replaced by the report engine's print run.
-bool PrintReceipt(const QString&, const QString&, PrintMode, QWidget*, const QString&) {
-  ShowHintMsg(QStringLiteral("打印功能尚未完成"));
+namespace {
+
+Report::Dataset query(const QString& name, const QString& sql, const QVariantList& params) {
+  DataSet ds;
+  ADOHelper::GetQuery(ds, sql, params);
+  Report::Dataset out = Report::Dataset::FromDataSet(name, ds);
+  ds.Close();
+  return out;
+}
+
+// A picture file that exists and decodes; a null image otherwise.
+QImage picture(const QString& path) {
+  if (path.trimmed().isEmpty() || !QFileInfo(path).isFile()) return QImage();
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  return reader.read();
+}
+
+}  // namespace
+
+QString TemplateFilePath(const QString& templateName) {
+  return AppPaths::templateDir() + QLatin1Char('/') + templateName + QStringLiteral(".fr3");
+}
+
+Report::ReportData LoadReceiptData(const QString& receiptNo) {
+  Report::ReportData data;
+  const Report::Dataset setting = query(
+      QStringLiteral("Setting"), QStringLiteral("select * from tb_PrintSetting where id = 1"), {});
+  data.add(setting);
+  for (const auto& [field, object] :
+       {std::pair{"Logo", "picLogo"}, std::pair{"QRCode", "picQRCode"}}) {
+    const QImage img = picture(setting.value(0, QLatin1String(field)).toString());
+    if (!img.isNull()) data.pictures.insert(QLatin1String(object), img);
+  }
+  data.add(query(QStringLiteral("Main"),
+                 QStringLiteral("select a.*, b.* from tb_ReceiptMain a, vb_Student b "
+                                "where a.CardNo = b.StudentCardNo and a.ReceiptNO = ?"),
+                 {receiptNo}));
+  data.add(query(QStringLiteral("Detail"),
+                 QStringLiteral("select * from tb_ReceiptDetail where ReceiptNO = ? order by ID"),
+                 {receiptNo}));
+  return data;
+}
+
+bool PrepareReceipt(const QString& receiptNo, const QString& templateName,
+                    Report::PreparedReport* out) {
+  if (receiptNo.trimmed().isEmpty()) {
+    ShowHintMsg(QStringLiteral("请先在收据列表中选择要打印的收据！"));
+    return false;
+  }
+  if (templateName.trimmed().isEmpty()) {
+    ShowErrorMsg(QStringLiteral("没有选择收据模板，请先选择收据模板。\n模板目录：%1")
+                     .arg(QDir::toNativeSeparators(AppPaths::templateDir())));
+    return false;
+  }
+  const QString path = TemplateFilePath(templateName);
+  if (!QFileInfo(path).isFile()) {
+    ShowErrorMsg(QStringLiteral("找不到收据模板文件：\n%1").arg(QDir::toNativeSeparators(path)));
+    return false;
+  }
+  Report::ReportTemplate tpl;
+  QString error;
+  if (!Report::ReadTemplate(path, &tpl, &error)) {
+    ShowErrorMsg(error);
+    return false;
+  }
+  if (!ADOHelper::Exists(QStringLiteral("tb_ReceiptMain"), QStringLiteral("ReceiptNO"), receiptNo,
+                         false)) {
+    ShowHintMsg(QStringLiteral("找不到收据“%1”，无法打印！").arg(receiptNo));
+    return false;
+  }
+  *out = Report::Prepare(tpl, LoadReceiptData(receiptNo));
+  if (out->pages.isEmpty()) {
+    ShowHintMsg(QStringLiteral("收据“%1”没有可打印的内容！").arg(receiptNo));
+    return false;
+  }
+  return true;
+}
+
+bool PrintReceipt(const QString& receiptNo, const QString& templateName, PrintMode mode,
+                  QWidget* parent, const QString& pdfPath) {
+  Report::PreparedReport report;
+  if (!PrepareReceipt(receiptNo, templateName, &report)) return false;
+  report.name = receiptNo;
+  switch (mode) {
+    case PrintMode::Preview: {
+      Report::ReportPreview preview(report, parent);
+      preview.setWindowTitle(QStringLiteral("打印预览 - %1 - %2").arg(receiptNo, templateName));
+      preview.setPdfName(receiptNo);
+      preview.exec();
+      return true;
+    }
+    case PrintMode::Print: {
+      QPrinter printer(QPrinter::HighResolution);
+      Report::SetupPrinter(report, &printer);
+      QPrintDialog dlg(&printer, parent);
+      dlg.setWindowTitle(QStringLiteral("打印收据"));
+      if (dlg.exec() != QDialog::Accepted) return false;
+      if (!Report::PrintPages(report, &printer)) {
+        ShowErrorMsg(
+            QStringLiteral("打印失败：无法在打印机“%1”上打印。").arg(printer.printerName()));
+        return false;
+      }
+      return true;
+    }
+    case PrintMode::Pdf: {
+      QString file = pdfPath;
+      const bool asked = file.isEmpty();
+      if (asked) {
+        QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (dir.isEmpty()) dir = QDir::homePath();
+        file = GetSaveFileName(parent, QStringLiteral("导出PDF"),
+                               dir + QLatin1Char('/') + receiptNo + QStringLiteral(".pdf"),
+                               QStringLiteral("PDF 文件 (*.pdf)"));
+        if (file.isEmpty()) return false;
+        if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+          file += QLatin1String(".pdf");
+      }
+      QString error;
+      if (!Report::ExportPdf(report, file, &error)) {
+        ShowErrorMsg(error);
+        return false;
+      }
+      if (asked)
+        ShowDoneMsg(QStringLiteral("已导出PDF文件：%1").arg(QDir::toNativeSeparators(file)));
+      return true;
+    }
+  }
   return false;
 }

@@ -1,0 +1,130 @@
+#include "ufrmPrintSetting.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QStyle>
+
+#include "ADOHelper.h"
+#include "HintLine.h"
+#include "Schema.h"
+#include "UiHandler.h"
+#include "ui_ufrmPrintSetting.h"
+
+namespace {
+QString storedText(QString s) {
+  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  return s;
+}
+}  // namespace
+
+TfrmPrintSetting::TfrmPrintSetting(QWidget* parent)
+    : TWorkForm(parent), ui(new Ui::TfrmPrintSetting) {
+  ui->setupUi(this);
+  ui->mmBottomRemark->setPlainText(storedText(Schema::DefaultBottomRemark()));
+  const QIcon pick = style()->standardIcon(QStyle::SP_DirOpenIcon);
+  ui->imgSelectLogo->setIcon(pick);
+  ui->imgSelectQRCode->setIcon(pick);
+  ui->imgLogo->installEventFilter(this);
+  ui->imgQRCode->installEventFilter(this);
+  connect(ui->imgSelectLogo, &QToolButton::clicked, this, &TfrmPrintSetting::imgSelectLogoClick);
+  connect(ui->imgSelectQRCode, &QToolButton::clicked, this,
+          &TfrmPrintSetting::imgSelectQRCodeClick);
+  connect(ui->btnSave, &QPushButton::clicked, this, &TfrmPrintSetting::btnSaveClick);
+  tmrAutoHideMsg_.setObjectName(QStringLiteral("tmrAutoHideMsg"));
+  hint_ = new HintLine(ui->lblMsg, &tmrAutoHideMsg_, this);
+  tmrAutoHideMsg_.start();
+}
+
+TfrmPrintSetting::~TfrmPrintSetting() {
+  delete ui;
+}
+
+void TfrmPrintSetting::FormShow() {
+  LoadPrintSetting();
+}
+
+bool TfrmPrintSetting::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == ui->imgLogo) {
+      imgSelectLogoClick();
+      return true;
+    }
+    if (watched == ui->imgQRCode) {
+      imgSelectQRCodeClick();
+      return true;
+    }
+  }
+  return TWorkForm::eventFilter(watched, event);
+}
+
+void TfrmPrintSetting::LoadPrintSetting() {
+  DataSet ds;
+  ADOHelper::GetQuery(ds, QStringLiteral("select * from tb_PrintSetting where id = 1"));
+  if (ds.Eof()) return;  // no row (or the query failed and was reported): keep the defaults
+  logoPath_ = ds.AsString(QStringLiteral("Logo"));
+  ui->edtLogo->setText(logoPath_);
+  ShowPicture(ui->imgLogo, logoPath_);
+  qrCodePath_ = ds.AsString(QStringLiteral("QRCode"));
+  ui->edtQRCode->setText(qrCodePath_);
+  ShowPicture(ui->imgQRCode, qrCodePath_);
+  ui->edtRecepitTitle->setText(ds.AsString(QStringLiteral("ReceiptTitle")));
+  ui->edtRightRemark->setText(ds.AsString(QStringLiteral("RightRemark")));
+  ui->mmBottomRemark->clear();
+  ui->mmBottomRemark->setPlainText(storedText(ds.AsString(QStringLiteral("BottomRemark"))));
+  ds.Close();
+}
+
+void TfrmPrintSetting::ShowMsg(const QString& text) {
+  hint_->Show(text);
+}
+
+void TfrmPrintSetting::ShowPicture(QLabel* image, const QString& path) {
+  if (path.trimmed().isEmpty() || !QFileInfo(path).isFile()) return;
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  const QImage img = reader.read();
+  if (img.isNull()) {
+    ShowMsg(QStringLiteral("图片无法显示（不是有效的图片文件）：%1")
+                .arg(QDir::toNativeSeparators(path)));
+    return;
+  }
+  image->setPixmap(QPixmap::fromImage(img));
+}
+
+void TfrmPrintSetting::SelectPicture(QString* remembered, QLineEdit* edit, QLabel* image) {
+  // The picked name is stored through a bound value, so it keeps every character.
+  const QString picked =
+      GetOpenFileName(this, QStringLiteral("选择 Logo 图片"), QFileInfo(*remembered).path(),
+                      QStringLiteral("jpg (*.jpg);;png (*.png);;bmp (*.bmp)"));
+  if (!picked.isEmpty()) *remembered = picked;
+  if (remembered->trimmed().isEmpty()) return;
+  edit->setText(*remembered);
+  ShowPicture(image, *remembered);
+}
+
+void TfrmPrintSetting::imgSelectLogoClick() {
+  SelectPicture(&logoPath_, ui->edtLogo, ui->imgLogo);
+}
+
+void TfrmPrintSetting::imgSelectQRCodeClick() {
+  SelectPicture(&qrCodePath_, ui->edtQRCode, ui->imgQRCode);
+}
+
+void TfrmPrintSetting::btnSaveClick() {
+  tmrAutoHideMsg_.start();
+  QString bottom = ui->mmBottomRemark->toPlainText().trimmed();
+  bottom.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+  const bool saved = ADOHelper::ExecSql(
+      QStringLiteral("update tb_PrintSetting set Logo = ?, QRCode = ?, ReceiptTitle = ?, "
+                     "RightRemark = ?, BottomRemark = ? where id = 1"),
+      {ui->edtLogo->text().trimmed(), ui->edtQRCode->text().trimmed(),
+       ui->edtRecepitTitle->text().trimmed(), ui->edtRightRemark->text().trimmed(), bottom});
+  ShowMsg(saved ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"));
+}
+
+void TfrmPrintSetting::tmrAutoHideMsgTimer() {
+  hint_->Tick();
+}

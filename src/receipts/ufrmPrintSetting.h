@@ -1,0 +1,49 @@
+#pragma once
+#include <QTimer>
+
+#include "WorkForm.h"
+
+class HintLine;
+
+namespace Ui {
+class TfrmPrintSetting;
+}
+class QLabel;
+class QLineEdit;
+
+// 打印设置: the logo and QR-code pictures, the receipt title and the right and
+// bottom remarks every printed receipt takes from print settings row 1.
+class TfrmPrintSetting : public TWorkForm {
+  Q_OBJECT
+ public:
+  explicit TfrmPrintSetting(QWidget* parent = nullptr);
+  ~TfrmPrintSetting() override;
+
+  // Handlers, public so that tests drive them as the controls do.
+  void imgSelectLogoClick();
+  void imgSelectQRCodeClick();
+  void btnSaveClick();
+  void tmrAutoHideMsgTimer();
+
+  QString RememberedLogo() const { return logoPath_; }
+  QString RememberedQRCode() const { return qrCodePath_; }
+  QTimer* tmrAutoHideMsg() { return &tmrAutoHideMsg_; }
+
+ protected:
+  void FormShow() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void LoadPrintSetting();
+  void ShowMsg(const QString& text);
+  // Shows the picture of `path` in `image` when the file exists; a file that
+  // is no picture gives a hint and leaves the preview as it was.
+  void ShowPicture(QLabel* image, const QString& path);
+  void SelectPicture(QString* remembered, QLineEdit* edit, QLabel* image);
+
+  Ui::TfrmPrintSetting* ui;
+  QTimer tmrAutoHideMsg_;
+  HintLine* hint_;
+  QString logoPath_;
+  QString qrCodePath_;
+};
