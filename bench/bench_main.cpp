@@ -27,6 +27,7 @@
 #include "Clock.h"
 #include "DataGenerator.h"
 #include "MyHelper.h"
+#include "ShippedTemplates.h"
 #include "UiHandler.h"
 
 using namespace bench;
@@ -132,7 +133,8 @@ void PrintSummary(const SummaryReporter& rep) {
        "< bare"},
       {"sales statistics window, one year", "stat_sale_year/window", "stat_sale_year/bare", 0.5, 0,
        "< 0.5 x bare"},
-      {"A4 receipt prepared and rendered", "report_a4/program", nullptr, 0, 0, ""},
+      {"A4 receipt prepared, written as PDF", "report_a4/program", nullptr, 0, 0, ""},
+      {"A4 receipt prepared, drawn at 150 dpi", "report_a4/program_image", nullptr, 0, 0, ""},
       {"backup (the program's)", "backup/program", nullptr, 0, 1.0, "< 1 s"},
       {"# data layer: the same statement through ADOHelper and DataSet", nullptr, nullptr, 0, 0,
        ""},
@@ -240,6 +242,8 @@ void Prepare(const QString& source, BenchData::Size size) {
   env().dbBytes = QFileInfo(dir + "/Data.mdb").size();
   AppPaths::setDataDir(dir);
   if (!ADOHelper::OpenConnection(3, ADOHelper::kAccess)) Die("cannot open the data folder");
+  // A data folder written before the templates existed gets the shipped ones.
+  if (!InstallShippedTemplates(AppPaths::templateDir())) Die("cannot install the templates");
 
   auto scalar = [](const char* sql) {
     Stmt st(Bare(), sql);

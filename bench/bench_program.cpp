@@ -14,6 +14,10 @@
 #include "BenchCommon.h"
 #include "DbMaintenance.h"
 #include "IniHelper.h"
+#include "ReceiptPrinting.h"
+#include "ReportEngine.h"
+#include "ReportRender.h"
+#include "ShippedTemplates.h"
 #include "StringGrid.h"
 #include "ufrmMain.h"
 
@@ -159,6 +163,51 @@ void BM_ListMemory(benchmark::State& state) {
 }
 
 // ---------------------------------------------------------------------------
+// One A4 receipt: the template read, the receipt's data queried and laid out,
+// then painted into a PDF file (what printing does) or an image (the preview).
+
+QString A4TemplateName() {
+  for (const QString& n : ShippedTemplateNames())
+    if (n.contains(QLatin1String("A4"))) return n;
+  return QString();
+}
+
+// The receipt with the most lines among the newest ones.
+QString SampleReceiptNo() {
+  Stmt st(Bare(),
+          "select ReceiptNO from tb_ReceiptDetail where ID > (select max(ID) - 500 from "
+          "tb_ReceiptDetail) group by ReceiptNO order by count(*) desc, ReceiptNO limit 1");
+  return st.step() ? QString::fromStdString(st.text(0)) : QString();
+}
+
+template <bool kPdf>
+void BM_ReportA4(benchmark::State& state) {
+  const QString name = A4TemplateName();
+  const QString receipt = SampleReceiptNo();
+  if (name.isEmpty() || receipt.isEmpty()) {
+    state.SkipWithError("no A4 template or no receipt");
+    return;
+  }
+  const QString pdf = workDir().filePath("receipt.pdf");
+  int pages = 0;
+  for (auto _ : state) {
+    Report::PreparedReport prepared;
+    if (!PrepareReceipt(receipt, name, &prepared)) {
+      state.SkipWithError("prepare failed");
+      return;
+    }
+    pages = int(prepared.pages.size());
+    if (kPdf) {
+      QString error;
+      if (!Report::ExportPdf(prepared, pdf, &error)) state.SkipWithError("pdf failed");
+    } else {
+      benchmark::DoNotOptimize(Report::RenderImage(prepared, 0, 150).constBits());
+    }
+  }
+  state.counters["pages"] = pages;
+}
+
+// ---------------------------------------------------------------------------
 // The backup of the database file, while the program holds it open.
 
 void BM_Backup_Program(benchmark::State& state) {
@@ -195,6 +244,14 @@ void RegisterProgramFigures() {
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(1);
+  benchmark::RegisterBenchmark("report_a4/program", BM_ReportA4<true>)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinTime(1.0);
+  benchmark::RegisterBenchmark("report_a4/program_image", BM_ReportA4<false>)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinTime(1.0);
   benchmark::RegisterBenchmark("backup/program", BM_Backup_Program)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()

@@ -16,6 +16,7 @@
 #include "AppPaths.h"
 #include "BenchMoney.h"
 #include "IniHelper.h"
+#include "ShippedTemplates.h"
 
 namespace BenchData {
 
@@ -640,6 +641,13 @@ bool Generate(const QString& dataDir, const Options& options, Result* result, QS
     return false;
   }
   r.nextReceiptNo = next;
+
+  // The receipt templates that come with the program.
+  say("templates");
+  if (!InstallShippedTemplates(AppPaths::templateDir())) {
+    *error = QStringLiteral("cannot install the templates into %1").arg(AppPaths::templateDir());
+    return false;
+  }
 
   // Back to the program's durability, and everything in the one file.
   say("checkpoint");

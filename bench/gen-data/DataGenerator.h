@@ -43,8 +43,8 @@ struct Result {
 };
 
 // Fills `dataDir` (created when missing; it must not hold a database yet) with
-// Data.mdb and Config.ini. Leaves the program's connection closed and the data
-// folder setting as it was. On failure answers false with `error` set.
+// Data.mdb, Config.ini and the shipped templates in Template/. Leaves the program's connection
+// closed and the data folder setting as it was. On failure answers false with `error` set.
 bool Generate(const QString& dataDir, const Options& options, Result* result, QString* error,
               const std::function<void(const QString&)>& progress = {});
 

@@ -1,6 +1,7 @@
 // The five-year data set in its small size: counts, consistent money columns,
 // unique numbers, and the same content on every run.
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -229,6 +230,8 @@ void TestGenData::datesSpanFiveYearsInEntryOrder() {
 }
 
 void TestGenData::settingsContinueTheNumbering() {
+  // A complete data folder: the templates the receipts print with are there.
+  QVERIFY(!QDir(dirA_ + "/Template").entryList({"*.fr3"}, QDir::Files).isEmpty());
   const QString ini = dirA_ + "/Config.ini";
   QCOMPARE(IniHelper::ReadIniString("Main", "ReceiptNOPreCustom", "?", ini), QString("SJ"));
   QCOMPARE(IniHelper::ReadIniString("Main", "ReceiptNOPreDate", "?", ini), QString("-1"));
