@@ -11,6 +11,7 @@
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "ShippedTemplates.h"
 #include "FormRegistry.h"
 #include "UiHandler.h"
 #include "ufrmMain.h"
@@ -91,7 +92,8 @@ void ShowMaximizedOnDesktop(QWidget* window) {
 
 bool PrepareDataFolder() {
   QDir().mkpath(AppPaths::dataDir());
-  QDir().mkpath(AppPaths::templateDir());
+  // A new data folder, or one whose templates were all removed, gets the shipped ones.
+  InstallShippedTemplates(AppPaths::templateDir());
   return ADOHelper::OpenConnection(3, QString());
 }
 

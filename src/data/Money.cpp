@@ -1,0 +1,152 @@
+#include "Money.h"
+
+#include <QStringList>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace MyHelper {
+
+namespace {
+
+// The value rounded to two decimals, written with "." and without sign:
+// digits of the shortest decimal form that reads back as the same double,
+// rounded as a decimal number.
+QString absFixed2(double value, bool* isZero) {
+  char buf[400];
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+  std::string s(buf, res.ptr);
+  std::string ip = s, fp;
+  if (const auto dot = s.find('.'); dot != std::string::npos) {
+    ip = s.substr(0, dot);
+    fp = s.substr(dot + 1);
+  }
+  const bool roundUp = fp.size() > 2 && fp[2] >= '5';
+  fp.resize(2, '0');
+  std::string digits = ip + fp;
+  if (roundUp) {
+    int i = int(digits.size()) - 1;
+    for (; i >= 0; --i) {
+      if (digits[i] == '9') {
+        digits[i] = '0';
+      } else {
+        ++digits[i];
+        break;
+      }
+    }
+    if (i < 0) digits.insert(digits.begin(), '1');
+  }
+  // Keep at least one integer digit.
+  while (digits.size() > 3 && digits[0] == '0') digits.erase(digits.begin());
+  *isZero = digits.find_first_not_of('0') == std::string::npos;
+  const std::string out =
+      digits.substr(0, digits.size() - 2) + "." + digits.substr(digits.size() - 2);
+  return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+QString signedFixed2(double value) {
+  if (!std::isfinite(value)) return QStringLiteral("0.00");
+  bool zero = false;
+  const QString t = absFixed2(value, &zero);
+  return (value < 0 && !zero) ? QLatin1Char('-') + t : t;
+}
+
+// The period, as Chinese locales write it and as the grids' number editors take it.
+QString decimalSeparator() {
+  return QStringLiteral(".");
+}
+
+}  // namespace
+
+QString FormatMoney(double value) {
+  QString t = signedFixed2(value);
+  const QString sep = decimalSeparator();
+  if (sep != QLatin1String(".")) t.replace(QLatin1Char('.'), sep);
+  return t;
+}
+
+std::optional<double> ParseMoney(const QString& text) {
+  QString t = text.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  const QString sep = decimalSeparator();
+  if (sep != QLatin1String(".")) t.replace(sep, QStringLiteral("."));
+  // Digits, one separator and a leading sign only: no exponents, no inf/nan.
+  int digits = 0, dots = 0;
+  for (int i = 0; i < t.size(); ++i) {
+    const QChar c = t.at(i);
+    if (c.isDigit() && c.unicode() < 128) {
+      ++digits;
+    } else if (c == QLatin1Char('.')) {
+      if (++dots > 1) return std::nullopt;
+    } else if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i == 0) {
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+int MoneyIntDigits(double value) {
+  const QString t = signedFixed2(value);
+  const int dot = int(t.indexOf(QLatin1Char('.')));
+  return t.startsWith(QLatin1Char('-')) ? dot - 1 : dot;
+}
+
+QString GetMoneyBig(double amount) {
+  static const QString kDigits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
+  // Units by place index, starting at index -2.
+  static const QStringList kUnits = {
+      QStringLiteral("分"), QStringLiteral("角"), QStringLiteral("元"), QStringLiteral("拾"),
+      QStringLiteral("佰"), QStringLiteral("千"), QStringLiteral("万"), QStringLiteral("拾"),
+      QStringLiteral("佰"), QStringLiteral("千"), QStringLiteral("亿"), QStringLiteral("十"),
+      QStringLiteral("佰"), QStringLiteral("千")};
+  if (!std::isfinite(amount)) return QString();
+  bool zero = false;
+  const QString t = absFixed2(amount, &zero);
+  QString out;
+  int place = -2;
+  for (int i = int(t.size()) - 1; i >= 0; --i) {
+    const QChar c = t.at(i);
+    if (c == QLatin1Char('.')) continue;
+    if (place + 2 >= kUnits.size()) return QString();
+    out.prepend(kDigits.at(c.unicode() - '0') + kUnits.at(place + 2));
+    ++place;
+  }
+  if (amount < 0 && !zero) out.prepend(QStringLiteral("负"));
+  return out;
+}
+
+QString GetMoneyDigit(const QString& amountText, int index) {
+  const int len = int(amountText.size());
+  if (index >= 1 && index <= len) return amountText.mid(len - index, 1);
+  if (index == len + 1) return QStringLiteral("￥");
+  return QString();
+}
+
+std::optional<QString> CalcGridTotal(int curCol, int curRow, const CellText& cell,
+                                     const SetCellText& setCell) {
+  const QString q = cell(kColQty, curRow).trimmed();
+  const QString p = cell(kColPrice, curRow).trimmed();
+  if (p == QLatin1String("-")) return std::nullopt;
+  if ((curCol == kColQty || curCol == kColPrice) && curRow >= 1 && curRow <= kItemRows &&
+      !q.isEmpty() && !p.isEmpty()) {
+    // A text that is not yet a number (a lone separator) leaves the amount as it was.
+    const auto qv = ParseMoney(q);
+    const auto pv = ParseMoney(p);
+    if (qv && pv) setCell(kColAmount, curRow, FormatMoney(*qv * *pv));
+  }
+  double sum = 0;
+  for (int row = 1; row <= kItemRows; ++row) {
+    const QString a = cell(kColAmount, row).trimmed();
+    if (a.isEmpty()) continue;
+    if (const auto v = ParseMoney(a)) sum += *v;
+  }
+  return FormatMoney(sum);
+}
+
+}  // namespace MyHelper

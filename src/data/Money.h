@@ -1,0 +1,47 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Money amounts: the two-decimal text every amount is shown, summed and stored
+// in, the total in Chinese capital figures, and the digit columns of a line.
+namespace MyHelper {
+
+// Item grid columns that hold money (rows 1 .. kItemRows are item rows).
+inline constexpr int kColQty = 3;
+inline constexpr int kColPrice = 4;
+inline constexpr int kColAmount = 5;
+inline constexpr int kItemRows = 40;
+
+// Fixed notation with exactly two decimals, no thousands separator, a leading
+// "-" for negative values and a period as decimal separator. Rounds halves
+// away from zero on the decimal value as written (1.005 -> 1.01), not on the
+// binary accident of the double. A value that rounds to zero is "0.00".
+QString FormatMoney(double value);
+// The number in an amount, quantity or price text (surrounding blanks
+// ignored). nullopt for an empty or non-numeric text.
+std::optional<double> ParseMoney(const QString& text);
+
+// Capital figures of the amount ("壹佰伍拾零元零角零分"). Empty when the amount has
+// more integer digits than the units can name (1,000,000,000,000 and above).
+QString GetMoneyBig(double amount);
+// One digit column of an amount text, counting characters from the right from
+// 1: the character, "￥" just left of the text, else empty.
+QString GetMoneyDigit(const QString& amountText, int index);
+
+// Largest integer-digit counts the capital figures and the digit columns hold.
+inline constexpr int kMoneyBigMaxIntDigits = 12;
+inline constexpr int kMoneyDigitMaxIntDigits = 7;
+// Number of integer digits of the amount once written as two-decimal text.
+int MoneyIntDigits(double value);
+
+using CellText = std::function<QString(int col, int row)>;
+using SetCellText = std::function<void(int col, int row, const QString& text)>;
+// Recomputes the amount of the current row when the current column is the
+// quantity or price column and both texts are numbers, then sums the amounts
+// of rows 1 .. kItemRows. Answers the total text for the total box, or nullopt
+// when nothing is recomputed (a lone "-" typed as the start of a negative price).
+std::optional<QString> CalcGridTotal(int curCol, int curRow, const CellText& cell,
+                                     const SetCellText& setCell);
+
+}  // namespace MyHelper

@@ -1,0 +1,73 @@
+#include "ReceiptNumber.h"
+
+#include "ADOHelper.h"
+#include "Clock.h"
+#include "IniHelper.h"
+#include "MyHelper.h"
+
+namespace MyHelper {
+
+namespace {
+QString readMain(const char* key) {
+  return IniHelper::ReadIniString(QStringLiteral("Main"), QString::fromLatin1(key), QString(),
+                                  kConfigIni);
+}
+bool allDigits(const QString& s) {
+  if (s.isEmpty()) return false;
+  for (const QChar c : s)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
+}
+}  // namespace
+
+QString UsableBeginNum(const QString& stored) {
+  const QString t = stored.trimmed();
+  return allDigits(t) ? t : kDefaultBeginNum;
+}
+
+QString NextBeginNum(const QString& digits) {
+  QString s = UsableBeginNum(digits);
+  int i = int(s.size()) - 1;
+  for (; i >= 0; --i) {
+    if (s[i] == QLatin1Char('9')) {
+      s[i] = QLatin1Char('0');
+    } else {
+      s[i] = QChar(s[i].unicode() + 1);
+      break;
+    }
+  }
+  if (i < 0) s.prepend(QLatin1Char('1'));
+  return s;
+}
+
+QString ComposeReceiptNO(const QString& prefix, const QString& preDate, const QString& beginNum,
+                         const QDate& date) {
+  QString no = prefix;
+  if (TextToBool(preDate).value_or(false)) no += date.toString(QStringLiteral("yyMMdd"));
+  return no + UsableBeginNum(beginNum);
+}
+
+QString GetReceiptNO() {
+  return ComposeReceiptNO(readMain("ReceiptNOPreCustom"), readMain("ReceiptNOPreDate"),
+                          readMain("ReceiptNOBeginNum"), Clock::today());
+}
+
+QString GetReceiptNOBeginNum() {
+  return readMain("ReceiptNOBeginNum");
+}
+
+void IncReceiptNOBeginNum() {
+  IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("ReceiptNOBeginNum"),
+                            NextBeginNum(GetReceiptNOBeginNum()), kConfigIni);
+}
+
+bool ReceiptNOExists(const QString& number) {
+  // ReceiptNO compares without regard to letter case in the store, so the
+  // plain comparison ignores case and uses the column's unique index.
+  DataSet ds;
+  ADOHelper::GetQuery(
+      ds, QStringLiteral("select ReceiptNO from tb_ReceiptMain where ReceiptNO = ?"), {number});
+  return ds.Active() && !ds.Eof();
+}
+
+}  // namespace MyHelper

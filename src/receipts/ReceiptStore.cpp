@@ -1,0 +1,258 @@
+#include "ReceiptStore.h"
+
+#include "ADOHelper.h"
+#include "Money.h"
+#include "ReceiptNumber.h"
+
+namespace ReceiptStore {
+
+using namespace MyHelper;
+
+QStringList ListFilters() {
+  return {QStringLiteral("全部单据"), QStringLiteral("当天单据"), QStringLiteral("当月单据"),
+          QStringLiteral("最近一个月单据")};
+}
+
+std::optional<std::pair<QString, QString>> ListRange(const QString& filter, const QDateTime& now) {
+  const QDate today = now.date();
+  QDate from, to;
+  if (filter == QStringLiteral("当天单据")) {
+    from = to = today;
+  } else if (filter == QStringLiteral("当月单据")) {
+    from = QDate(today.year(), today.month(), 1);
+    to = QDate(today.year(), today.month(), today.daysInMonth());
+  } else if (filter == QStringLiteral("最近一个月单据")) {
+    from = now.addSecs(-360 * 3600).date();
+    to = now.addSecs(360 * 3600).date();
+  } else {
+    return std::nullopt;
+  }
+  return std::make_pair(from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"),
+                        to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59"));
+}
+
+std::optional<QString> CollectLines(const QVector<GridLine>& rows, QVector<ReceiptDetail>* lines) {
+  lines->clear();
+  for (int i = 0; i < rows.size(); ++i) {
+    const GridLine& r = rows.at(i);
+    const int row = i + 1;
+    const QString amountText = r.subTotal.trimmed();
+    if (amountText.isEmpty()) continue;
+    const auto amount = ParseMoney(amountText);
+    if (!amount) {
+      return QStringLiteral("第%1行的金额“%2”不是有效的数字，请修改后再保存！")
+          .arg(row)
+          .arg(amountText);
+    }
+    const QString a = FormatMoney(*amount);
+    if (*ParseMoney(a) == 0) continue;
+    const auto num = ParseMoney(r.num);
+    if (!num) {
+      return QStringLiteral("第%1行的数量“%2”不是有效的数字，请修改后再保存！")
+          .arg(row)
+          .arg(r.num.trimmed());
+    }
+    const auto price = ParseMoney(r.price);
+    if (!price) {
+      return QStringLiteral("第%1行的单价“%2”不是有效的数字，请修改后再保存！")
+          .arg(row)
+          .arg(r.price.trimmed());
+    }
+    if (MoneyIntDigits(*amount) > kMoneyDigitMaxIntDigits) {
+      return QStringLiteral("第%1行的金额%2超出收据金额栏的位数（整数最多%3位），请修改后再保存！")
+          .arg(row)
+          .arg(a)
+          .arg(kMoneyDigitMaxIntDigits);
+    }
+    ReceiptDetail d;
+    d.index = int(lines->size()) + 1;
+    d.product = r.product.trimmed();
+    d.unit = r.unit.trimmed();
+    d.remark = r.remark.trimmed();
+    // Quantity, price and amount are stored as their two-decimal values.
+    d.num = *ParseMoney(FormatMoney(*num));
+    d.price = *ParseMoney(FormatMoney(*price));
+    d.subTotal = *ParseMoney(a);
+    d.subTotalText = a;
+    for (int index : {10, 9, 8, 7, 6, 5, 4, 2, 1}) d.money << GetMoneyDigit(a, index);
+    lines->append(d);
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// Text columns hold '' rather than NULL.
+QVariant text(const QString& s) {
+  return s.isNull() ? QStringLiteral("") : s;
+}
+
+}  // namespace
+
+bool InsertReceiptMain(const ReceiptMain& m) {
+  return ADOHelper::InsertSql(
+      QStringLiteral(" insert into tb_ReceiptMain "
+                     "(ReceiptNO, ReceiptDate, CardNo, PayType, Accountant, "
+                     " Recheck, Cashier, TotalMoney, TotalMoneyBig, Remark ) "
+                     " values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+      {text(m.receiptNo), text(m.receiptDate), text(m.cardNo), text(m.payType), text(m.accountant),
+       text(m.recheck), text(m.cashier), ParseMoney(m.totalMoney).value_or(0),
+       text(m.totalMoneyBig), text(m.remark)});
+}
+
+namespace {
+
+bool insertLine(const QString& receiptNo, const ReceiptDetail& d) {
+  QVariantList values{d.index, text(receiptNo), text(d.product), text(d.unit),
+                      d.price, d.num,           d.subTotal,      text(d.remark)};
+  for (const QString& m : d.money) values << text(m);
+  return ADOHelper::InsertSql(
+      QStringLiteral(" insert into tb_ReceiptDetail "
+                     "(\"index\",  ReceiptNO, Product, ProUnit, Price, Num, SubTotal, Remark, "
+                     " Money9, Money8, Money7, "
+                     " Money6, Money5, Money4, "
+                     " Money3, Money2, Money1 ) "
+                     " values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+      values);
+}
+
+// Deletes within the caller's transaction; a receipt that is gone already is fine.
+bool deleteRows(const QString& receiptNo) {
+  return ADOHelper::ExecSqlCount(QStringLiteral(" delete from tb_ReceiptMain   where ReceiptNO=?"),
+                                 {receiptNo}) >= 0 &&
+         ADOHelper::ExecSqlCount(QStringLiteral(" delete from tb_ReceiptDetail where ReceiptNO=?"),
+                                 {receiptNo}) >= 0;
+}
+
+}  // namespace
+
+bool InsertReceiptDetail(const QString& receiptNo, const QVector<ReceiptDetail>& lines) {
+  for (const ReceiptDetail& d : lines)
+    if (!insertLine(receiptNo, d)) return false;
+  return true;
+}
+
+bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
+                  const QString& replaceNo) {
+  ADOHelper::Transaction tx;
+  if (!tx.ok()) return false;
+  if (!replaceNo.isEmpty() && !deleteRows(replaceNo)) return false;
+  if (!InsertReceiptMain(main)) return false;
+  if (!InsertReceiptDetail(main.receiptNo, lines)) return false;
+  return tx.Commit();
+}
+
+bool DeleteReceipt(const QString& receiptNo) {
+  ADOHelper::Transaction tx;
+  if (!tx.ok()) return false;
+  if (!deleteRows(receiptNo)) return false;
+  return tx.Commit();
+}
+
+bool DeleteReceipts(const QStringList& receiptNos) {
+  ADOHelper::Transaction tx;
+  if (!tx.ok()) return false;
+  for (const QString& no : receiptNos)
+    if (!no.trimmed().isEmpty() && !deleteRows(no)) return false;
+  return tx.Commit();
+}
+
+QString NextFreeReceiptNO() {
+  QString no = GetReceiptNO();
+  // The running part may have been set back; skip what is stored already.
+  while (ReceiptNOExists(no)) {
+    IncReceiptNOBeginNum();
+    const QString next = GetReceiptNO();
+    if (next == no) break;  // the settings file cannot be written
+    no = next;
+  }
+  return no;
+}
+
+QVector<QStringList> ReceiptList(const QString& filter, const QDateTime& now) {
+  QString sql = QStringLiteral(
+      " select a.ReceiptNO, a.ReceiptDate, a.TotalMoney, b.StudentCardNo, b.StudentName, "
+      " a.PayType, a.Accountant, a.Recheck, a.Cashier, a.Remark "
+      " from tb_ReceiptMain a, tb_Student b "
+      " where a.CardNo = b.StudentCardNo ");
+  QVariantList params;
+  if (const auto range = ListRange(filter, now)) {
+    sql += QStringLiteral(" and (a.ReceiptDate between ? and ?)");
+    params << range->first << range->second;
+  }
+  sql += QStringLiteral(" order by a.ID desc ");
+  QVector<QStringList> rows;
+  DataSet ds;
+  ADOHelper::GetQuery(ds, sql, params);
+  for (int k = 1; !ds.Eof(); ds.Next(), ++k) {
+    rows.append({QString::number(k), ds.AsString(0), ds.AsString(1),
+                 FormatMoney(ds.Value(2).toDouble()), ds.AsString(3), ds.AsString(4),
+                 ds.AsString(5), ds.AsString(6), ds.AsString(7), ds.AsString(8), ds.AsString(9)});
+  }
+  return rows;
+}
+
+QVector<QStringList> ReceiptLines(const QString& receiptNo) {
+  QVector<QStringList> rows;
+  DataSet ds;
+  ADOHelper::GetQuery(ds,
+                      QStringLiteral(" select Product, ProUnit, Num, Price, SubTotal, Remark "
+                                     " from tb_ReceiptDetail "
+                                     " where ReceiptNO=?"
+                                     " order by ID asc "),
+                      {receiptNo});
+  for (; !ds.Eof(); ds.Next()) {
+    rows.append({ds.AsString(0), ds.AsString(1), ds.AsString(2),
+                 FormatMoney(ds.Value(3).toDouble()), FormatMoney(ds.Value(4).toDouble()),
+                 ds.AsString(5)});
+  }
+  return rows;
+}
+
+std::optional<Student> FindStudent(const QString& text) {
+  // Two look-ups on the indexed columns: by number first, then by name.
+  for (const char* column : {"StudentCardNo", "StudentName"}) {
+    DataSet ds;
+    ADOHelper::GetQuery(ds,
+                        QStringLiteral(" select * from vb_Student a where a.%1 = ? "
+                                       " order by a.aID limit 1")
+                            .arg(QLatin1String(column)),
+                        {text});
+    if (ds.Eof()) continue;
+    return Student{
+        ds.AsString("StudentCardNo"), ds.AsString("StudentName"), ds.AsString("SchoolName"),
+        ds.AsString("MajorName"),     ds.AsString("TeacherName"), ds.AsString("StudyTimeName"),
+        ds.AsString("Phone"),         ds.AsString("QQ"),          ds.AsString("Addr")};
+  }
+  return std::nullopt;
+}
+
+QVector<QStringList> SearchProduct(const QString& text, int limit) {
+  const QString t = text.trimmed();
+  QString sql = QStringLiteral(" select Code, Name, Unit, Price, Remark from tb_Product ");
+  QVariantList params;
+  if (!t.isEmpty()) {
+    sql += QStringLiteral(" where Code like ? or    Name like ? ");
+    const QString pattern = QLatin1Char('%') + t + QLatin1Char('%');
+    params << pattern << pattern;
+  }
+  sql += QStringLiteral(" order by ID desc limit ?");
+  params << limit;
+  QVector<QStringList> rows;
+  DataSet ds;
+  ADOHelper::GetQuery(ds, sql, params);
+  for (; !ds.Eof(); ds.Next())
+    rows.append({ds.AsString(0), ds.AsString(1), ds.AsString(2),
+                 FormatMoney(ds.Value(3).toDouble()), ds.AsString(4)});
+  return rows;
+}
+
+QStringList GetProductUnitList() {
+  return ADOHelper::GetStringList(QStringLiteral(" select Name  from tb_ProductUnit order by ID"));
+}
+
+QStringList GetRemarkList() {
+  return ADOHelper::GetStringList(QStringLiteral(" select Name  from tb_Remark  order by ID"));
+}
+
+}  // namespace ReceiptStore

@@ -1,0 +1,95 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+// Storing, listing, loading and deleting receipts, and the look-ups of the
+// receipt entry window. Plain functions over the database access unit; the
+// window collects the values and shows the messages.
+namespace ReceiptStore {
+
+// Header of a receipt as stored in tb_ReceiptMain.
+struct ReceiptMain {
+  QString receiptNo;
+  QString receiptDate;  // "yyyy-MM-dd hh:mm:ss"
+  QString cardNo;
+  QString payType;
+  QString accountant;
+  QString recheck;
+  QString cashier;
+  QString totalMoney;  // two-decimal text
+  QString totalMoneyBig;
+  QString remark;
+};
+
+// One item row of the entry grid, as typed (columns 1 to 6).
+struct GridLine {
+  QString product, unit, num, price, subTotal, remark;
+};
+
+// One line ready for tb_ReceiptDetail.
+struct ReceiptDetail {
+  int index = 0;
+  QString product, unit, remark;
+  double price = 0, num = 0, subTotal = 0;
+  QString subTotalText;  // two-decimal text the digit columns come from
+  QStringList money;     // Money9 .. Money1
+};
+
+// The display ranges of the receipts list, in the order of the range box.
+QStringList ListFilters();
+// [from, to] of a display range at `now`; nullopt for "全部单据" (no limit).
+// A range text the list does not know also lists everything.
+std::optional<std::pair<QString, QString>> ListRange(const QString& filter, const QDateTime& now);
+
+// The lines to store, in grid order: rows whose amount is empty or 0 are
+// left out, the others are numbered 1, 2, 3 ... Answers the message for the
+// first row that cannot be stored (quantity or price not a number, amount
+// beyond the digit columns); `rows[i]` is grid row i + 1.
+std::optional<QString> CollectLines(const QVector<GridLine>& rows, QVector<ReceiptDetail>* lines);
+
+// The header / the lines of a receipt; false when a statement fails. Used by
+// StoreReceipt inside its transaction.
+bool InsertReceiptMain(const ReceiptMain& main);
+bool InsertReceiptDetail(const QString& receiptNo, const QVector<ReceiptDetail>& lines);
+
+// Writes header and lines in one transaction. With `replaceNo` set (an edit),
+// the receipt stored under that number is deleted in the same transaction.
+// False (nothing changed) when any statement fails.
+bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
+                  const QString& replaceNo = QString());
+// Deletes header and lines of one receipt in one transaction.
+bool DeleteReceipt(const QString& receiptNo);
+// Deletes several receipts in one transaction (all or none).
+bool DeleteReceipts(const QStringList& receiptNos);
+
+// The number for a new receipt: the composed number, with the running part
+// advanced while that number is already stored.
+QString NextFreeReceiptNO();
+
+// Rows of the receipts list for a display range (11 columns, newest first),
+// from one query.
+QVector<QStringList> ReceiptList(const QString& filter, const QDateTime& now);
+
+// Lines of a stored receipt for the item grid: item, unit, quantity,
+// price, amount, remark (in the order they were stored).
+QVector<QStringList> ReceiptLines(const QString& receiptNo);
+
+// A student of vb_Student found by exact student number, else by exact name.
+struct Student {
+  QString cardNo, name, school, major, teacher, studyTime, phone, qq, addr;
+};
+std::optional<Student> FindStudent(const QString& text);
+
+// Most rows one picker search brings.
+inline constexpr int kPickerLimit = 200;
+// Course items whose code or name contains `text` ("%" acts as a wildcard),
+// newest first: code, name, unit, price (two-decimal text), remark.
+QVector<QStringList> SearchProduct(const QString& text, int limit = kPickerLimit);
+
+QStringList GetProductUnitList();
+QStringList GetRemarkList();
+
+}  // namespace ReceiptStore

@@ -1,0 +1,774 @@
+#include "ufrmPrint.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QTimer>
+
+#include "ADOHelper.h"
+#include "Clock.h"
+#include "FormRegistry.h"
+#include "IniHelper.h"
+#include "LoginState.h"
+#include "Money.h"
+#include "MyHelper.h"
+#include "ReceiptNumber.h"
+#include "ReceiptPrinting.h"
+#include "SearchFileHelper.h"
+#include "StringGrid.h"
+#include "UiHandler.h"
+#include "ufrmReceiptNO.h"
+#include "ui_ufrmPrint.h"
+
+using namespace MyHelper;
+
+namespace {
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+const QString kMain = QStringLiteral("Main");
+
+// Picker columns.
+constexpr int kPickName = 2, kPickUnit = 3, kPickPrice = 4, kPickRemark = 5;
+}  // namespace
+
+TfrmPrint::TfrmPrint(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPrint) {
+  ui->setupUi(this);
+
+  QFont cardFont = ui->edtCardNo->font();
+  cardFont.setPixelSize(16);
+  cardFont.setBold(true);
+  ui->edtCardNo->setFont(cardFont);
+  QFont addrFont = ui->edtAddr->font();
+  addrFont.setPixelSize(13);
+  ui->edtAddr->setFont(addrFont);
+  ui->spltr1->setSizes({400, 200});
+  ui->spltr1->setStretchFactor(0, 0);
+  ui->spltr1->setStretchFactor(1, 1);
+  ui->spltr1->setStyleSheet(QStringLiteral("QSplitter::handle { background: #2e9e6a; }"));
+
+  const QIcon reload = style()->standardIcon(QStyle::SP_BrowserReload);
+  for (QToolButton* b : {ui->imgRefreshPayType, ui->imgRefreshRemarkMain, ui->imgRefreshAccountant,
+                         ui->imgRefreshRecheck, ui->imgRefreshCashier})
+    b->setIcon(reload);
+  ui->imgClean->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+  ui->imgPreviewReceipt->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+  ui->btnAdd->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  ui->btnEdit->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+  ui->btnPrintReceipt->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+
+  // Menu of the receipts list and the header panel.
+  pmList = new QMenu(this);
+  pmList->setObjectName(QStringLiteral("pmList"));
+  auto addAction = [this](QMenu* menu, const char* name, const QString& text,
+                          QStyle::StandardPixmap icon, void (TfrmPrint::*handler)()) {
+    QAction* a = menu->addAction(style()->standardIcon(icon), text);
+    a->setObjectName(QLatin1String(name));
+    connect(a, &QAction::triggered, this, handler);
+    return a;
+  };
+  addAction(pmList, "mnPrintSelected", QStringLiteral("打印选中收据(&P)"),
+            QStyle::SP_DialogOkButton, &TfrmPrint::btnPrintReceiptClick);
+  addAction(pmList, "mnPreviewSelected", QStringLiteral("预览选中收据(&V)"),
+            QStyle::SP_FileDialogContentsView, &TfrmPrint::imgPreviewReceiptClick);
+  addAction(pmList, "mnExportPdf", QStringLiteral("导出PDF(&F)"), QStyle::SP_DriveFDIcon,
+            &TfrmPrint::mnExportPdfClick);
+  pmList->addSeparator();
+  addAction(pmList, "mnEditSelected", QStringLiteral("修改选中收据(&E)"),
+            QStyle::SP_FileDialogDetailedView, &TfrmPrint::mnEditSelectedClick);
+  addAction(pmList, "mnDeleteSelected", QStringLiteral("删除选中收据(&D)"), QStyle::SP_TrashIcon,
+            &TfrmPrint::mnDeleteSelectedClick);
+  pmList->addSeparator();
+  addAction(pmList, "mnDeleteAll", QStringLiteral("删除所有收据(&C)"),
+            QStyle::SP_DialogDiscardButton, &TfrmPrint::mnDeleteAllClick);
+  // Menu of the item grid.
+  pmAdd = new QMenu(this);
+  pmAdd->setObjectName(QStringLiteral("pmAdd"));
+  addAction(pmAdd, "mnClearRow", QStringLiteral("清空选中行数据(&D)"),
+            QStyle::SP_LineEditClearButton, &TfrmPrint::mnClearRowClick);
+  addAction(pmAdd, "mnClearAll", QStringLiteral("清空所有行数据(&C)"), QStyle::SP_DialogResetButton,
+            &TfrmPrint::mnClearAllClick);
+
+  auto popupAt = [](QMenu* menu, QWidget* w) {
+    return [menu, w](const QPoint& pos) {
+      QWidget* anchor = qobject_cast<QAbstractScrollArea*>(w)
+                            ? qobject_cast<QAbstractScrollArea*>(w)->viewport()
+                            : w;
+      menu->popup(anchor->mapToGlobal(pos));
+    };
+  };
+  connect(ui->pnlAddTop, &QWidget::customContextMenuRequested, this,
+          popupAt(pmList, ui->pnlAddTop));
+  connect(ui->sgList, &QWidget::customContextMenuRequested, this, popupAt(pmList, ui->sgList));
+  connect(ui->sgAdd, &QWidget::customContextMenuRequested, this, popupAt(pmAdd, ui->sgAdd));
+
+  InitGrids();
+
+  connect(ui->edtCardNo, &QLineEdit::textChanged, this, &TfrmPrint::edtCardNoChange);
+  connect(ui->edtStuName, &QLineEdit::textChanged, this, &TfrmPrint::edtStuNameChange);
+  connect(ui->edtTotalMoney, &QLineEdit::textChanged, this, &TfrmPrint::edtTotalMoneyChange);
+  connect(ui->btnAdd, &QPushButton::clicked, this, &TfrmPrint::btnAddClick);
+  connect(ui->btnEdit, &QPushButton::clicked, this, &TfrmPrint::btnEditClick);
+  connect(ui->imgClean, &QToolButton::clicked, this, &TfrmPrint::imgCleanClick);
+  connect(ui->btnPrintReceipt, &QPushButton::clicked, this, &TfrmPrint::btnPrintReceiptClick);
+  connect(ui->imgPreviewReceipt, &QToolButton::clicked, this, &TfrmPrint::imgPreviewReceiptClick);
+  connect(ui->cbListFilter, &QComboBox::currentIndexChanged, this, &TfrmPrint::cbListFilterChange);
+  connect(ui->cbTemplate, &QComboBox::currentIndexChanged, this, &TfrmPrint::cbTemplateChange);
+  connect(ui->imgRefreshPayType, &QToolButton::clicked, this,
+          [this] { RefreshNameList(QStringLiteral("tb_PayType")); });
+  connect(ui->imgRefreshRemarkMain, &QToolButton::clicked, this,
+          [this] { RefreshNameList(QStringLiteral("tb_Remark")); });
+  connect(ui->imgRefreshAccountant, &QToolButton::clicked, this,
+          [this] { RefreshNameList(QStringLiteral("tb_Accountant")); });
+  connect(ui->imgRefreshRecheck, &QToolButton::clicked, this,
+          [this] { RefreshNameList(QStringLiteral("tb_ReCheck")); });
+  connect(ui->imgRefreshCashier, &QToolButton::clicked, this,
+          [this] { RefreshNameList(QStringLiteral("tb_Cashier")); });
+  connect(ui->sgList, &StringGrid::CellDblClicked, this, &TfrmPrint::sgListDblClick);
+
+  // Item grid and picker.
+  connect(ui->sgAdd, &StringGrid::CellClicked, this, &TfrmPrint::sgAddClickCell);
+  connect(ui->sgAdd, &StringGrid::GridKeyDown, this, &TfrmPrint::sgAddKeyDown);
+  connect(ui->sgAdd, &StringGrid::GridKeyUp, this, [this](QKeyEvent* e) {
+    const int col = ui->sgAdd->CurCol();
+    sgAddKeyUp(e->key(), col, ui->sgAdd->Cell(col, ui->sgAdd->Row()));
+  });
+  connect(ui->sgAdd, &StringGrid::EditorKeyUp, this,
+          [this](int col, int row, int key, const QString& text) {
+            if (row == ui->sgAdd->Row() && col == ui->sgAdd->CurCol()) sgAddKeyUp(key, col, text);
+          });
+  // When an editor closes (committed or reverted) the line amount follows
+  // what the cells hold, so a reverted quantity never leaves a stale amount.
+  connect(ui->sgAdd->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+          [this](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+            const QModelIndex i = ui->sgAdd->indexAt(editor->geometry().center());
+            if (!i.isValid()) return;
+            if (i.column() == kColQty || i.column() == kColPrice)
+              CalcGridTotalAt(i.column(), i.row() + 1, nullptr);
+            // Esc in the item column's editor closes the picker with it.
+            if (i.column() == 1 && hint == QAbstractItemDelegate::RevertModelCache) HidePicker();
+          });
+  connect(ui->sgSelectProduct, &StringGrid::CellClicked, this,
+          [this](int, int) { sgSelectProductClick(); });
+  ui->sgSelectProduct->installEventFilter(this);
+  ui->edtReceiptNO->installEventFilter(this);
+  ui->cbTemplate->installEventFilter(this);
+  ui->sgSelectProduct->hide();
+  ui->sgSelectProduct->raise();
+}
+
+TfrmPrint::~TfrmPrint() {
+  delete ui;
+}
+
+// ---- set-up -------------------------------------------------------------
+
+void TfrmPrint::InitGrids() {
+  auto centred = [](int, int) { return Qt::Alignment(Qt::AlignCenter); };
+
+  StringGrid* g = ui->sgAdd;
+  g->SetColCount(7);
+  g->SetRowCount(kItemRows + 1);
+  g->SetTitles({QStringLiteral("序号"), QStringLiteral("课程项目"), QStringLiteral("单位"),
+                QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额"),
+                QStringLiteral("明细备注")});
+  const int addWidths[] = {45, 350, 130, 130, 130, 130, 200};
+  for (int c = 0; c < 7; ++c) g->SetColWidth(c, addWidths[c]);
+  for (int r = 1; r <= kItemRows; ++r) g->SetCell(0, r, QString::number(r));
+  g->verticalHeader()->setDefaultSectionSize(22);
+  g->SetRowSelect(false);
+  g->SetSortable(false);
+  g->SetAlignmentHook(centred);
+  g->SetColumnEditor(0, StringGrid::Editor::None);
+  g->SetColumnEditor(1, StringGrid::Editor::Text);
+  g->SetColumnEditor(2, StringGrid::Editor::ComboEdit,
+                     [](int, int) { return ReceiptStore::GetProductUnitList(); });
+  g->SetColumnEditor(kColQty, StringGrid::Editor::Float);
+  g->SetColumnEditor(kColPrice, StringGrid::Editor::Float);
+  g->SetColumnEditor(kColAmount, StringGrid::Editor::ReadOnly);
+  g->SetColumnEditor(6, StringGrid::Editor::ComboEdit,
+                     [](int, int) { return ReceiptStore::GetRemarkList(); });
+
+  StringGrid* p = ui->sgSelectProduct;
+  p->SetColCount(6);
+  p->SetRowCount(1);
+  p->SetTitles({QStringLiteral("序号"), QStringLiteral("助记码"), QStringLiteral("课程项目"),
+                QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("明细备注")});
+  const int pickWidths[] = {45, 100, 200, 70, 100, 100};
+  for (int c = 0; c < 6; ++c) p->SetColWidth(c, pickWidths[c]);
+  p->SetRowSelect(true);
+  p->SetSortable(false);
+  p->SetAlignmentHook(centred);
+
+  StringGrid* l = ui->sgList;
+  l->SetColCount(11);
+  l->SetRowCount(1);
+  l->SetTitles({QStringLiteral("序号"), QStringLiteral("收据单号"), QStringLiteral("收据日期"),
+                QStringLiteral("总金额"), QStringLiteral("学生编号"), QStringLiteral("学生姓名"),
+                QStringLiteral("付款方式"), QStringLiteral("会计"), QStringLiteral("复核"),
+                QStringLiteral("出纳"), QStringLiteral("收据备注")});
+  const int listWidths[] = {45, 110, 150, 90, 90, 90, 90, 90, 90, 90, 180};
+  for (int c = 0; c < 11; ++c) l->SetColWidth(c, listWidths[c]);
+  l->SetRowSelect(true);
+  l->SetAlignmentHook(centred);
+}
+
+void TfrmPrint::FormShow() {
+  InitGrids();
+  ui->edtReceiptNO->setText(GetReceiptNO());
+  const QDateTime now = Clock::now();
+  ui->deReceiptDate->setDate(now.date());
+  ui->tpReceiptTime->setTime(now.time());
+  for (const char* t : {"tb_PayType", "tb_Accountant", "tb_ReCheck", "tb_Cashier", "tb_Remark"})
+    RefreshNameList(QLatin1String(t));
+
+  bindingTemplates_ = true;
+  SearchFileHelper::BindTemplateComboBox(ui->cbTemplate);
+  const int templateIndex =
+      IniHelper::ReadIniInteger(kMain, QStringLiteral("ReceiptTemplateIndex"), 0, kConfigIni);
+  if (templateIndex >= 0 && templateIndex < ui->cbTemplate->count())
+    ui->cbTemplate->setCurrentIndex(templateIndex);
+  bindingTemplates_ = false;
+
+  int filter = IniHelper::ReadIniInteger(kMain, QStringLiteral("ReceiptListFilter"), 0, kConfigIni);
+  // A remembered index the box does not have shows every receipt.
+  if (filter < 0 || filter >= ui->cbListFilter->count()) filter = 0;
+  {
+    const QSignalBlocker block(ui->cbListFilter);
+    ui->cbListFilter->setCurrentIndex(filter);
+  }
+  SetListCaption(BindReceiptList());
+}
+
+// ---- other windows --------------------------------------------------------
+
+void TfrmPrint::RefreshNameList(const QString& table) {
+  struct Box {
+    const char* table;
+    QComboBox* box;
+  };
+  const Box boxes[] = {{"tb_PayType", ui->cbPayType},
+                       {"tb_Accountant", ui->cbAccountant},
+                       {"tb_ReCheck", ui->cbRecheck},
+                       {"tb_Cashier", ui->cbCashier},
+                       {"tb_Remark", ui->cbRemarkMain}};
+  for (const Box& b : boxes) {
+    if (table.compare(QLatin1String(b.table), Qt::CaseInsensitive) != 0) continue;
+    BindNameComboBox(QLatin1String(b.table), b.box);
+    if (b.box == ui->cbRemarkMain) b.box->setCurrentIndex(b.box->count() > 0 ? 0 : -1);
+    return;
+  }
+}
+
+void TfrmPrint::SetReceiptNO(const QString& receiptNo) {
+  ui->edtReceiptNO->setText(receiptNo);
+}
+
+QString TfrmPrint::ReceiptNO() const {
+  return ui->edtReceiptNO->text();
+}
+
+// ---- entry area -----------------------------------------------------------
+
+void TfrmPrint::CleanInput() {
+  for (QLineEdit* e : {ui->edtCardNo, ui->edtStuName, ui->edtTeacher, ui->edtSchool, ui->edtMajor,
+                       ui->edtStudyTime, ui->edtPhone, ui->edtQQ, ui->edtAddr}) {
+    const QSignalBlocker block(e);
+    e->clear();
+  }
+  ui->lblCardNo->setText(QStringLiteral("0"));
+  ui->lblReceiptNO->setText(QStringLiteral("0"));
+  const QDateTime now = Clock::now();
+  ui->deReceiptDate->setDate(now.date());
+  ui->tpReceiptTime->setTime(now.time());
+  ui->edtTotalMoney->setText(QStringLiteral("0.00"));
+  ui->cbRemarkMain->setCurrentIndex(-1);
+  ui->cbRemarkMain->setEditText(QString());
+  StringGrid* g = ui->sgAdd;
+  g->CloseEditor(false);
+  QVector<QStringList> rows;
+  rows.reserve(kItemRows);
+  for (int r = 1; r <= kItemRows; ++r) rows.append({QString::number(r), {}, {}, {}, {}, {}, {}});
+  g->SetRows(std::move(rows));
+  g->SetCurrentCell(kColQty, 1);
+}
+
+void TfrmPrint::imgCleanClick() {
+  CleanInput();
+}
+
+void TfrmPrint::edtTotalMoneyChange(const QString& text) {
+  const QString big = GetMoneyBig(ParseMoney(text).value_or(0));
+  ui->edtTotalMoneyBig->setText(big.isEmpty() ? QStringLiteral("金额过大，无法转换为大写") : big);
+}
+
+void TfrmPrint::edtCardNoChange(const QString& text) {
+  if (!fillingStudent_) StudentLookup(text);
+}
+
+void TfrmPrint::edtStuNameChange(const QString& text) {
+  if (!fillingStudent_) StudentLookup(text);
+}
+
+void TfrmPrint::StudentLookup(const QString& typed) {
+  const QString text = typed.trimmed();
+  if (text.isEmpty()) return;
+  const auto student = ReceiptStore::FindStudent(text);
+  if (!student) {
+    ui->lblCardNo->setText(QStringLiteral("0"));
+    for (QLineEdit* e : {ui->edtSchool, ui->edtMajor, ui->edtTeacher, ui->edtStudyTime,
+                         ui->edtPhone, ui->edtQQ, ui->edtAddr})
+      e->clear();
+    return;
+  }
+  // Writing the typed boxes must not start another look-up: with two
+  // students of one name it would swap the student just found.
+  fillingStudent_ = true;
+  if (ui->edtCardNo->text() != student->cardNo) ui->edtCardNo->setText(student->cardNo);
+  ui->lblCardNo->setText(ui->edtCardNo->text());
+  if (ui->edtStuName->text() != student->name) ui->edtStuName->setText(student->name);
+  fillingStudent_ = false;
+  ui->edtSchool->setText(student->school);
+  ui->edtMajor->setText(student->major);
+  ui->edtTeacher->setText(student->teacher);
+  ui->edtStudyTime->setText(student->studyTime);
+  ui->edtPhone->setText(student->phone);
+  ui->edtQQ->setText(student->qq);
+  ui->edtAddr->setText(student->addr);
+}
+
+bool TfrmPrint::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui->edtReceiptNO) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      edtReceiptNOClick();
+    else if (event->type() == QEvent::MouseButtonDblClick)
+      edtReceiptNODblClick();
+  } else if (watched == ui->cbTemplate) {
+    // The list is read anew each time it opens.
+    if (event->type() == QEvent::MouseButtonPress) {
+      cbTemplateDropDown();
+    } else if (event->type() == QEvent::KeyPress) {
+      const auto* k = static_cast<QKeyEvent*>(event);
+      if (k->key() == Qt::Key_F4 || ((k->modifiers() & Qt::AltModifier) &&
+                                     (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)))
+        cbTemplateDropDown();
+    }
+  } else if (watched == ui->sgSelectProduct && event->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() == Qt::Key_Escape) {
+      HidePicker();
+      ui->sgAdd->setFocus();
+      return true;
+    }
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      sgSelectProductClick();
+      return true;
+    }
+  }
+  return TWorkForm::eventFilter(watched, event);
+}
+
+void TfrmPrint::edtReceiptNOClick() {
+  ui->edtReceiptNO->setText(GetReceiptNO());
+}
+
+void TfrmPrint::edtReceiptNODblClick() {
+  const QString name = QStringLiteral("TfrmReceiptNO");
+  QWidget* w = FormRegistry::Instance(name, true);
+  if (!w) {
+    // Not registered (a program without the number settings page): one
+    // window of our own, kept for later.
+    w = new TfrmReceiptNO(this);
+    FormRegistry::SetInstance(name, w);
+  }
+  QMetaObject::invokeMethod(w, "ShowAsWindow", Q_ARG(QWidget*, this));
+}
+
+// ---- item grid and picker -------------------------------------------------
+
+void TfrmPrint::CalcGridTotal() {
+  CalcGridTotalAt(ui->sgAdd->CurCol(), ui->sgAdd->Row(), nullptr);
+}
+
+void TfrmPrint::CalcGridTotalAt(int col, int row, const QString* liveText) {
+  StringGrid* g = ui->sgAdd;
+  // An open editor's text counts as the cell's text, as the user sees it.
+  const auto cell = [g, col, row, liveText](int c, int r) {
+    return (liveText && c == col && r == row) ? *liveText : g->Cell(c, r);
+  };
+  const auto setCell = [g](int c, int r, const QString& t) { g->SetCell(c, r, t); };
+  if (const auto total = MyHelper::CalcGridTotal(col, row, cell, setCell))
+    ui->edtTotalMoney->setText(*total);
+}
+
+void TfrmPrint::SearchProduct(StringGrid* picker, const QString& text) {
+  QVector<QStringList> rows = ReceiptStore::SearchProduct(text);
+  for (int i = 0; i < rows.size(); ++i) rows[i].prepend(QString::number(i + 1));
+  picker->SetRows(std::move(rows));
+  if (picker->RowCount() > 1) picker->SetCurrentCell(0, 1);
+  const int h = 10 * picker->verticalHeader()->defaultSectionSize();
+  picker->resize(picker->width(), h);
+}
+
+void TfrmPrint::PlacePicker() {
+  StringGrid* g = ui->sgAdd;
+  StringGrid* p = ui->sgSelectProduct;
+  const QModelIndex i = g->currentIndex();
+  QRect cell = i.isValid() ? g->visualRect(i) : QRect();
+  const QPoint below = g->viewport()->mapTo(this, cell.bottomLeft() + QPoint(0, 2));
+  int top = below.y();
+  if (top + p->height() > height()) {
+    const QPoint above = g->viewport()->mapTo(this, cell.topLeft());
+    top = qMax(0, above.y() - p->height() - 2);
+  }
+  p->move(55, top);
+}
+
+void TfrmPrint::ShowPicker() {
+  if (!ui->sgSelectProduct->isVisible()) PlacePicker();
+  ui->sgSelectProduct->show();
+  ui->sgSelectProduct->raise();
+}
+
+void TfrmPrint::HidePicker() {
+  ui->sgSelectProduct->hide();
+}
+
+void TfrmPrint::sgAddClickCell(int col, int row) {
+  if (row < 1) return;
+  if (col == 1) {
+    SearchProduct(ui->sgSelectProduct, ui->sgAdd->Cell(1, row));
+    PlacePicker();
+    ShowPicker();
+  } else {
+    HidePicker();
+  }
+}
+
+void TfrmPrint::sgAddKeyUp(int key, int col, const QString& text) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) return;
+  const int row = ui->sgAdd->Row();
+  if (key == Qt::Key_Escape) {
+    if (col == 1) HidePicker();
+    return;
+  }
+  if (col == 1) {
+    SearchProduct(ui->sgSelectProduct, text);
+    ShowPicker();
+  }
+  if (col == kColQty || col == kColPrice) CalcGridTotalAt(col, row, &text);
+}
+
+void TfrmPrint::sgAddKeyDown(QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_Escape) {
+    if (ui->sgAdd->CurCol() == 1) HidePicker();
+    return;
+  }
+  if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
+  if (ui->sgSelectProduct->RowCount() <= 1 || ui->sgAdd->CurCol() != 1) {
+    HidePicker();
+    return;
+  }
+  // An open editor commits the typed search text once this key is done;
+  // the item is taken after that, so it replaces the search text.
+  event->accept();
+  QTimer::singleShot(0, this, [this] { TakePickerRow(false); });
+}
+
+void TfrmPrint::sgSelectProductClick() {
+  StringGrid* p = ui->sgSelectProduct;
+  if (p->RowCount() <= 1 || p->Row() < 1) {
+    HidePicker();
+    return;
+  }
+  TakePickerRow(true);
+}
+
+void TfrmPrint::TakePickerRow(bool withRemark) {
+  StringGrid* p = ui->sgSelectProduct;
+  StringGrid* g = ui->sgAdd;
+  const int pr = p->Row() >= 1 ? p->Row() : 1;
+  const int row = g->Row();
+  if (row < 1 || pr >= p->RowCount()) {
+    HidePicker();
+    return;
+  }
+  g->CloseEditor(false);
+  const QString price = FormatMoney(ParseMoney(p->Cell(kPickPrice, pr)).value_or(0));
+  g->SetCell(1, row, p->Cell(kPickName, pr));
+  g->SetCell(2, row, p->Cell(kPickUnit, pr));
+  g->SetCell(kColQty, row, QStringLiteral("1"));
+  g->SetCell(kColPrice, row, price);
+  g->SetCell(kColAmount, row, price);
+  if (withRemark) g->SetCell(6, row, p->Cell(kPickRemark, pr));
+  HidePicker();
+  CalcGridTotal();
+  g->setFocus();
+}
+
+void TfrmPrint::mnClearRowClick() {
+  StringGrid* g = ui->sgAdd;
+  const int row = g->Row();
+  if (row < 1) return;
+  g->CloseEditor(false);
+  for (int c = 1; c <= 6; ++c) g->SetCell(c, row, QString());
+  CalcGridTotal();
+}
+
+void TfrmPrint::mnClearAllClick() {
+  StringGrid* g = ui->sgAdd;
+  g->CloseEditor(false);
+  for (int r = 1; r <= kItemRows; ++r)
+    for (int c = 1; c <= 6; ++c) g->SetCell(c, r, QString());
+  CalcGridTotal();
+}
+
+// ---- storing ----------------------------------------------------------------
+
+QVector<ReceiptStore::GridLine> TfrmPrint::GridLines() const {
+  QVector<ReceiptStore::GridLine> rows;
+  const StringGrid* g = ui->sgAdd;
+  for (int r = 1; r <= kItemRows && r < g->RowCount(); ++r)
+    rows.append({g->Cell(1, r), g->Cell(2, r), g->Cell(kColQty, r), g->Cell(kColPrice, r),
+                 g->Cell(kColAmount, r), g->Cell(6, r)});
+  return rows;
+}
+
+bool TfrmPrint::CollectReceipt() {
+  // What the user typed into an open cell counts.
+  ui->sgAdd->CloseEditor(true);
+  const double total = ParseMoney(ui->edtTotalMoney->text()).value_or(0);
+  const QString t = FormatMoney(total);
+  if (ParseMoney(t).value_or(0) == 0) {
+    ShowErrorMsg(QStringLiteral("总金额不能为: ") + t + QStringLiteral("\n\n无收据内容可保存！"));
+    return false;
+  }
+  if (ui->lblCardNo->text().trimmed() == QLatin1String("0")) {
+    ShowErrorMsg(QStringLiteral("学生编号不正确！"));
+    return false;
+  }
+  if (const auto error = ReceiptStore::CollectLines(GridLines(), &collectedLines_)) {
+    ShowErrorMsg(*error);
+    return false;
+  }
+  if (MoneyIntDigits(total) > kMoneyBigMaxIntDigits) {
+    ShowErrorMsg(QStringLiteral("总金额%1超出大写金额的位数（整数最多%2位），无法保存！")
+                     .arg(t)
+                     .arg(kMoneyBigMaxIntDigits));
+    return false;
+  }
+  collected_ = {};
+  collected_.receiptNo = ui->edtReceiptNO->text().trimmed();
+  collected_.receiptDate = ui->deReceiptDate->date().toString(QStringLiteral("yyyy-MM-dd")) +
+                           ui->tpReceiptTime->time().toString(QStringLiteral(" hh:mm:ss"));
+  collected_.cardNo = ui->lblCardNo->text().trimmed();
+  collected_.payType = ui->cbPayType->currentText();
+  collected_.accountant = ui->cbAccountant->currentText();
+  collected_.recheck = ui->cbRecheck->currentText();
+  collected_.cashier = ui->cbCashier->currentText();
+  collected_.totalMoney = t;
+  collected_.totalMoneyBig = ui->edtTotalMoneyBig->text();
+  collected_.remark = ui->cbRemarkMain->currentText();
+  return true;
+}
+
+bool TfrmPrint::ReceiptNOExists(const QString& receiptNo) {
+  return MyHelper::ReceiptNOExists(receiptNo);
+}
+
+void TfrmPrint::btnAddClick() {
+  if (storing_) return;
+  storing_ = true;
+  const auto done = qScopeGuard([this] { storing_ = false; });
+  if (!CollectReceipt()) return;
+  if (collected_.receiptNo.isEmpty() || ReceiptNOExists(collected_.receiptNo)) {
+    collected_.receiptNo = ReceiptStore::NextFreeReceiptNO();
+    ui->edtReceiptNO->setText(collected_.receiptNo);
+  }
+  if (!ReceiptStore::StoreReceipt(collected_, collectedLines_)) {
+    ShowErrorMsg(QStringLiteral("收据保存失败，未保存任何内容！"));
+    return;
+  }
+  SetListCaption(BindReceiptList());
+  IncReceiptNOBeginNum();
+  ui->edtReceiptNO->setText(GetReceiptNO());
+  CleanInput();
+}
+
+void TfrmPrint::btnEditClick() {
+  if (storing_) return;
+  storing_ = true;
+  const auto done = qScopeGuard([this] { storing_ = false; });
+  const QString loaded = ui->lblReceiptNO->text().trimmed();
+  if (loaded.isEmpty() || loaded == QLatin1String("0")) {
+    ShowErrorMsg(QStringLiteral("没有要修改的收据！\n\n请先在收据列表中双击要修改的收据。"));
+    return;
+  }
+  if (!CollectReceipt()) return;
+  const QString no = collected_.receiptNo;
+  if (no.isEmpty()) {
+    ShowErrorMsg(QStringLiteral("收据编号不能为空！"));
+    return;
+  }
+  if (no.compare(loaded, Qt::CaseInsensitive) != 0 && ReceiptNOExists(no)) {
+    ShowErrorMsg(QStringLiteral("收据编号 %1 已被其他收据使用，不能保存修改！").arg(no));
+    return;
+  }
+  if (!ReceiptStore::StoreReceipt(collected_, collectedLines_, loaded)) {
+    ShowErrorMsg(QStringLiteral("收据修改失败，原收据保持不变！"));
+    return;
+  }
+  SetListCaption(BindReceiptList());
+  ui->edtReceiptNO->setText(GetReceiptNO());
+  ui->btnEdit->setEnabled(false);
+  CleanInput();
+}
+
+// ---- receipts list ----------------------------------------------------------
+
+int TfrmPrint::BindReceiptList() {
+  QVector<QStringList> rows =
+      ReceiptStore::ReceiptList(ui->cbListFilter->currentText(), Clock::now());
+  const int n = int(rows.size());
+  ui->sgList->SetRows(std::move(rows));
+  return n;
+}
+
+void TfrmPrint::SetListCaption(int count) {
+  ui->gbList->setTitle(QStringLiteral("【收据列表】 总数: ") + QString::number(count));
+}
+
+void TfrmPrint::cbListFilterChange(int index) {
+  SetListCaption(BindReceiptList());
+  IniHelper::WriteIniInteger(kMain, QStringLiteral("ReceiptListFilter"), index, kConfigIni);
+}
+
+void TfrmPrint::cbTemplateDropDown() {
+  bindingTemplates_ = true;
+  SearchFileHelper::BindTemplateComboBox(ui->cbTemplate);
+  bindingTemplates_ = false;
+}
+
+void TfrmPrint::cbTemplateChange(int index) {
+  if (bindingTemplates_ || index < 0) return;
+  IniHelper::WriteIniInteger(kMain, QStringLiteral("ReceiptTemplateIndex"), index, kConfigIni);
+}
+
+bool TfrmPrint::CheckRights() {
+  if (LoginState::IsAdmin()) return true;
+  ShowHintMsg(LoginState::TipsText());
+  return false;
+}
+
+QString TfrmPrint::SelectedReceiptNO() const {
+  const int row = ui->sgList->Row();
+  return row >= 1 ? ui->sgList->Cell(1, row).trimmed() : QString();
+}
+
+void TfrmPrint::sgListDblClick(int, int row) {
+  if (row < 1) return;
+  if (!CheckRights()) return;
+  LoadReceipt();
+}
+
+void TfrmPrint::mnEditSelectedClick() {
+  if (ui->sgList->Row() < 1) return;
+  if (!CheckRights()) return;
+  LoadReceipt();
+}
+
+void TfrmPrint::LoadReceipt() {
+  StringGrid* l = ui->sgList;
+  const int row = l->Row();
+  if (row < 1) return;
+  const QString no = l->Cell(1, row).trimmed();
+  if (no.isEmpty()) return;
+  ui->btnEdit->setEnabled(true);
+  CleanInput();
+  ui->edtReceiptNO->setText(no);
+  ui->lblReceiptNO->setText(no);
+  const QDateTime when = QDateTime::fromString(l->Cell(2, row), kDateTimeFormat);
+  if (when.isValid()) {
+    ui->deReceiptDate->setDate(when.date());
+    ui->tpReceiptTime->setTime(when.time());
+  }
+  ui->edtTotalMoney->setText(FormatMoney(ParseMoney(l->Cell(3, row)).value_or(0)));
+  const QString cardNo = l->Cell(4, row);
+  ui->edtCardNo->setText(cardNo);
+  ui->lblCardNo->setText(cardNo);
+  ADOHelper::SetComboBoxItemIndex(ui->cbPayType, l->Cell(6, row));
+  ADOHelper::SetComboBoxItemIndex(ui->cbAccountant, l->Cell(7, row));
+  ADOHelper::SetComboBoxItemIndex(ui->cbRecheck, l->Cell(8, row));
+  ADOHelper::SetComboBoxItemIndex(ui->cbCashier, l->Cell(9, row));
+  // The receipt's own remark, also when it is not in the remark list.
+  ADOHelper::SetComboBoxItemIndex(ui->cbRemarkMain, l->Cell(10, row));
+  ui->cbRemarkMain->setEditText(l->Cell(10, row));
+  const QVector<QStringList> lines = ReceiptStore::ReceiptLines(no);
+  StringGrid* g = ui->sgAdd;
+  for (int k = 0; k < lines.size() && k < kItemRows; ++k)
+    for (int c = 0; c < 6; ++c) g->SetCell(c + 1, k + 1, lines[k].value(c));
+}
+
+void TfrmPrint::mnDeleteSelectedClick() {
+  if (!CheckRights()) return;
+  const QString no = SelectedReceiptNO();
+  if (no.isEmpty()) {
+    ShowHintMsg(QStringLiteral("请先在收据列表中选择要删除的收据！"));
+    return;
+  }
+  ReceiptStore::DeleteReceipt(no);
+  SetListCaption(BindReceiptList());
+}
+
+void TfrmPrint::mnDeleteAllClick() {
+  if (!CheckRights()) return;
+  if (!AskConfirm(
+          QStringLiteral("将删除全部收据，删除后不能恢复！\n\n选【是】继续删除，选【否】取消操作")))
+    return;
+  ReceiptStore::DeleteReceipts(ui->sgList->Col(1));
+  SetListCaption(BindReceiptList());
+}
+
+// ---- printing ---------------------------------------------------------------
+
+bool TfrmPrint::RunPrint(PrintMode mode, const QString& pdfPath) {
+  const QString no = SelectedReceiptNO();
+  if (no.isEmpty()) {
+    ShowHintMsg(QStringLiteral("请先在收据列表中选择要打印的收据！"));
+    return false;
+  }
+  const QString templateName = ui->cbTemplate->currentText();
+  if (templateName.isEmpty()) {
+    ShowHintMsg(QStringLiteral("没有可用的收据模板，请先在模板管理中添加收据模板！"));
+    return false;
+  }
+  return PrintReceipt(no, templateName, mode, this, pdfPath);
+}
+
+void TfrmPrint::btnPrintReceiptClick() {
+  RunPrint(PrintMode::Print);
+}
+
+void TfrmPrint::imgPreviewReceiptClick() {
+  RunPrint(PrintMode::Preview);
+}
+
+void TfrmPrint::mnExportPdfClick() {
+  const QString no = SelectedReceiptNO();
+  if (no.isEmpty()) {
+    ShowHintMsg(QStringLiteral("请先在收据列表中选择要导出的收据！"));
+    return;
+  }
+  QString path = GetSaveFileName(this, QStringLiteral("导出PDF"),
+                                 QDir::home().filePath(no + QStringLiteral(".pdf")),
+                                 QStringLiteral("PDF文件 (*.pdf)"));
+  if (path.isEmpty()) return;
+  if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+  RunPrint(PrintMode::Pdf, path);
+}

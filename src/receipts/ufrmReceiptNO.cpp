@@ -1,0 +1,123 @@
+#include "ufrmReceiptNO.h"
+
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTimer>
+
+#include "Clock.h"
+#include "FormRegistry.h"
+#include "HintLine.h"
+#include "IniHelper.h"
+#include "MyHelper.h"
+#include "ReceiptNumber.h"
+#include "ui_ufrmReceiptNO.h"
+
+TfrmReceiptNO::TfrmReceiptNO(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmReceiptNO) {
+  ui->setupUi(this);
+  QFont f = ui->lblPreview->font();
+  f.setPixelSize(16);
+  f.setBold(true);
+  ui->lblPreview->setFont(f);
+  ui->btnSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  // Digits only, typed or pasted.
+  ui->edtBeginNum->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+
+  tmrAutoHideMsg = new QTimer(this);
+  tmrAutoHideMsg->setObjectName(QStringLiteral("tmrAutoHideMsg"));
+  hint_ = new HintLine(ui->lblMsg, tmrAutoHideMsg, this);
+
+  connect(ui->chkNOPreCustom, &QCheckBox::toggled, this, &TfrmReceiptNO::RefreshPreview);
+  connect(ui->chkNOPreDate, &QCheckBox::toggled, this, &TfrmReceiptNO::RefreshPreview);
+  connect(ui->edtNOPreCustom, &QLineEdit::textChanged, this, &TfrmReceiptNO::RefreshPreview);
+  connect(ui->edtNOPreDate, &QLineEdit::textChanged, this, &TfrmReceiptNO::RefreshPreview);
+  connect(ui->edtBeginNum, &QLineEdit::textChanged, this, &TfrmReceiptNO::RefreshPreview);
+  connect(ui->btnSave, &QPushButton::clicked, this, &TfrmReceiptNO::btnSaveClick);
+}
+
+TfrmReceiptNO::~TfrmReceiptNO() {
+  delete ui;
+}
+
+void TfrmReceiptNO::FormShow() {
+  ShowReceiptNOSetting();
+}
+
+void TfrmReceiptNO::showEvent(QShowEvent* e) {
+  const bool first = !FormShown();
+  TWorkForm::showEvent(e);
+  // As a separate window every showing reloads the settings; in a tab page
+  // only the first one does.
+  if (!first && isWindow() && !e->spontaneous()) ShowReceiptNOSetting();
+}
+
+void TfrmReceiptNO::ShowReceiptNOSetting() {
+  ui->edtNOPreDate->setText(Clock::today().toString(QStringLiteral("yyMMdd")));
+  const QString prefix = IniHelper::ReadIniString(
+      QStringLiteral("Main"), QStringLiteral("ReceiptNOPreCustom"), QString(), kConfigIni);
+  ui->edtNOPreCustom->setText(prefix);
+  ui->chkNOPreCustom->setChecked(!prefix.isEmpty());
+  const QString preDate = IniHelper::ReadIniString(
+      QStringLiteral("Main"), QStringLiteral("ReceiptNOPreDate"), QString(), kConfigIni);
+  // An empty or unreadable flag counts as off.
+  ui->chkNOPreDate->setChecked(MyHelper::TextToBool(preDate).value_or(false));
+  ui->edtBeginNum->setText(MyHelper::GetReceiptNOBeginNum().trimmed());
+  RefreshPreview();
+}
+
+void TfrmReceiptNO::RefreshPreview() {
+  ui->edtNOPreCustom->setEnabled(ui->chkNOPreCustom->isChecked());
+  ui->edtNOPreDate->setEnabled(ui->chkNOPreDate->isChecked());
+  QString preview;
+  if (ui->chkNOPreCustom->isChecked()) preview += ui->edtNOPreCustom->text().trimmed();
+  if (ui->chkNOPreDate->isChecked()) preview += ui->edtNOPreDate->text().trimmed();
+  preview += ui->edtBeginNum->text().trimmed();
+  ui->lblPreview->setText(preview);
+}
+
+void TfrmReceiptNO::btnSaveClick() {
+  const QString begin = ui->edtBeginNum->text().trimmed();
+  if (begin.isEmpty()) {
+    ShowMsg(QStringLiteral("自定义起始数不能为空！"));
+    ui->edtBeginNum->setFocus();
+    return;
+  }
+  const QString section = QStringLiteral("Main");
+  IniHelper::WriteIniString(
+      section, QStringLiteral("ReceiptNOPreCustom"),
+      ui->chkNOPreCustom->isChecked() ? ui->edtNOPreCustom->text().trimmed() : QString(),
+      kConfigIni);
+  IniHelper::WriteIniString(
+      section, QStringLiteral("ReceiptNOPreDate"),
+      ui->chkNOPreDate->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"), kConfigIni);
+  IniHelper::WriteIniString(section, QStringLiteral("ReceiptNOBeginNum"), begin, kConfigIni);
+  // The entry window shows the new number, created hidden when not open yet.
+  if (QWidget* print = FormRegistry::Instance(QStringLiteral("TfrmPrint"), true))
+    QMetaObject::invokeMethod(print, "SetReceiptNO", Q_ARG(QString, MyHelper::GetReceiptNO()));
+  ShowMsg(QStringLiteral("保存成功！"));
+}
+
+void TfrmReceiptNO::ShowMsg(const QString& text) {
+  hint_->Show(text);
+}
+
+void TfrmReceiptNO::ShowAsWindow(QWidget* owner) {
+  if (!isWindow() && parentWidget() && FormShown()) {
+    // Already living in its tab page: bring that tab forward.
+    FormRegistry::Show(QStringLiteral("TfrmReceiptNO"));
+    return;
+  }
+  if (parentWidget() != owner || !isWindow()) {
+    setParent(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                         Qt::WindowCloseButtonHint);
+    setFixedSize(395, 318);
+    if (const QScreen* screen = owner ? owner->screen() : this->screen())
+      move(screen->availableGeometry().center() - rect().center());
+  }
+  show();
+  raise();
+  activateWindow();
+}

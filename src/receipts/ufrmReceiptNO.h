@@ -1,0 +1,39 @@
+#pragma once
+#include "WorkForm.h"
+
+class HintLine;
+class QTimer;
+namespace Ui {
+class TfrmReceiptNO;
+}
+
+// Edits the three values receipt numbers are composed from, with a live
+// preview. One instance serves both as a tab page and as a separate window
+// owned by the receipt entry window.
+class TfrmReceiptNO : public TWorkForm {
+  Q_OBJECT
+ public:
+  explicit TfrmReceiptNO(QWidget* parent = nullptr);
+  ~TfrmReceiptNO() override;
+
+  // Fills the controls from the settings file.
+  void ShowReceiptNOSetting();
+  // Enables the prefix boxes and recomputes the preview.
+  void RefreshPreview();
+  // Shows the window on its own, owned by `owner`; when it already lives in a
+  // tab page its tab is brought forward instead.
+  Q_INVOKABLE void ShowAsWindow(QWidget* owner);
+
+  QTimer* tmrAutoHideMsg = nullptr;
+
+ protected:
+  void FormShow() override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void btnSaveClick();
+  void ShowMsg(const QString& text);
+
+  Ui::TfrmReceiptNO* ui;
+  HintLine* hint_ = nullptr;
+};

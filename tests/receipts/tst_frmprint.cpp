@@ -1,0 +1,729 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include "AppPaths.h"
+#include "Clock.h"
+#include "FormRegistry.h"
+#include "IniHelper.h"
+#include "LoginState.h"
+#include "ReceiptFixtures.h"
+#include "ReceiptNumber.h"
+#include "StringGrid.h"
+#include "TestSupport.h"
+#include "ufrmPrint.h"
+#include "ufrmReceiptNO.h"
+
+using namespace Fixtures;
+
+// One entry window on a temporary data folder with a few students, items,
+// names and templates; logged in as administrator.
+class PrintFixture {
+ public:
+  PrintFixture() {
+    Clock::setNow(QDateTime(QDate(2016, 2, 15), QTime(10, 30, 0)));
+    LoginState::Set("admin", "管理员", "管理员");
+    LoginState::SetTipsText("提示: 只有管理员才能进行此操作！");
+    setNumbering("", "0", "0000001");
+    addStudent("S1", "张三", "一中", "13800000000");
+    addStudent("S2", "李四", "二中");
+    addStudent("S3", "李四", "三中");
+    addProduct("YW", "语文", "课时", 150, "基础班");
+    addProduct("SX", "数学", "学期", 0.125);
+    addProduct("EN", "O'Neil English", "课时", 99.5);
+    nameId("tb_Accountant", "王会计");
+    nameId("tb_ReCheck", "赵复核");
+    nameId("tb_Cashier", "钱出纳");
+    nameId("tb_Remark", "已付清");
+    QDir().mkpath(AppPaths::templateDir());
+    for (const char* t : {"A4纸张（固定行数）.fr3", "三等分无明细.fr3"}) {
+      QFile f(AppPaths::templateDir() + "/" + QString::fromUtf8(t));
+      f.open(QIODevice::WriteOnly);
+    }
+    FormRegistry::Reset();
+    FormRegistry::Register("TfrmPrint", "打印收据", [] { return new TfrmPrint; });
+    FormRegistry::Register("TfrmReceiptNO", "收据编号", [] { return new TfrmReceiptNO; });
+  }
+  ~PrintFixture() {
+    delete form;
+    for (const QString& name : {QStringLiteral("TfrmPrint"), QStringLiteral("TfrmReceiptNO")})
+      delete FormRegistry::Instance(name, false);
+    FormRegistry::Reset();
+    LoginState::Clear();
+  }
+
+  TfrmPrint* open() {
+    delete form;
+    form = new TfrmPrint;
+    form->resize(1200, 800);
+    FormRegistry::SetInstance("TfrmPrint", form);
+    form->show();
+    QTest::qWait(0);
+    return form;
+  }
+
+  template <class T>
+  T* child(const char* name) {
+    T* w = form->findChild<T*>(QLatin1String(name));
+    if (!w) qFatal("missing control %s", name);
+    return w;
+  }
+  StringGrid* grid(const char* name) { return child<StringGrid>(name); }
+  QLineEdit* edit(const char* name) { return child<QLineEdit>(name); }
+  QString text(const char* name) { return edit(name)->text(); }
+  QAction* action(const char* name) { return child<QAction>(name); }
+
+  void clickCell(StringGrid* g, int col, int row) {
+    const QModelIndex i = g->model()->index(row - 1, col);
+    g->scrollTo(i);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+  }
+  void dblClickCell(StringGrid* g, int col, int row) {
+    const QModelIndex i = g->model()->index(row - 1, col);
+    // As the system delivers a double-click: press, release, then the second
+    // press arrives as the double-click.
+    const QPoint at = g->visualRect(i).center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+  }
+  // Keys go where the keyboard focus would be: the first key opens the
+  // editor, which then has the focus (and gets the key's release).
+  static QWidget* focusOf(StringGrid* g) {
+    return g->CurrentEditor() ? g->CurrentEditor() : static_cast<QWidget*>(g);
+  }
+  void type(StringGrid* g, const QString& keys) {
+    if (!g->CurrentEditor()) g->setFocus();
+    for (const QChar c : keys) {
+      QTest::keyPress(focusOf(g), c.toLatin1());
+      QTest::keyRelease(focusOf(g), c.toLatin1());
+    }
+  }
+  void key(StringGrid* g, Qt::Key k) {
+    QTest::keyPress(focusOf(g), k);
+    QTest::keyRelease(focusOf(g), k);
+    QCoreApplication::processEvents();  // what the event loop runs after the key
+  }
+  // Fills an item line through the picker and the quantity column.
+  void addLine(int row, const QString& search, const QString& qty) {
+    StringGrid* g = grid("sgAdd");
+    g->SetCurrentCell(1, row);
+    type(g, search);
+    key(g, Qt::Key_Return);
+    if (!qty.isEmpty()) {
+      g->SetCurrentCell(3, row);
+      type(g, qty);
+      key(g, Qt::Key_Tab);
+    }
+  }
+  void chooseStudent(const QString& cardNo) { edit("edtCardNo")->setText(cardNo); }
+
+  TempData data;
+  TestUi ui;
+  TfrmPrint* form = nullptr;
+};
+
+class TestFrmPrint : public QObject {
+  Q_OBJECT
+ private slots:
+  void firstShowFillsTheWindow();
+  void studentLookup();
+  void pickerTypedEnterAndEsc();
+  void pickerClickTakesRemark();
+  void quantityPriceAndClearing();
+  void addValidation_data();
+  void addValidation();
+  void addStoresAndAdvances();
+  void addResolvesTakenNumbers();
+  void loadAndEdit();
+  void editRefusals();
+  void rightsChecks();
+  void deleteOneAndAll();
+  void settingsRememberedAcrossRestart();
+  void printNeedsSelection();
+  void otherWindowsRefreshLists();
+  void numberBoxClickAndSettingsWindow();
+};
+
+void TestFrmPrint::firstShowFillsTheWindow() {
+  PrintFixture f;
+  addReceipt("OLD1", "2016-02-01 09:00:00", "S1", 150);
+  f.open();
+  QCOMPARE(f.form->windowTitle(), QStringLiteral("打印收据"));
+  QCOMPARE(f.text("edtReceiptNO"), QString("0000001"));
+  QCOMPARE(f.child<QDateEdit>("deReceiptDate")->date(), QDate(2016, 2, 15));
+  QCOMPARE(f.child<QTimeEdit>("tpReceiptTime")->time(), QTime(10, 30, 0));
+  QCOMPARE(f.child<QComboBox>("cbPayType")->currentText(), QStringLiteral("现金"));
+  QCOMPARE(f.child<QComboBox>("cbCashier")->currentText(), QStringLiteral("钱出纳"));
+  QCOMPARE(f.child<QComboBox>("cbTemplate")->count(), 2);
+  QCOMPARE(f.child<QComboBox>("cbListFilter")->currentText(), QStringLiteral("全部单据"));
+  QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 1"));
+  QCOMPARE(f.child<QGroupBox>("gbAdd")->title(), QStringLiteral("【编辑收据】"));
+  StringGrid* list = f.grid("sgList");
+  QCOMPARE(list->RowTexts(0).size(), 11);
+  QCOMPARE(list->Cell(1, 0), QStringLiteral("收据单号"));
+  QCOMPARE(list->Cell(1, 1), QString("OLD1"));
+  QCOMPARE(list->ColWidth(10), 180);
+  StringGrid* add = f.grid("sgAdd");
+  QCOMPARE(add->RowCount(), 41);
+  QCOMPARE(add->Cell(6, 0), QStringLiteral("明细备注"));
+  QCOMPARE(add->Cell(0, 40), QString("40"));
+  QCOMPARE(add->ColumnEditor(3), StringGrid::Editor::Float);
+  QCOMPARE(add->ColumnEditor(5), StringGrid::Editor::ReadOnly);
+  QVERIFY(!f.grid("sgSelectProduct")->isVisible());
+  QVERIFY(!f.child<QPushButton>("btnEdit")->isEnabled());
+  QCOMPARE(f.text("edtTotalMoneyBig"), QStringLiteral("零元零角零分"));
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::studentLookup() {
+  PrintFixture f;
+  f.open();
+  QLineEdit* card = f.edit("edtCardNo");
+  QLineEdit* name = f.edit("edtStuName");
+  QLabel* found = f.child<QLabel>("lblCardNo");
+  QTest::keyClicks(card, "s1");
+  QCOMPARE(card->text(), QString("S1"));  // the stored spelling
+  QCOMPARE(found->text(), QString("S1"));
+  QCOMPARE(name->text(), QStringLiteral("张三"));
+  QCOMPARE(f.text("edtSchool"), QStringLiteral("一中"));
+  QCOMPARE(f.text("edtPhone"), QString("13800000000"));
+  QCOMPARE(f.text("edtAddr"), QStringLiteral("地址S1"));
+  // One more character: nobody matches.
+  QTest::keyClicks(card, "9");
+  QCOMPARE(found->text(), QString("0"));
+  QCOMPARE(f.text("edtSchool"), QString());
+  QCOMPARE(f.text("edtAddr"), QString());
+  QCOMPARE(card->text(), QString("S19"));
+  QCOMPARE(name->text(), QStringLiteral("张三"));
+  // Emptying the box changes nothing.
+  card->setText("S1");
+  card->clear();
+  QCOMPARE(found->text(), QString("S1"));
+  QCOMPARE(f.text("edtSchool"), QStringLiteral("一中"));
+  // By exact name: the number follows.
+  name->clear();
+  name->setText(QStringLiteral("张三"));
+  QCOMPARE(card->text(), QString("S1"));
+  // The number of the second of two students with one name keeps that student.
+  card->setText("S3");
+  QCOMPARE(name->text(), QStringLiteral("李四"));
+  QCOMPARE(card->text(), QString("S3"));
+  QCOMPARE(found->text(), QString("S3"));
+  QCOMPARE(f.text("edtSchool"), QStringLiteral("三中"));
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::pickerTypedEnterAndEsc() {
+  PrintFixture f;
+  f.open();
+  StringGrid* g = f.grid("sgAdd");
+  StringGrid* picker = f.grid("sgSelectProduct");
+  // A click in the item cell of an empty row lists every item, newest first.
+  f.clickCell(g, 1, 2);
+  QVERIFY(picker->isVisible());
+  QCOMPARE(picker->Col(2), QStringList({"O'Neil English", "数学", "语文"}));
+  QCOMPARE(picker->Cell(4, 1), QString("99.50"));
+  // A click elsewhere hides it.
+  f.clickCell(g, 4, 2);
+  QVERIFY(!picker->isVisible());
+  // Typing searches on every key release; Enter takes the first listed item.
+  g->SetCurrentCell(1, 2);
+  f.type(g, "yw");
+  QVERIFY(picker->isVisible());
+  QCOMPARE(picker->Col(2), QStringList({"语文"}));
+  f.key(g, Qt::Key_Return);
+  QVERIFY(!picker->isVisible());
+  QCOMPARE(g->RowTexts(2), QStringList({"2", "语文", "课时", "1", "150.00", "150.00", ""}));
+  QCOMPARE(f.text("edtTotalMoney"), QString("150.00"));
+  QCOMPARE(f.text("edtTotalMoneyBig"), QStringLiteral("壹佰伍拾零元零角零分"));
+  // Enter on row 1 fills the line like any other row; a quote in the search.
+  g->SetCurrentCell(1, 1);
+  f.type(g, "o'n");
+  QCOMPARE(picker->RowCount(), 2);
+  f.key(g, Qt::Key_Return);
+  QCOMPARE(g->Cell(1, 1), QString("O'Neil English"));
+  QCOMPARE(f.text("edtTotalMoney"), QString("249.50"));
+  // Another item on the same row replaces the line.
+  g->SetCurrentCell(1, 1);
+  f.type(g, "sx");
+  f.key(g, Qt::Key_Return);
+  QCOMPARE(g->RowTexts(1), QStringList({"1", "数学", "学期", "1", "0.13", "0.13", ""}));
+  QCOMPARE(f.text("edtTotalMoney"), QString("150.13"));
+  // Nothing found: Enter hides the picker and keeps what was typed.
+  g->SetCurrentCell(1, 3);
+  f.type(g, "zz");
+  QVERIFY(picker->isVisible());
+  QCOMPARE(picker->RowCount(), 1);
+  f.key(g, Qt::Key_Return);
+  QVERIFY(!picker->isVisible());
+  QTRY_COMPARE(g->Cell(1, 3), QString("zz"));
+  QCOMPARE(g->Cell(3, 3), QString());
+  // Esc in the item column hides the picker.
+  g->SetCurrentCell(1, 4);
+  f.type(g, "y");
+  QVERIFY(picker->isVisible());
+  f.key(g, Qt::Key_Escape);
+  QVERIFY(!picker->isVisible());
+  QCOMPARE(g->Cell(3, 4), QString());
+  // Also when the whole key stroke lands in the open editor.
+  f.type(g, "s");
+  QVERIFY(picker->isVisible() && g->IsEditing());
+  QTest::keyClick(g->CurrentEditor(), Qt::Key_Escape);
+  QVERIFY(!picker->isVisible());
+  QCOMPARE(g->Cell(1, 4), QString());
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::pickerClickTakesRemark() {
+  PrintFixture f;
+  f.open();
+  StringGrid* g = f.grid("sgAdd");
+  StringGrid* picker = f.grid("sgSelectProduct");
+  g->SetCell(6, 1, "old remark");
+  f.clickCell(g, 1, 1);
+  QVERIFY(picker->isVisible());
+  f.clickCell(picker, 3, 3);  // 语文, the oldest item
+  QVERIFY(!picker->isVisible());
+  QCOMPARE(g->RowTexts(1), QStringList({"1", "语文", "课时", "1", "150.00", "150.00", "基础班"}));
+  QCOMPARE(f.text("edtTotalMoney"), QString("150.00"));
+  // Enter leaves the line remark as it is.
+  g->SetCurrentCell(1, 1);
+  f.type(g, "sx");
+  f.key(g, Qt::Key_Return);
+  QCOMPARE(g->Cell(6, 1), QStringLiteral("基础班"));
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::quantityPriceAndClearing() {
+  PrintFixture f;
+  f.open();
+  StringGrid* g = f.grid("sgAdd");
+  f.addLine(1, "yw", "3");
+  QCOMPARE(g->Cell(5, 1), QString("450.00"));
+  QCOMPARE(f.text("edtTotalMoney"), QString("450.00"));
+  // The amount follows each key release, before the cell is left.
+  g->SetCurrentCell(3, 1);
+  f.type(g, "2");
+  QVERIFY(g->IsEditing());
+  QCOMPARE(g->Cell(5, 1), QString("300.00"));
+  f.key(g, Qt::Key_Tab);
+  f.addLine(2, "sx", "3");
+  QCOMPARE(g->Cell(4, 2), QString("0.13"));  // the item's price as two-decimal text
+  QCOMPARE(g->Cell(5, 2), QString("0.39"));
+  g->SetCurrentCell(4, 2);
+  f.type(g, "0.125");
+  f.key(g, Qt::Key_Tab);
+  QCOMPARE(g->Cell(5, 2), QString("0.38"));
+  QCOMPARE(f.text("edtTotalMoney"), QString("300.38"));
+  QCOMPARE(f.text("edtTotalMoneyBig"), QStringLiteral("叁佰零拾零元叁角捌分"));
+  // A lone minus changes nothing; -5 makes a negative line.
+  g->SetCurrentCell(4, 2);
+  f.type(g, "-");
+  QCOMPARE(g->Cell(5, 2), QString("0.38"));
+  QCOMPARE(f.text("edtTotalMoney"), QString("300.38"));
+  f.type(g, "5");
+  QCOMPARE(g->Cell(5, 2), QString("-15.00"));
+  f.key(g, Qt::Key_Tab);
+  QCOMPARE(f.text("edtTotalMoney"), QString("285.00"));
+  // A reverted edit puts back the amount of what the cells hold.
+  g->SetCurrentCell(3, 2);
+  f.type(g, "9");
+  QCOMPARE(g->Cell(5, 2), QString("-45.00"));
+  f.key(g, Qt::Key_Escape);
+  QCOMPARE(g->Cell(3, 2), QString("3"));
+  QCOMPARE(g->Cell(5, 2), QString("-15.00"));
+  QCOMPARE(f.text("edtTotalMoney"), QString("285.00"));
+  // Clearing the selected row, then all rows.
+  g->SetCurrentCell(2, 2);
+  f.action("mnClearRow")->trigger();
+  QCOMPARE(g->RowTexts(2), QStringList({"2", "", "", "", "", "", ""}));
+  QCOMPARE(f.text("edtTotalMoney"), QString("300.00"));
+  f.action("mnClearAll")->trigger();
+  QCOMPARE(g->Cell(1, 1), QString());
+  QCOMPARE(f.text("edtTotalMoney"), QString("0.00"));
+  QCOMPARE(f.text("edtTotalMoneyBig"), QStringLiteral("零元零角零分"));
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::addValidation_data() {
+  QTest::addColumn<QString>("student");
+  QTest::addColumn<QString>("qty");  // quantity cell of the line on row 2
+  QTest::addColumn<QString>("message");
+  QTest::newRow("total 0") << "S1"
+                           << "0"
+                           << "总金额不能为: 0.00\n\n无收据内容可保存！";
+  QTest::newRow("no student") << "nobody"
+                              << "2"
+                              << "学生编号不正确！";
+  QTest::newRow("emptied quantity") << "S1"
+                                    << ""
+                                    << "第2行的数量“”不是有效的数字，请修改后再保存！";
+  QTest::newRow("line too large") << "S1"
+                                  << "99999"
+                                  << "第2行的金额14999850.00超出收据金额栏的位数（整数最多7位），"
+                                     "请修改后再保存！";
+}
+
+void TestFrmPrint::addValidation() {
+  QFETCH(QString, student);
+  QFETCH(QString, qty);
+  QFETCH(QString, message);
+  PrintFixture f;
+  f.open();
+  StringGrid* g = f.grid("sgAdd");
+  f.chooseStudent(student);
+  f.addLine(2, "yw", qty == "" ? "1" : qty);
+  if (qty.isEmpty()) {
+    // Emptying the quantity keeps the line's amount.
+    g->SetCurrentCell(3, 2);
+    f.key(g, Qt::Key_F2);
+    QVERIFY(g->IsEditing());
+    qobject_cast<QLineEdit*>(g->CurrentEditor())->clear();
+    f.key(g, Qt::Key_Tab);
+    QCOMPARE(g->Cell(3, 2), QString());
+    QCOMPARE(g->Cell(5, 2), QString("150.00"));
+  }
+  f.child<QPushButton>("btnAdd")->click();
+  QCOMPARE(f.ui.texts(TestUi::Kind::Error), QStringList({message}));
+  QCOMPARE(count("select count(*) from tb_ReceiptMain"), 0);
+  QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 0);
+  // Nothing typed is lost and the number is not used up.
+  QCOMPARE(g->Cell(1, 2), QStringLiteral("语文"));
+  QCOMPARE(f.text("edtCardNo"), student);
+  QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0000001"));
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::addStoresAndAdvances() {
+  PrintFixture f;
+  f.open();
+  StringGrid* g = f.grid("sgAdd");
+  f.chooseStudent("S1");
+  f.addLine(1, "yw", "2");
+  f.addLine(3, "o'n", "");
+  f.addLine(7, "sx", "3");
+  g->SetCell(6, 3, "O'Neil's remark");
+  f.child<QComboBox>("cbRemarkMain")->setEditText("it's paid");
+  f.child<QComboBox>("cbAccountant")->setCurrentIndex(0);
+  f.child<QPushButton>("btnAdd")->click();
+  QVERIFY(f.ui.texts(TestUi::Kind::Error).isEmpty());
+
+  DataSet ds;
+  ADOHelper::GetQuery(ds, "select * from tb_ReceiptMain");
+  QCOMPARE(ds.AsString("ReceiptNO"), QString("0000001"));
+  QCOMPARE(ds.AsString("ReceiptDate"), QString("2016-02-15 10:30:00"));
+  QCOMPARE(ds.AsString("CardNo"), QString("S1"));
+  QCOMPARE(ds.AsString("Accountant"), QStringLiteral("王会计"));
+  QCOMPARE(ds.AsFloat("TotalMoney"), 399.89);  // 300.00 + 99.50 + 3 x 0.13
+  QCOMPARE(ds.AsString("TotalMoneyBig"), QStringLiteral("叁佰玖拾玖元捌角玖分"));
+  QCOMPARE(ds.AsString("Remark"), QString("it's paid"));
+  ADOHelper::GetQuery(ds, "select \"index\", Product, Remark from tb_ReceiptDetail order by ID");
+  QStringList lines;
+  for (; !ds.Eof(); ds.Next())
+    lines << ds.AsString(0) + ":" + ds.AsString(1) + ":" + ds.AsString(2);
+  QCOMPARE(lines, QStringList({"1:语文:", "2:O'Neil English:O'Neil's remark", "3:数学:"}));
+
+  // The next number, an empty entry area, the new receipt on top of the list.
+  QCOMPARE(f.text("edtReceiptNO"), QString("0000002"));
+  QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0000002"));
+  QCOMPARE(f.text("edtCardNo"), QString());
+  QCOMPARE(f.child<QLabel>("lblCardNo")->text(), QString("0"));
+  QCOMPARE(g->Cell(1, 1), QString());
+  QCOMPARE(g->Row(), 1);
+  QCOMPARE(g->CurCol(), 3);
+  QCOMPARE(f.text("edtTotalMoney"), QString("0.00"));
+  QCOMPARE(f.grid("sgList")->RowTexts(1).mid(1, 5),
+           QStringList({"0000001", "2016-02-15 10:30:00", "399.89", "S1", "张三"}));
+  QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 1"));
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::addResolvesTakenNumbers() {
+  PrintFixture f;
+  setNumbering("A", "-1", "999");
+  addReceipt("a160215999", "2016-02-01 09:00:00", "S1");   // the composed number
+  addReceipt("A1602151000", "2016-02-01 09:00:00", "S1");  // and the one after it
+  f.open();
+  QCOMPARE(f.text("edtReceiptNO"), QString("A160215999"));
+  f.chooseStudent("S2");
+  f.addLine(1, "yw", "");
+  f.child<QPushButton>("btnAdd")->click();
+  QVERIFY(f.ui.texts(TestUi::Kind::Error).isEmpty());
+  QCOMPARE(count("select count(*) from tb_ReceiptMain where ReceiptNO = 'A1602151001'"), 1);
+  QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("1002"));
+  QCOMPARE(f.text("edtReceiptNO"), QString("A1602151002"));
+  // The number box holds a stored number (typed by another window): a fresh one is used.
+  f.form->SetReceiptNO("A1602151001");
+  f.chooseStudent("S2");
+  f.addLine(1, "yw", "");
+  f.child<QPushButton>("btnAdd")->click();
+  QCOMPARE(count("select count(*) from tb_ReceiptMain where ReceiptNO = 'A1602151002'"), 1);
+  QCOMPARE(count("select count(*) from tb_ReceiptMain"), 4);
+  QCOMPARE(f.text("edtReceiptNO"), QString("A1602151003"));
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::loadAndEdit() {
+  PrintFixture f;
+  f.open();
+  f.chooseStudent("S1");
+  f.addLine(1, "yw", "2");
+  f.addLine(2, "sx", "3");
+  f.child<QComboBox>("cbPayType")->setCurrentText(QStringLiteral("微信"));
+  f.child<QComboBox>("cbRemarkMain")->setEditText(QStringLiteral("已付清"));
+  f.child<QPushButton>("btnAdd")->click();
+  StringGrid* list = f.grid("sgList");
+  StringGrid* g = f.grid("sgAdd");
+  QCOMPARE(list->RowCount(), 2);
+
+  f.dblClickCell(list, 1, 1);
+  QVERIFY(f.child<QPushButton>("btnEdit")->isEnabled());
+  QCOMPARE(f.text("edtReceiptNO"), QString("0000001"));
+  QCOMPARE(f.child<QLabel>("lblReceiptNO")->text(), QString("0000001"));
+  QCOMPARE(f.text("edtCardNo"), QString("S1"));
+  QCOMPARE(f.text("edtStuName"), QStringLiteral("张三"));
+  QCOMPARE(f.child<QLabel>("lblCardNo")->text(), QString("S1"));
+  QCOMPARE(f.child<QComboBox>("cbPayType")->currentText(), QStringLiteral("微信"));
+  QCOMPARE(f.child<QComboBox>("cbRemarkMain")->currentText(), QStringLiteral("已付清"));
+  QCOMPARE(f.text("edtTotalMoney"), QString("300.39"));
+  QCOMPARE(g->RowTexts(1), QStringList({"1", "语文", "课时", "2", "150.00", "300.00", ""}));
+  QCOMPARE(g->RowTexts(2).mid(1, 5), QStringList({"数学", "学期", "3", "0.13", "0.39"}));
+
+  // A failed edit (no content) leaves the stored receipt as it was.
+  f.action("mnClearAll")->trigger();
+  f.child<QPushButton>("btnEdit")->click();
+  QCOMPARE(f.ui.count(TestUi::Kind::Error), 1);
+  QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = '0000001'"), 2);
+
+  // Reload, change a quantity, replace.
+  f.ui.clear();
+  f.action("mnEditSelected")->trigger();
+  g->SetCurrentCell(3, 2);
+  f.type(g, "5");
+  f.key(g, Qt::Key_Tab);
+  f.child<QPushButton>("btnEdit")->click();
+  QVERIFY(f.ui.texts(TestUi::Kind::Error).isEmpty());
+  QCOMPARE(count("select count(*) from tb_ReceiptMain"), 1);
+  QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = '0000001'"), 2);
+  DataSet ds;
+  ADOHelper::GetQuery(ds, "select TotalMoney from tb_ReceiptMain where ReceiptNO = '0000001'");
+  QCOMPARE(ds.AsFloat("TotalMoney"), 300.65);  // 300.00 + 5 x 0.13
+  // An edit keeps the running part; the box shows the next number, the entry area is idle.
+  QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0000002"));
+  QCOMPARE(f.text("edtReceiptNO"), QString("0000002"));
+  QVERIFY(!f.child<QPushButton>("btnEdit")->isEnabled());
+  QCOMPARE(f.child<QLabel>("lblReceiptNO")->text(), QString("0"));
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::editRefusals() {
+  PrintFixture f;
+  addReceipt("R1", "2016-02-15 09:00:00", "S1", 150);
+  addReceipt("R2", "2016-02-15 09:30:00", "S2", 99.5);
+  f.open();
+  StringGrid* list = f.grid("sgList");
+  QCOMPARE(list->Cell(1, 2), QString("R1"));
+  // After a reset the edit button is still enabled but nothing is loaded.
+  f.dblClickCell(list, 1, 2);
+  f.child<QToolButton>("imgClean")->click();
+  QVERIFY(f.child<QPushButton>("btnEdit")->isEnabled());
+  f.chooseStudent("S1");
+  f.addLine(1, "yw", "");
+  f.child<QPushButton>("btnEdit")->click();
+  QCOMPARE(f.ui.texts(TestUi::Kind::Error),
+           QStringList({"没有要修改的收据！\n\n请先在收据列表中双击要修改的收据。"}));
+  QCOMPARE(count("select count(*) from tb_ReceiptMain"), 2);
+  // Replacing R1 under the number of R2 is refused; R1 stays.
+  f.ui.clear();
+  f.dblClickCell(list, 1, 2);
+  f.form->SetReceiptNO("r2");
+  f.child<QPushButton>("btnEdit")->click();
+  QCOMPARE(f.ui.texts(TestUi::Kind::Error),
+           QStringList({"收据编号 r2 已被其他收据使用，不能保存修改！"}));
+  QCOMPARE(count("select count(*) from tb_ReceiptMain where ReceiptNO in ('R1', 'R2')"), 2);
+  QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'R1'"), 1);
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::rightsChecks() {
+  PrintFixture f;
+  addReceipt("R1", "2016-02-15 09:00:00", "S1", 150);
+  f.open();
+  LoginState::Set("clerk", "小王", "普通用户");
+  StringGrid* list = f.grid("sgList");
+  f.dblClickCell(list, 1, 1);
+  f.action("mnEditSelected")->trigger();
+  f.action("mnDeleteSelected")->trigger();
+  f.ui.answers.enqueue(true);
+  f.action("mnDeleteAll")->trigger();
+  QCOMPARE(f.ui.texts(TestUi::Kind::Hint), QStringList(4, "提示: 只有管理员才能进行此操作！"));
+  QCOMPARE(f.ui.count(TestUi::Kind::Confirm), 0);
+  QCOMPARE(f.text("edtCardNo"), QString());
+  QVERIFY(!f.child<QPushButton>("btnEdit")->isEnabled());
+  QCOMPARE(count("select count(*) from tb_ReceiptMain"), 1);
+  // Without any login the same.
+  LoginState::Clear();
+  f.ui.clear();
+  f.action("mnDeleteSelected")->trigger();
+  QCOMPARE(f.ui.count(TestUi::Kind::Hint), 1);
+  QCOMPARE(count("select count(*) from tb_ReceiptMain"), 1);
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::deleteOneAndAll() {
+  PrintFixture f;
+  addReceipt("OLD", "2016-02-10 09:00:00", "S1");
+  addReceipt("T1", "2016-02-15 08:00:00", "S1");
+  addReceipt("T2", "2016-02-15 09:00:00", "S2");
+  addReceipt("T3", "2016-02-15 09:30:00", "S3");
+  f.open();
+  StringGrid* list = f.grid("sgList");
+  QComboBox* filter = f.child<QComboBox>("cbListFilter");
+  filter->setCurrentIndex(1);  // 当天单据
+  QCOMPARE(list->Col(1), QStringList({"T3", "T2", "T1"}));
+  QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 3"));
+  // Delete the selected receipt, no question asked.
+  list->SetCurrentCell(1, 2);
+  f.action("mnDeleteSelected")->trigger();
+  QCOMPARE(f.ui.count(TestUi::Kind::Confirm), 0);
+  QCOMPARE(list->Col(1), QStringList({"T3", "T1"}));
+  QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'T2'"), 0);
+  // Delete all, answered No: nothing goes.
+  f.action("mnDeleteAll")->trigger();
+  QCOMPARE(f.ui.texts(TestUi::Kind::Confirm),
+           QStringList({"将删除全部收据，删除后不能恢复！\n\n选【是】继续删除，选【否】取消操作"}));
+  QCOMPARE(count("select count(*) from tb_ReceiptMain"), 3);
+  // Yes: only what the range shows.
+  f.ui.answers.enqueue(true);
+  f.action("mnDeleteAll")->trigger();
+  QCOMPARE(count("select count(*) from tb_ReceiptMain"), 1);
+  QCOMPARE(count("select count(*) from tb_ReceiptMain where ReceiptNO = 'OLD'"), 1);
+  QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 1);
+  QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 0"));
+  // Deleting never touches the running part.
+  QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0000001"));
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::settingsRememberedAcrossRestart() {
+  PrintFixture f;
+  addReceipt("OLD", "2016-01-10 09:00:00", "S1");
+  addReceipt("TODAY", "2016-02-15 08:00:00", "S1");
+  f.open();
+  f.child<QComboBox>("cbListFilter")->setCurrentIndex(1);
+  QComboBox* templates = f.child<QComboBox>("cbTemplate");
+  templates->setCurrentIndex(1);
+  const QString chosen = templates->currentText();
+  QCOMPARE(IniHelper::ReadIniInteger("Main", "ReceiptListFilter", -1, kConfigIni), 1);
+  QCOMPARE(IniHelper::ReadIniInteger("Main", "ReceiptTemplateIndex", -1, kConfigIni), 1);
+  // Opening the template list reads the folder again and selects the first
+  // name; the remembered index stays.
+  QFile extra(AppPaths::templateDir() + "/新模板.fr3");
+  QVERIFY(extra.open(QIODevice::WriteOnly));
+  extra.close();
+  QTest::mouseClick(templates, Qt::LeftButton);
+  templates->hidePopup();
+  QCOMPARE(templates->count(), 3);
+  QCOMPARE(templates->currentIndex(), 0);
+  QCOMPARE(IniHelper::ReadIniInteger("Main", "ReceiptTemplateIndex", -1, kConfigIni), 1);
+  QVERIFY(QFile::remove(extra.fileName()));
+
+  f.open();  // the program started again
+  QCOMPARE(f.child<QComboBox>("cbListFilter")->currentText(), QStringLiteral("当天单据"));
+  QCOMPARE(f.grid("sgList")->Col(1), QStringList({"TODAY"}));
+  QCOMPARE(f.child<QComboBox>("cbTemplate")->currentText(), chosen);
+  // An index the box does not have falls back to every receipt.
+  IniHelper::WriteIniInteger("Main", "ReceiptListFilter", 9, kConfigIni);
+  f.open();
+  QCOMPARE(f.child<QComboBox>("cbListFilter")->currentIndex(), 0);
+  QCOMPARE(f.grid("sgList")->RowCount(), 3);
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::printNeedsSelection() {
+  PrintFixture f;
+  f.open();
+  // An empty list: a clear hint instead of an empty report.
+  f.child<QPushButton>("btnPrintReceipt")->click();
+  f.child<QToolButton>("imgPreviewReceipt")->click();
+  f.action("mnExportPdf")->trigger();
+  QCOMPARE(f.ui.texts(TestUi::Kind::Hint),
+           QStringList({"请先在收据列表中选择要打印的收据！", "请先在收据列表中选择要打印的收据！",
+                        "请先在收据列表中选择要导出的收据！"}));
+  QVERIFY(f.ui.dialogFilters.isEmpty());
+  // With a receipt selected the PDF export asks for a file; cancelling does nothing.
+  addReceipt("R1", "2016-02-15 09:00:00", "S1");
+  f.child<QComboBox>("cbListFilter")->setCurrentIndex(1);
+  f.grid("sgList")->SetCurrentCell(1, 1);
+  f.ui.clear();
+  f.action("mnExportPdf")->trigger();
+  QCOMPARE(f.ui.dialogFilters, QStringList({"PDF文件 (*.pdf)"}));
+  QCOMPARE(f.ui.dialogTitles, QStringList({"导出PDF"}));
+  QVERIFY(f.ui.shown.isEmpty());
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::otherWindowsRefreshLists() {
+  PrintFixture f;
+  // Not open yet: the registry creates it hidden, and the call reaches it.
+  QWidget* w = FormRegistry::Instance("TfrmPrint", true);
+  QVERIFY(w && !w->isVisible());
+  nameId("tb_PayType", "支票");
+  QVERIFY(QMetaObject::invokeMethod(w, "RefreshNameList", Q_ARG(QString, "tb_PayType")));
+  QComboBox* pay = w->findChild<QComboBox*>("cbPayType");
+  QCOMPARE(pay->count(), 5);
+  QCOMPARE(pay->currentIndex(), 0);
+  for (const char* table : {"tb_Accountant", "tb_ReCheck", "tb_Cashier"}) {
+    nameId(table, QString("新") + table);
+    QVERIFY(QMetaObject::invokeMethod(w, "RefreshNameList", Q_ARG(QString, table)));
+  }
+  QCOMPARE(w->findChild<QComboBox*>("cbAccountant")->itemText(1), QString("新tb_Accountant"));
+  QCOMPARE(w->findChild<QComboBox*>("cbRecheck")->count(), 2);
+  QCOMPARE(w->findChild<QComboBox*>("cbCashier")->currentText(), QStringLiteral("钱出纳"));
+  QVERIFY(QMetaObject::invokeMethod(w, "SetReceiptNO", Q_ARG(QString, "X1")));
+  QCOMPARE(w->findChild<QLineEdit*>("edtReceiptNO")->text(), QString("X1"));
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::numberBoxClickAndSettingsWindow() {
+  PrintFixture f;
+  f.open();
+  QLineEdit* box = f.edit("edtReceiptNO");
+  f.form->SetReceiptNO("stale");
+  QTest::mouseClick(box, Qt::LeftButton);
+  QCOMPARE(box->text(), QString("0000001"));
+  // A double-click opens the number settings as a window of its own, owned
+  // by the entry window; the registry holds the same instance.
+  QTest::mouseDClick(box, Qt::LeftButton);
+  auto* settings = qobject_cast<TfrmReceiptNO*>(FormRegistry::Instance("TfrmReceiptNO", false));
+  QVERIFY(settings);
+  QVERIFY(settings->isVisible());
+  QVERIFY(settings->isWindow());
+  QCOMPARE(settings->parentWidget(), f.form);
+  QCOMPARE(settings->windowTitle(), QStringLiteral("收据编号"));
+  // Saving there writes the number into the entry window.
+  settings->findChild<QCheckBox*>("chkNOPreCustom")->setChecked(true);
+  settings->findChild<QLineEdit*>("edtNOPreCustom")->setText("NO");
+  settings->findChild<QPushButton*>("btnSave")->click();
+  QCOMPARE(box->text(), QString("NO0000001"));
+  // Shown again: the same window, reloaded from the settings file.
+  settings->findChild<QLineEdit*>("edtNOPreCustom")->setText("unsaved");
+  settings->close();
+  QTest::mouseDClick(box, Qt::LeftButton);
+  QCOMPARE(FormRegistry::Instance("TfrmReceiptNO", false), settings);
+  QCOMPARE(settings->findChild<QLineEdit*>("edtNOPreCustom")->text(), QString("NO"));
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+QTEST_MAIN(TestFrmPrint)
+#include "tst_frmprint.moc"

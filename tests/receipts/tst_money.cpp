@@ -1,0 +1,193 @@
+#include <QtTest>
+
+#include "Money.h"
+
+using namespace MyHelper;
+
+class TestMoney : public QObject {
+  Q_OBJECT
+ private slots:
+  void formatMoney_data();
+  void formatMoney();
+  void parseMoney_data();
+  void parseMoney();
+  void moneyBig_data();
+  void moneyBig();
+  void moneyDigits_data();
+  void moneyDigits();
+  void intDigits_data();
+  void intDigits();
+  void calcGridTotal();
+  void calcGridTotalLoneMinusAndNonNumbers();
+};
+
+void TestMoney::formatMoney_data() {
+  QTest::addColumn<double>("value");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("whole") << 150.0 << "150.00";
+  QTest::newRow("half up 0.375") << 0.375 << "0.38";
+  QTest::newRow("0.125 x 3") << 0.125 * 3 << "0.38";
+  QTest::newRow("1.005 as written") << 1.005 << "1.01";
+  QTest::newRow("2.675 as written") << 2.675 << "2.68";
+  QTest::newRow("negative half") << -1.5 << "-1.50";
+  QTest::newRow("negative rounds away") << -0.125 << "-0.13";
+  QTest::newRow("carry into integer") << 9.995 << "10.00";
+  QTest::newRow("zero") << 0.0 << "0.00";
+  QTest::newRow("tiny negative is zero") << -0.001 << "0.00";
+  QTest::newRow("sum accident") << 0.1 + 0.2 << "0.30";
+  QTest::newRow("large") << 1234567.891 << "1234567.89";
+  QTest::newRow("no thousands separator") << 1000000000.0 << "1000000000.00";
+  QTest::newRow("small fraction") << 0.004 << "0.00";
+}
+
+void TestMoney::formatMoney() {
+  QFETCH(double, value);
+  QFETCH(QString, text);
+  QCOMPARE(FormatMoney(value), text);
+}
+
+void TestMoney::parseMoney_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("ok");
+  QTest::addColumn<double>("value");
+  QTest::newRow("plain") << "150" << true << 150.0;
+  QTest::newRow("blanks") << " 2.5 " << true << 2.5;
+  QTest::newRow("negative") << "-5" << true << -5.0;
+  QTest::newRow("trailing separator") << "3." << true << 3.0;
+  QTest::newRow("empty") << "" << false << 0.0;
+  QTest::newRow("lone separator") << "." << false << 0.0;
+  QTest::newRow("lone minus") << "-" << false << 0.0;
+  QTest::newRow("letters") << "abc" << false << 0.0;
+  QTest::newRow("two separators") << "1.2.3" << false << 0.0;
+  QTest::newRow("exponent") << "1e5" << false << 0.0;
+  QTest::newRow("inf") << "inf" << false << 0.0;
+}
+
+void TestMoney::parseMoney() {
+  QFETCH(QString, text);
+  QFETCH(bool, ok);
+  QFETCH(double, value);
+  const auto v = ParseMoney(text);
+  QCOMPARE(v.has_value(), ok);
+  if (ok) QCOMPARE(*v, value);
+}
+
+void TestMoney::moneyBig_data() {
+  QTest::addColumn<double>("amount");
+  QTest::addColumn<QString>("big");
+  QTest::newRow("0") << 0.0 << "零元零角零分";
+  QTest::newRow("0.5") << 0.5 << "零元伍角零分";
+  QTest::newRow("10.05") << 10.05 << "壹拾零元零角伍分";
+  QTest::newRow("100") << 100.0 << "壹佰零拾零元零角零分";
+  QTest::newRow("150") << 150.0 << "壹佰伍拾零元零角零分";
+  QTest::newRow("1234.56") << 1234.56 << "壹千贰佰叁拾肆元伍角陆分";
+  QTest::newRow("20000") << 20000.0 << "贰万零千零佰零拾零元零角零分";
+  QTest::newRow("1000000000") << 1000000000.0 << "壹十零亿零千零佰零拾零万零千零佰零拾零元零角零分";
+  QTest::newRow("-1.5") << -1.5 << "负壹元伍角零分";
+  QTest::newRow("300.38") << 300.38 << "叁佰零拾零元叁角捌分";
+  QTest::newRow("rounded first") << 0.375 << "零元叁角捌分";
+  QTest::newRow("twelve digits") << 999999999999.0
+                                 << "玖千玖佰玖十玖亿玖千玖佰玖拾玖万玖千玖佰玖拾玖元零角零分";
+  QTest::newRow("thirteen digits: no units") << 1000000000000.0 << "";
+  QTest::newRow("rounds into thirteen digits") << 999999999999.995 << "";
+}
+
+void TestMoney::moneyBig() {
+  QFETCH(double, amount);
+  QFETCH(QString, big);
+  QCOMPARE(GetMoneyBig(amount), big);
+}
+
+void TestMoney::moneyDigits_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QStringList>("columns");  // Money9 .. Money1
+  const QString y = QStringLiteral("￥");
+  QTest::newRow("150.00") << "150.00" << QStringList{"", "", "", y, "1", "5", "0", "0", "0"};
+  QTest::newRow("1234.56") << "1234.56" << QStringList{"", "", y, "1", "2", "3", "4", "5", "6"};
+  QTest::newRow("0.50") << "0.50" << QStringList{"", "", "", "", "", y, "0", "5", "0"};
+  QTest::newRow("9999999.99") << "9999999.99"
+                              << QStringList{"9", "9", "9", "9", "9", "9", "9", "9", "9"};
+  QTest::newRow("1234567.89 no room for sign")
+      << "1234567.89" << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  QTest::newRow("-150.00") << "-150.00" << QStringList{"", "", y, "-", "1", "5", "0", "0", "0"};
+}
+
+void TestMoney::moneyDigits() {
+  QFETCH(QString, text);
+  QFETCH(QStringList, columns);
+  const int indexes[9] = {10, 9, 8, 7, 6, 5, 4, 2, 1};
+  QStringList got;
+  for (int i : indexes) got << GetMoneyDigit(text, i);
+  QCOMPARE(got, columns);
+  QCOMPARE(GetMoneyDigit(text, 3), QStringLiteral("."));
+}
+
+void TestMoney::intDigits_data() {
+  QTest::addColumn<double>("value");
+  QTest::addColumn<int>("digits");
+  QTest::newRow("0.5") << 0.5 << 1;
+  QTest::newRow("9999999.99") << 9999999.99 << 7;
+  QTest::newRow("rounds to 8 digits") << 9999999.995 << 8;
+  QTest::newRow("negative") << -12345678.0 << 8;
+}
+
+void TestMoney::intDigits() {
+  QFETCH(double, value);
+  QFETCH(int, digits);
+  QCOMPARE(MoneyIntDigits(value), digits);
+}
+
+namespace {
+// A 7 x 41 text grid standing in for the item grid.
+struct Cells {
+  QString c[7][41];
+  CellText get() {
+    return [this](int col, int row) { return c[col][row]; };
+  }
+  SetCellText set() {
+    return [this](int col, int row, const QString& t) { c[col][row] = t; };
+  }
+};
+}  // namespace
+
+void TestMoney::calcGridTotal() {
+  Cells g;
+  g.c[3][1] = "3";
+  g.c[4][1] = "0.125";
+  QCOMPARE(CalcGridTotal(kColPrice, 1, g.get(), g.set()), std::optional<QString>("0.38"));
+  QCOMPARE(g.c[5][1], QString("0.38"));
+  g.c[3][40] = "2";
+  g.c[4][40] = "150";
+  QCOMPARE(CalcGridTotal(kColQty, 40, g.get(), g.set()), std::optional<QString>("300.38"));
+  QCOMPARE(GetMoneyBig(300.38), QStringLiteral("叁佰零拾零元叁角捌分"));
+  // Outside the quantity and price columns only the sum is taken.
+  g.c[3][1] = "10";
+  QCOMPARE(CalcGridTotal(1, 1, g.get(), g.set()), std::optional<QString>("300.38"));
+  QCOMPARE(g.c[5][1], QString("0.38"));
+  // An emptied quantity keeps the line's amount in the total.
+  g.c[3][40] = "";
+  QCOMPARE(CalcGridTotal(kColQty, 40, g.get(), g.set()), std::optional<QString>("300.38"));
+  // A cleared row no longer counts.
+  for (int col = 1; col <= 6; ++col) g.c[col][40].clear();
+  QCOMPARE(CalcGridTotal(kColQty, 40, g.get(), g.set()), std::optional<QString>("0.38"));
+}
+
+void TestMoney::calcGridTotalLoneMinusAndNonNumbers() {
+  Cells g;
+  g.c[3][2] = "2";
+  g.c[4][2] = "150";
+  QCOMPARE(CalcGridTotal(kColPrice, 2, g.get(), g.set()), std::optional<QString>("300.00"));
+  g.c[4][2] = "-";
+  QCOMPARE(CalcGridTotal(kColPrice, 2, g.get(), g.set()), std::nullopt);
+  QCOMPARE(g.c[5][2], QString("300.00"));
+  g.c[4][2] = "-5";
+  QCOMPARE(CalcGridTotal(kColPrice, 2, g.get(), g.set()), std::optional<QString>("-10.00"));
+  QCOMPARE(GetMoneyBig(-10.0), QStringLiteral("负壹拾零元零角零分"));
+  // A lone separator is not a number yet: the amount stays as it was.
+  g.c[4][2] = ".";
+  QCOMPARE(CalcGridTotal(kColPrice, 2, g.get(), g.set()), std::optional<QString>("-10.00"));
+  QCOMPARE(g.c[5][2], QString("-10.00"));
+}
+
+QTEST_GUILESS_MAIN(TestMoney)
+#include "tst_money.moc"

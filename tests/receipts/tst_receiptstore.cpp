@@ -1,0 +1,364 @@
+#include <QtTest>
+
+#include "ADOHelper.h"
+#include "Clock.h"
+#include "ReceiptFixtures.h"
+#include "ReceiptNumber.h"
+#include "ReceiptStore.h"
+#include "TestSupport.h"
+
+using namespace ReceiptStore;
+using namespace Fixtures;
+
+class TestReceiptStore : public QObject {
+  Q_OBJECT
+ private slots:
+  void listRange_data();
+  void listRange();
+  void collectLines_data();
+  void collectLines();
+  void storeWritesHeaderAndNumberedLines();
+  void failedStoreLeavesNothing();
+  void failedEditKeepsOldReceipt();
+  void deleteOneAndMany();
+  void nextFreeNumberSkipsTakenOnes();
+  void listIsNewestFirstAndNeedsStudent();
+  void listByRange();
+  void findStudent();
+  void lookupsUseIndexes();
+  void searchProduct();
+};
+
+void TestReceiptStore::listRange_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QDateTime>("now");
+  QTest::addColumn<QString>("from");
+  QTest::addColumn<QString>("to");
+  const QDateTime feb15(QDate(2016, 2, 15), QTime(10, 0));
+  QTest::newRow("today") << "当天单据" << feb15 << "2016-02-15 00:00:00"
+                         << "2016-02-15 23:59:59";
+  QTest::newRow("leap February") << "当月单据" << feb15 << "2016-02-01 00:00:00"
+                                 << "2016-02-29 23:59:59";
+  QTest::newRow("plain February") << "当月单据" << QDateTime(QDate(2015, 2, 28), QTime(23, 59))
+                                  << "2015-02-01 00:00:00"
+                                  << "2015-02-28 23:59:59";
+  QTest::newRow("December") << "当月单据" << QDateTime(QDate(2015, 12, 31), QTime(0, 0))
+                            << "2015-12-01 00:00:00"
+                            << "2015-12-31 23:59:59";
+  QTest::newRow("recent month") << "最近一个月单据" << QDateTime(QDate(2016, 3, 20), QTime(12, 0))
+                                << "2016-03-05 00:00:00"
+                                << "2016-04-04 23:59:59";
+  QTest::newRow("recent across February")
+      << "最近一个月单据" << QDateTime(QDate(2016, 3, 1), QTime(8, 0)) << "2016-02-15 00:00:00"
+      << "2016-03-16 23:59:59";
+  QTest::newRow("recent across the year")
+      << "最近一个月单据" << QDateTime(QDate(2015, 12, 25), QTime(8, 0)) << "2015-12-10 00:00:00"
+      << "2016-01-09 23:59:59";
+  QTest::newRow("all") << "全部单据" << feb15 << ""
+                       << "";
+  QTest::newRow("unknown lists all") << "" << feb15 << ""
+                                     << "";
+}
+
+void TestReceiptStore::listRange() {
+  QFETCH(QString, filter);
+  QFETCH(QDateTime, now);
+  QFETCH(QString, from);
+  QFETCH(QString, to);
+  const auto range = ListRange(filter, now);
+  QCOMPARE(range.has_value(), !from.isEmpty());
+  if (range) {
+    QCOMPARE(range->first, from);
+    QCOMPARE(range->second, to);
+  }
+}
+
+Q_DECLARE_METATYPE(QVector<GridLine>)
+
+void TestReceiptStore::collectLines_data() {
+  QTest::addColumn<QVector<GridLine>>("rows");
+  QTest::addColumn<QString>("error");
+  QTest::addColumn<QStringList>("products");  // stored lines in order
+  QVector<GridLine> gaps(40);
+  gaps[0] = {"A", "课时", "1", "10", "10.00", ""};
+  gaps[2] = {"B", "", "2", "5", "10.00", ""};
+  gaps[6] = {"C", "", "1", "1", "1.00", ""};
+  QTest::newRow("rows with gaps") << gaps << "" << QStringList{"A", "B", "C"};
+  QVector<GridLine> zero(3);
+  zero[0] = {"A", "", "0", "10", "0.00", ""};
+  zero[1] = {"B", "", "1", "10", "10.00", ""};
+  zero[2] = {"C", "", "", "", "", ""};
+  QTest::newRow("zero amount not stored") << zero << "" << QStringList{"B"};
+  QVector<GridLine> badQty(4);
+  badQty[3] = {"D", "", "abc", "10", "10.00", ""};
+  QTest::newRow("quantity not a number")
+      << badQty << "第4行的数量“abc”不是有效的数字，请修改后再保存！" << QStringList{};
+  QVector<GridLine> emptyPrice(2);
+  emptyPrice[1] = {"D", "", "1", "", "10.00", ""};
+  QTest::newRow("emptied price") << emptyPrice << "第2行的单价“”不是有效的数字，请修改后再保存！"
+                                 << QStringList{};
+  QVector<GridLine> big(1);
+  big[0] = {"E", "", "1", "10000000", "10000000.00", ""};
+  QTest::newRow("amount beyond digit columns")
+      << big << "第1行的金额10000000.00超出收据金额栏的位数（整数最多7位），请修改后再保存！"
+      << QStringList{};
+  QVector<GridLine> widest(1);
+  widest[0] = {"F", "", "1", "9999999.99", "9999999.99", ""};
+  QTest::newRow("widest amount") << widest << "" << QStringList{"F"};
+}
+
+void TestReceiptStore::collectLines() {
+  QFETCH(QVector<GridLine>, rows);
+  QFETCH(QString, error);
+  QFETCH(QStringList, products);
+  QVector<ReceiptDetail> lines;
+  const auto message = CollectLines(rows, &lines);
+  QCOMPARE(message.value_or(QString()), error);
+  if (!error.isEmpty()) return;
+  QStringList got;
+  for (int i = 0; i < lines.size(); ++i) {
+    got << lines[i].product;
+    QCOMPARE(lines[i].index, i + 1);
+  }
+  QCOMPARE(got, products);
+}
+
+static ReceiptMain header(const QString& no, const QString& cardNo = QStringLiteral("S1")) {
+  ReceiptMain m;
+  m.receiptNo = no;
+  m.receiptDate = QStringLiteral("2016-02-15 10:30:00");
+  m.cardNo = cardNo;
+  m.payType = QStringLiteral("现金");
+  m.totalMoney = QStringLiteral("300.38");
+  m.totalMoneyBig = QStringLiteral("叁佰零拾零元叁角捌分");
+  m.remark = QStringLiteral("O'Neil's");
+  return m;
+}
+
+static QVector<ReceiptDetail> lines(const QVector<GridLine>& rows) {
+  QVector<ReceiptDetail> out;
+  const auto error = CollectLines(rows, &out);
+  if (error) qWarning() << *error;
+  return out;
+}
+
+void TestReceiptStore::storeWritesHeaderAndNumberedLines() {
+  TempData data;
+  TestUi ui;
+  addStudent("S1", "张三");
+  QVector<GridLine> rows(40);
+  rows[0] = {" O'Neil 英语 ", " 课时 ", "2", "150", "300.00", " 备注 "};
+  rows[5] = {"书本", "套", "3", "0.125", "0.38", ""};
+  bool stored = StoreReceipt(header("A0001"), lines(rows));
+  QVERIFY2(stored, qPrintable(ui.texts(TestUi::Kind::ErrorReport).join("\n")));
+
+  DataSet ds;
+  ADOHelper::GetQuery(ds, "select * from tb_ReceiptMain");
+  QCOMPARE(ds.AsString("ReceiptNO"), QString("A0001"));
+  QCOMPARE(ds.AsString("ReceiptDate"), QString("2016-02-15 10:30:00"));
+  QCOMPARE(ds.AsFloat("TotalMoney"), 300.38);
+  QCOMPARE(ds.AsString("Remark"), QString("O'Neil's"));
+  ADOHelper::GetQuery(ds, "select * from tb_ReceiptDetail order by ID");
+  QCOMPARE(ds.AsInteger("index"), 1);
+  QCOMPARE(ds.AsString("Product"), QString("O'Neil 英语"));
+  QCOMPARE(ds.AsString("ProUnit"), QString("课时"));
+  QCOMPARE(ds.AsString("Remark"), QString("备注"));
+  QStringList digits;
+  for (int i = 9; i >= 1; --i) digits << ds.AsString(QString("Money%1").arg(i));
+  QCOMPARE(digits, QStringList({"", "", "", "￥", "3", "0", "0", "0", "0"}));
+  ds.Next();
+  QCOMPARE(ds.AsInteger("index"), 2);
+  QCOMPARE(ds.AsFloat("Num"), 3.0);
+  QCOMPARE(ds.AsFloat("Price"), 0.13);  // stored as its two-decimal value
+  QCOMPARE(ds.AsFloat("SubTotal"), 0.38);
+  ds.Next();
+  QVERIFY(ds.Eof());
+
+  const QVector<QStringList> loaded = ReceiptLines("a0001");
+  QCOMPARE(loaded.size(), 2);
+  QCOMPARE(loaded[0], QStringList({"O'Neil 英语", "课时", "2", "150.00", "300.00", "备注"}));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptStore::failedStoreLeavesNothing() {
+  TempData data;
+  TestUi ui;
+  addStudent("S1", "张三");
+  QVector<GridLine> rows(2);
+  rows[0] = {"A", "", "1", "10", "10.00", ""};
+  QVERIFY(StoreReceipt(header("A0001"), lines(rows)));
+  // The same number again (letter case differs): refused by the store as a whole.
+  ui.expectReports = true;
+  rows[1] = {"B", "", "1", "5", "5.00", ""};
+  QVERIFY(!StoreReceipt(header("a0001"), lines(rows)));
+  QCOMPARE(ui.count(TestUi::Kind::ErrorReport), 1);
+  QCOMPARE(count("select count(*) from tb_ReceiptMain"), 1);
+  QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 1);
+}
+
+void TestReceiptStore::failedEditKeepsOldReceipt() {
+  TempData data;
+  TestUi ui;
+  addStudent("S1", "张三");
+  QVector<GridLine> rows(1);
+  rows[0] = {"A", "", "1", "10", "10.00", ""};
+  QVERIFY(StoreReceipt(header("A0001"), lines(rows)));
+  QVERIFY(StoreReceipt(header("A0002"), lines(rows)));
+  // Replacing A0001 under a number another receipt has fails as a whole.
+  ui.expectReports = true;
+  rows[0] = {"Z", "", "2", "10", "20.00", ""};
+  QVERIFY(!StoreReceipt(header("A0002"), lines(rows), "A0001"));
+  QCOMPARE(count("select count(*) from tb_ReceiptMain where ReceiptNO = 'A0001'"), 1);
+  QCOMPARE(
+      count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'A0001' and Product = 'A'"),
+      1);
+  QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 2);
+  // A successful edit replaces header and lines.
+  ui.expectReports = false;
+  ui.clear();
+  QVERIFY(StoreReceipt(header("A0003"), lines(rows), "A0001"));
+  QCOMPARE(count("select count(*) from tb_ReceiptMain where ReceiptNO = 'A0001'"), 0);
+  QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'A0001'"), 0);
+  QCOMPARE(
+      count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'A0003' and Product = 'Z'"),
+      1);
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptStore::deleteOneAndMany() {
+  TempData data;
+  TestUi ui;
+  for (const char* no : {"N1", "N2", "N3", "N4"}) addReceipt(no, "2016-01-01 00:00:00", "S1");
+  QVERIFY(DeleteReceipt("n1"));
+  QVERIFY(DeleteReceipt("N1"));  // already gone: nothing to do, no failure
+  QVERIFY(DeleteReceipts({"N2", "N3"}));
+  QCOMPARE(count("select count(*) from tb_ReceiptMain"), 1);
+  QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 1);
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptStore::nextFreeNumberSkipsTakenOnes() {
+  TempData data;
+  TestUi ui;
+  setNumbering("NO", "0", "0001");
+  QCOMPARE(NextFreeReceiptNO(), QString("NO0001"));
+  QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0001"));
+  addReceipt("no0001", "2016-01-01 00:00:00", "S1");
+  addReceipt("NO0002", "2016-01-01 00:00:00", "S1");
+  addReceipt("NO0004", "2016-01-01 00:00:00", "S1");
+  QCOMPARE(NextFreeReceiptNO(), QString("NO0003"));
+  QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0003"));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptStore::listIsNewestFirstAndNeedsStudent() {
+  TempData data;
+  TestUi ui;
+  addStudent("S1", "张三");
+  addReceipt("R1", "2016-01-01 08:00:00", "S1", 150);
+  addReceipt("R2", "2016-01-02 08:00:00", "gone", 10);
+  addReceipt("R3", "2015-12-31 08:00:00", "s1", 0.375);
+  const QVector<QStringList> rows = ReceiptList("全部单据", Clock::now());
+  QCOMPARE(rows.size(), 2);
+  QCOMPARE(rows[0], QStringList({"1", "R3", "2015-12-31 08:00:00", "0.38", "S1", "张三", "现金", "",
+                                 "", "", ""}));
+  QCOMPARE(rows[1].mid(0, 4), QStringList({"2", "R1", "2016-01-01 08:00:00", "150.00"}));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptStore::listByRange() {
+  TempData data;
+  TestUi ui;
+  addStudent("S1", "张三");
+  addReceipt("Jan31", "2016-01-31 23:59:59", "S1");
+  addReceipt("Feb01", "2016-02-01 00:00:00", "S1");
+  addReceipt("Feb15", "2016-02-15 12:00:00", "S1");
+  addReceipt("Feb29", "2016-02-29 23:59:59", "S1");
+  addReceipt("Mar01", "2016-03-01 00:00:00", "S1");
+  auto numbers = [](const QString& filter, const QDateTime& now) {
+    QStringList out;
+    for (const QStringList& r : ReceiptList(filter, now)) out << r[1];
+    return out;
+  };
+  const QDateTime feb15(QDate(2016, 2, 15), QTime(9, 0));
+  QCOMPARE(numbers("当月单据", feb15), QStringList({"Feb29", "Feb15", "Feb01"}));
+  QCOMPARE(numbers("当天单据", feb15), QStringList({"Feb15"}));
+  QCOMPARE(numbers("最近一个月单据", QDateTime(QDate(2016, 2, 14), QTime(9, 0))),
+           QStringList({"Feb29", "Feb15", "Feb01", "Jan31"}));
+  QCOMPARE(numbers("全部单据", feb15).size(), 5);
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptStore::findStudent() {
+  TempData data;
+  TestUi ui;
+  addStudent("S1", "李四", "一中", "123");
+  addStudent("S2", "李四", "二中");
+  addStudent("AB7", "Tom");
+  auto s = FindStudent("S2");
+  QVERIFY(s);
+  QCOMPARE(s->name, QStringLiteral("李四"));
+  QCOMPARE(s->school, QStringLiteral("二中"));
+  s = FindStudent("李四");  // two of that name: the first entered
+  QVERIFY(s);
+  QCOMPARE(s->cardNo, QString("S1"));
+  QCOMPARE(s->phone, QString("123"));
+  QCOMPARE(s->addr, QStringLiteral("地址S1"));
+  s = FindStudent("ab7");  // letter case ignored
+  QVERIFY(s);
+  QCOMPARE(s->cardNo, QString("AB7"));
+  QCOMPARE(FindStudent("tom")->cardNo, QString("AB7"));
+  QVERIFY(!FindStudent("S"));
+  QVERIFY(!FindStudent("S1'"));
+  VERIFY_NO_REPORTS(ui);
+}
+
+// The look-ups that run on every keystroke or for every add must not scan.
+void TestReceiptStore::lookupsUseIndexes() {
+  TempData data;
+  TestUi ui;
+  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  auto plan = [](const QString& sql) {
+    QSqlQuery q(ADOHelper::Database());
+    q.exec("explain query plan " + sql);
+    QStringList out;
+    while (q.next()) out << q.value(3).toString();
+    return out.join(" | ");
+  };
+  const QString card = plan("select * from vb_Student a where a.StudentCardNo = 'x'");
+  QVERIFY2(card.contains("USING INDEX ix_Student_CardNo"), qPrintable(card));
+  const QString name = plan("select * from vb_Student a where a.StudentName = 'x'");
+  QVERIFY2(name.contains("USING INDEX ix_Student_Name"), qPrintable(name));
+  const QString no = plan("select ReceiptNO from tb_ReceiptMain where ReceiptNO = 'x'");
+  QVERIFY2(no.contains("USING COVERING INDEX"), qPrintable(no));
+  const QString list = plan(
+      "select a.ReceiptNO from tb_ReceiptMain a, tb_Student b where a.CardNo = b.StudentCardNo "
+      "order by a.ID desc");
+  QVERIFY2(!list.contains("TEMP B-TREE"), qPrintable(list));
+}
+
+void TestReceiptStore::searchProduct() {
+  TempData data;
+  TestUi ui;
+  addProduct("YW", "语文", "课时", 150, "基础");
+  addProduct("SX", "数学", "学期", 0.125);
+  addProduct("EN", "O'Neil English", "课时", 99.5);
+  addProduct("SX2", "数学提高", "学期", 200);
+  auto names = [](const QString& text, int limit = kPickerLimit) {
+    QStringList out;
+    for (const QStringList& r : SearchProduct(text, limit)) out << r[1];
+    return out;
+  };
+  QCOMPARE(names(""), QStringList({"数学提高", "O'Neil English", "数学", "语文"}));
+  QCOMPARE(names(" 数学 "), QStringList({"数学提高", "数学"}));
+  QCOMPARE(names("sx"), QStringList({"数学提高", "数学"}));  // code, letter case ignored
+  QCOMPARE(names("o'neil"), QStringList({"O'Neil English"}));
+  QCOMPARE(names("数%高"), QStringList({"数学提高"}));
+  QCOMPARE(names("", 2), QStringList({"数学提高", "O'Neil English"}));
+  QCOMPARE(SearchProduct("语文")[0], QStringList({"YW", "语文", "课时", "150.00", "基础"}));
+  QCOMPARE(SearchProduct("SX")[1][3], QString("0.13"));
+  VERIFY_NO_REPORTS(ui);
+}
+
+QTEST_GUILESS_MAIN(TestReceiptStore)
+#include "tst_receiptstore.moc"
