@@ -125,6 +125,7 @@ void PrintSummary(const SummaryReporter& rep) {
        "< 2 ms"},
       {"store 40-line receipt (receipt store)", "store_receipt_40/program", "store_receipt_40/bare",
        0, 0.005, "< 5 ms"},
+      {"添加收据 of 40 lines, list on 全部单据", "add_receipt_40/window", nullptr, 0, 0, ""},
       {"receipt statistics window, all", "stat_receipt_all/window", "stat_receipt_all/bare", 0, 0,
        ""},
       {"receipt statistics window, one year", "stat_receipt_year/window", "stat_receipt_year/bare",
@@ -297,6 +298,7 @@ int main(int argc, char** argv) {
   Prepare(source, size);
   RegisterDataFigures();
   RegisterProgramFigures();
+  RegisterWindowFigures();
   RegisterProposalFigures();
   benchmark::Initialize(&restCount, rest.data());
   if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;

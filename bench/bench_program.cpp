@@ -20,6 +20,7 @@
 #include "ShippedTemplates.h"
 #include "StringGrid.h"
 #include "ufrmMain.h"
+#include "ufrmPrint.h"
 
 namespace bench {
 
@@ -69,7 +70,7 @@ int StartProbe(int argc, char** argv, const QString& dataDir) {
   return app.exec();
 }
 
-// The main window idle, then the receipt entry window opened on "全部单据"
+// The main window idle, then the receipt entry window shown on "全部单据"
 // (the remembered range) until its list stops growing. Prints the resident
 // memory of the idle program and the peak with the list open, in kB.
 int ListMemoryProbe(int argc, char** argv, const QString& dataDir) {
@@ -84,13 +85,12 @@ int ListMemoryProbe(int argc, char** argv, const QString& dataDir) {
   const qint64 idle = RssKb();
   QElapsedTimer t;
   t.start();
-  QWidget* form = frmMain.ShowForm(QStringLiteral("TfrmPrint"));
-  StringGrid* list = form ? form->findChild<StringGrid*>(QStringLiteral("sgList")) : nullptr;
-  if (!list) {
-    std::printf("missing 1\n");
-    std::fflush(stdout);
-    std::_Exit(0);
-  }
+  // The window itself, as its tab would hold it.
+  TfrmPrint* form = new TfrmPrint;
+  form->resize(frmMain.size());
+  form->show();
+  StringGrid* list = form->findChild<StringGrid*>(QStringLiteral("sgList"));
+  if (!list) return 5;
   // Until the row count has stood still for half a second.
   int last = -1;
   QElapsedTimer still;
@@ -151,10 +151,6 @@ void BM_ListMemory(benchmark::State& state) {
     double wall = 0;
     v = RunChild("list-memory", &wall);
     state.SetIterationTime(wall / 1000.0);
-  }
-  if (v.contains("missing")) {
-    state.SkipWithError("the receipt entry window is not in this build");
-    return;
   }
   state.counters["idle_MB"] = v.value("idle_kb") / 1024.0;
   state.counters["peak_MB"] = v.value("peak_kb") / 1024.0;

@@ -1,6 +1,6 @@
-// The work windows on the data set, driven as a user drives them (offscreen):
-// the receipt list of the entry window, the student lookup and the picker
-// there, storing a receipt, and the two statistics windows.
+// The receipt entry window on the data set, driven as a user drives it
+// (offscreen): the receipt list, the student lookup, the picker, and storing
+// a receipt through the receipt store.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,8 +16,6 @@
 #include "ReceiptStore.h"
 #include "StringGrid.h"
 #include "ufrmPrint.h"
-#include "ufrmStatReceipt.h"
-#include "ufrmStatSale.h"
 
 namespace bench {
 
@@ -77,7 +75,7 @@ void ListWindow(benchmark::State& state, const QString& filter) {
     n = w.BindReceiptList();
     double firstMs = -1;
     // A list that loads in steps shows its first screen before the last row.
-    while (grid->RowCount() - 1 < n || firstMs < 0) {
+    while (n > 0) {
       Settle();
       if (firstMs < 0 && grid->RowCount() > 1) firstMs = double(t.nsecsElapsed()) / 1e6;
       if (grid->RowCount() - 1 >= n && firstMs >= 0) break;
@@ -197,40 +195,42 @@ void BM_StoreReceipt40_Program(benchmark::State& state) {
   }
 }
 
-// ---------------------------------------------------------------------------
-// Statistics windows: one run of "统计", the grid painted.
-
-template <typename Form>
-Form& StatForm() {
-  static Form* w = [] {
-    auto* f = new Form;
-    f->resize(1400, 900);
-    f->show();
-    Settle();
-    return f;
-  }();
-  return *w;
-}
-
-template <typename Form, bool kYear>
-void BM_StatWindow(benchmark::State& state) {
-  Form& w = StatForm<Form>();
-  for (const char* name :
-       {"chkReceiptNO", "chkPayType", "chkAccountant", "chkRecheck", "chkCashier"})
-    Child<QCheckBox>(&w, name)->setChecked(false);
-  Child<QCheckBox>(&w, "chkReceiptDate")->setChecked(kYear);
-  const QDate last = env().lastDay;
-  Child<QDateEdit>(&w, "deBegein")->setDate(last.addYears(-1).addDays(1));
-  Child<QDateEdit>(&w, "deEnd")->setDate(last);
-  Child<QComboBox>(&w, "cbShowStyle")->setCurrentIndex(0);
-  QPushButton* run = Child<QPushButton>(&w, "btnStat");
-  StringGrid* grid = w.template findChild<StringGrid*>(QStringLiteral("sgMain"));
-  if (!grid) grid = Child<StringGrid>(&w, "sg1");
+// "添加收据" with 40 lines filled in, as the clerk does it: the store, the
+// list bound again for its range ("全部单据" here), the number advanced.
+void BM_AddReceipt_Window(benchmark::State& state) {
+  TfrmPrint& w = PrintForm();
+  SelectListFilter(w, QStringLiteral("全部单据"));
+  StringGrid* grid = Child<StringGrid>(&w, "sgAdd");
+  QLineEdit* card = Child<QLineEdit>(&w, "edtCardNo");
+  QPushButton* add = Child<QPushButton>(&w, "btnAdd");
+  StringGrid* list = Child<StringGrid>(&w, "sgList");
+  w.BindReceiptList();
+  Settle();
+  int i = 0;
+  bool added = true;
   for (auto _ : state) {
-    run->click();
+    state.PauseTiming();
+    card->setText(env().cardNos.at(i++ % env().cardNos.size()));
+    int row = 0;
+    for (const ReceiptLine& l : FortyLines()) {
+      ++row;
+      grid->SetCell(1, row, l.product);
+      grid->SetCell(2, row, l.unit);
+      grid->SetCell(3, row, QString::number(l.num));
+      grid->SetCell(4, row, QString::number(l.price, 'f', 2));
+      grid->SetCell(5, row, l.amount);
+      grid->SetCell(6, row, l.remark);
+    }
+    grid->SetCurrentCell(3, 1);
+    w.CalcGridTotal();
     Settle();
+    const int before = list->RowCount();
+    state.ResumeTiming();
+    add->click();
+    Settle();
+    added = added && list->RowCount() == before + 1;
   }
-  state.counters["rows"] = grid->RowCount() - 1;
+  if (!added) state.SkipWithError("a receipt was not added");
 }
 
 }  // namespace
@@ -249,12 +249,10 @@ void RegisterWindowFigures() {
   light(benchmark::RegisterBenchmark("student_lookup/window", BM_StudentLookup_Window));
   light(benchmark::RegisterBenchmark("picker_search/window", BM_PickerSearch_Window));
   light(benchmark::RegisterBenchmark("store_receipt_40/program", BM_StoreReceipt40_Program));
-  heavy(benchmark::RegisterBenchmark("stat_receipt_all/window",
-                                     BM_StatWindow<TfrmStatReceipt, false>));
-  heavy(benchmark::RegisterBenchmark("stat_receipt_year/window",
-                                     BM_StatWindow<TfrmStatReceipt, true>));
-  heavy(benchmark::RegisterBenchmark("stat_sale_all/window", BM_StatWindow<TfrmStatSale, false>));
-  heavy(benchmark::RegisterBenchmark("stat_sale_year/window", BM_StatWindow<TfrmStatSale, true>));
+  benchmark::RegisterBenchmark("add_receipt_40/window", BM_AddReceipt_Window)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
 }
 
 }  // namespace bench

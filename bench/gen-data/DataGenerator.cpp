@@ -14,15 +14,16 @@
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
-#include "BenchMoney.h"
 #include "IniHelper.h"
+#include "Money.h"
 #include "ShippedTemplates.h"
 
 namespace BenchData {
 
-using BenchMoney::FormatMoney;
-using BenchMoney::GetMoneyBig;
-using BenchMoney::GetMoneyDigit;
+using MyHelper::FormatMoney;
+using MyHelper::GetMoneyBig;
+using MyHelper::GetMoneyDigit;
+using MyHelper::ParseMoney;
 
 Plan PlanFor(Size size) {
   switch (size) {
@@ -586,7 +587,7 @@ bool Generate(const QString& dataDir, const Options& options, Result* result, QS
       qint64 price = product.priceCents;
       if (p == 1) price = -qint64(rng.between(1, 6)) * 5000;  // the discount the clerk types
       const QString amount = FormatMoney(num * double(price) / 100.0);
-      const qint64 cents = qint64(std::llround(amount.toDouble() * 100.0));
+      const qint64 cents = qint64(std::llround(ParseMoney(amount).value_or(0) * 100.0));
       if (p == 1 && totalCents + cents <= 0) continue;  // a discount never empties a receipt
       totalCents += cents;
       receiptLines << Line{&product, price, num, amount};
@@ -601,7 +602,7 @@ bool Generate(const QString& dataDir, const Options& options, Result* result, QS
                               accountants.at(rng.below(int(accountants.size()))),
                               rechecks.at(rng.below(int(rechecks.size()))),
                               cashiers.at(rng.below(int(cashiers.size()))),
-                              totalText.toDouble(),
+                              ParseMoney(totalText).value_or(0),
                               GetMoneyBig(total),
                               remark};
     if (!w.checkRun(main, main.run(header))) return false;
@@ -613,7 +614,7 @@ bool Generate(const QString& dataDir, const Options& options, Result* result, QS
                        l.product->unit,
                        double(l.priceCents) / 100.0,
                        l.num,
-                       l.amount.toDouble(),
+                       ParseMoney(l.amount).value_or(0),
                        rng.chance(0.05) ? remarks.at(rng.below(int(remarks.size()))) : QString()};
       for (int digit : {10, 9, 8, 7, 6, 5, 4, 2, 1}) row << GetMoneyDigit(l.amount, digit);
       if (!w.checkRun(detail, detail.run(row))) return false;

@@ -3,6 +3,7 @@
 // DIR becomes the data folder (Data.mdb and Config.ini); it must not hold a database yet.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QStringList>
 #include <cstdio>
 
@@ -36,6 +37,8 @@ int usage() {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // Amounts are written with a decimal point whatever the terminal's locale.
+  QLocale::setDefault(QLocale::c());
   ConsoleUi ui;
   UiHandler::install(&ui);
   BenchData::Options options;
