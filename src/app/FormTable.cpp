@@ -6,7 +6,9 @@
 
 #include "FormRegistry.h"
 #include "NameLists.h"
+#include "ufrmPrint.h"
 #include "ufrmPrintSetting.h"
+#include "ufrmReceiptNO.h"
 #include "ufrmTemplate.h"
 #include "WorkForm.h"
 
@@ -45,8 +47,8 @@ struct WorkFormRow {
 // Every work window: class, caption (its identity in the work area) and how
 // it is made.
 const WorkFormRow kWorkForms[] = {
-    {"TfrmPrint", "打印收据", Placeholder},        {"TfrmPrintSetting", "打印设置", Make<TfrmPrintSetting>},
-    {"TfrmTemplate", "修改收据模板", Make<TfrmTemplate>}, {"TfrmReceiptNO", "收据编号", Placeholder},
+    {"TfrmPrint", "打印收据", Make<TfrmPrint>},        {"TfrmPrintSetting", "打印设置", Make<TfrmPrintSetting>},
+    {"TfrmTemplate", "修改收据模板", Make<TfrmTemplate>}, {"TfrmReceiptNO", "收据编号", Make<TfrmReceiptNO>},
     {"TfrmSchool", "学校信息", RefData},       {"TfrmMajor", "专业课程", RefData},
     {"TfrmTeacher", "专业教师", RefData},      {"TfrmProduct", "课程项目", RefData},
     {"TfrmProductUnit", "课程单位", RefData},  {"TfrmStudyTime", "学习时间", RefData},

@@ -36,9 +36,9 @@ void TestSearchFileHelper::listsOnlyExactExtension() {
   QCOMPARE(names, QStringList({"b.fr3", QStringLiteral("三等分（固定行数）.fr3")}));
   names = SearchFiles(dir.path(), false, "");
   QCOMPARE(names.size(), 5);
-  // Stripping removes the first occurrence, letter case ignored.
+  // Stripping removes the extension at the end, so a listed name loads back.
   touch(dir.filePath("c.FR3.fr3"));
-  QVERIFY(SearchFiles(dir.path(), true, ".fr3").contains("c.fr3"));
+  QVERIFY(SearchFiles(dir.path(), true, ".fr3").contains("c.FR3"));
   QVERIFY(SearchFiles(dir.path() + "/missing", true, ".fr3").isEmpty());
 }
 
