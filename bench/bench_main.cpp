@@ -205,9 +205,17 @@ void PrintSummary(const SummaryReporter& rep) {
   }
   if (rep.has("memory/list_all")) {
     const double more = rep.counter("memory/list_all", "more_MB");
-    std::printf("%-36s %9.1f MB more than the idle program (%.1f MB)  target < 150 MB  %s\n",
-                "peak memory with 全部单据 open", more, rep.counter("memory/list_all", "idle_MB"),
-                more < 150 ? "met" : "MISSED");
+    if (rep.has("memory/list_rows"))
+      std::printf(
+          "%-36s %9.1f MB as the receipt store returns them, %.1f MB with equal texts "
+          "shared\n",
+          "全部单据 rows alone", rep.counter("memory/list_rows", "rows_MB"),
+          rep.counter("memory/list_rows", "shared_MB"));
+    std::printf(
+        "%-36s %9.1f MB more than the idle program (%.1f MB), %.1f MB held after  target < 150 "
+        "MB  %s\n",
+        "peak memory with 全部单据 open", more, rep.counter("memory/list_all", "idle_MB"),
+        rep.counter("memory/list_all", "held_MB"), more < 150 ? "met" : "MISSED");
   }
 }
 

@@ -1,20 +1,24 @@
 // The program's own windows and functions on the data set: program start to
 // the main window, the backup, and (as they exist) the work windows.
+#include <malloc.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
+
 #include <cstdio>
 #include <cstdlib>
 
+#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "AppStart.h"
 #include "BenchCommon.h"
 #include "DbMaintenance.h"
 #include "IniHelper.h"
 #include "ReceiptPrinting.h"
+#include "ReceiptStore.h"
 #include "ReportEngine.h"
 #include "ReportRender.h"
 #include "ShippedTemplates.h"
@@ -104,8 +108,23 @@ int ListMemoryProbe(int argc, char** argv, const QString& dataDir) {
       break;
     }
   }
-  std::printf("idle_kb %lld\npeak_kb %lld\nrows %d\nshown_ms %.1f\n", idle, PeakRssKb(), last - 1,
-              double(t.elapsed() - still.elapsed()));
+  std::printf("idle_kb %lld\npeak_kb %lld\nheld_kb %lld\nrows %d\nshown_ms %.1f\n", idle,
+              PeakRssKb(), RssKb(), last - 1, double(t.elapsed() - still.elapsed()));
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// The rows of "全部单据" as the receipt store returns them: the heap bytes they
+// hold (what the allocator keeps in reserve left out).
+int ListRowsProbe(int argc, char** argv, const QString& dataDir) {
+  QApplication app(argc, argv);
+  AppPaths::setDataDir(dataDir);
+  if (!ADOHelper::OpenConnection(3, QString())) return 1;
+  auto inUseKb = [] { return qint64(mallinfo2().uordblks / 1024); };
+  const qint64 before = inUseKb();
+  const QVector<QStringList> rows =
+      ReceiptStore::ReceiptList(QStringLiteral("全部单据"), QDateTime::currentDateTime());
+  std::printf("held_kb %lld\nrows %lld\n", inUseKb() - before, qint64(rows.size()));
   std::fflush(stdout);
   std::_Exit(0);
 }
@@ -155,7 +174,20 @@ void BM_ListMemory(benchmark::State& state) {
   state.counters["idle_MB"] = v.value("idle_kb") / 1024.0;
   state.counters["peak_MB"] = v.value("peak_kb") / 1024.0;
   state.counters["more_MB"] = (v.value("peak_kb") - v.value("idle_kb")) / 1024.0;
+  state.counters["held_MB"] = (v.value("held_kb") - v.value("idle_kb")) / 1024.0;
   state.counters["rows"] = v.value("rows");
+}
+
+// The rows of the list alone, as the receipt store returns them.
+void BM_ListRowsMemory(benchmark::State& state) {
+  QMap<QString, double> v;
+  for (auto _ : state) {
+    double wall = 0;
+    v = RunChild("rows-memory", &wall);
+    state.SetIterationTime(wall / 1000.0);
+  }
+  state.counters["rows_MB"] = v.value("held_kb") / 1024.0;
+  state.counters["bytes_per_row"] = v.value("held_kb") * 1024.0 / qMax(1.0, v.value("rows"));
 }
 
 // ---------------------------------------------------------------------------
@@ -227,6 +259,8 @@ int RunProbe(const QString& probe, int argc, char** argv) {
   }
   if (probe == QLatin1String("start")) return StartProbe(argc, argv, dataDir);
   if (probe == QLatin1String("list-memory")) return ListMemoryProbe(argc, argv, dataDir);
+  if (probe == QLatin1String("rows-memory")) return ListRowsProbe(argc, argv, dataDir, false);
+  if (probe == QLatin1String("rows-memory-shared")) return ListRowsProbe(argc, argv, dataDir, true);
   std::fprintf(stderr, "unknown probe %s\n", qPrintable(probe));
   return 2;
 }
@@ -237,6 +271,10 @@ void RegisterProgramFigures() {
       ->UseManualTime()
       ->Iterations(5);
   benchmark::RegisterBenchmark("memory/list_all", BM_ListMemory)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(1);
+  benchmark::RegisterBenchmark("memory/list_rows", BM_ListRowsMemory)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(1);
