@@ -207,10 +207,10 @@ void PrintSummary(const SummaryReporter& rep) {
     const double more = rep.counter("memory/list_all", "more_MB");
     if (rep.has("memory/list_rows"))
       std::printf(
-          "%-36s %9.1f MB as the receipt store returns them, %.1f MB with equal texts "
-          "shared\n",
+          "%-36s %9.1f MB on the heap as the receipt store returns them (%.0f bytes a "
+          "row)\n",
           "全部单据 rows alone", rep.counter("memory/list_rows", "rows_MB"),
-          rep.counter("memory/list_rows", "shared_MB"));
+          rep.counter("memory/list_rows", "bytes_per_row"));
     std::printf(
         "%-36s %9.1f MB more than the idle program (%.1f MB), %.1f MB held after  target < 150 "
         "MB  %s\n",

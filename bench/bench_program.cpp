@@ -259,8 +259,7 @@ int RunProbe(const QString& probe, int argc, char** argv) {
   }
   if (probe == QLatin1String("start")) return StartProbe(argc, argv, dataDir);
   if (probe == QLatin1String("list-memory")) return ListMemoryProbe(argc, argv, dataDir);
-  if (probe == QLatin1String("rows-memory")) return ListRowsProbe(argc, argv, dataDir, false);
-  if (probe == QLatin1String("rows-memory-shared")) return ListRowsProbe(argc, argv, dataDir, true);
+  if (probe == QLatin1String("rows-memory")) return ListRowsProbe(argc, argv, dataDir);
   std::fprintf(stderr, "unknown probe %s\n", qPrintable(probe));
   return 2;
 }
