@@ -311,6 +311,7 @@ int main(int argc, char** argv) {
   RegisterDataFigures();
   RegisterProgramFigures();
   RegisterWindowFigures();
+  RegisterStatFigures();
   RegisterProposalFigures();
   benchmark::Initialize(&restCount, rest.data());
   if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;

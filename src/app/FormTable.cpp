@@ -1,35 +1,24 @@
 #include "FormTable.h"
 
-#include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include "FormRegistry.h"
 #include "NameLists.h"
+#include "WorkForm.h"
 #include "ufrmPrint.h"
 #include "ufrmPrintSetting.h"
 #include "ufrmReceiptNO.h"
+#include "ufrmStatReceipt.h"
+#include "ufrmStatSale.h"
 #include "ufrmTemplate.h"
-#include "WorkForm.h"
 
 namespace {
 
 using MakeForm = QWidget* (*)(QWidget* owner, const QString& className, const QString& caption);
 
-// A window whose real class has not been built into this program yet.
-QWidget* Placeholder(QWidget* owner, const QString&, const QString& caption) {
-  auto* form = new TWorkForm(owner);
-  form->setObjectName(QStringLiteral("placeholderForm"));
-  auto* label = new QLabel(QStringLiteral("【%1】窗口尚未接入本程序。").arg(caption), form);
-  label->setAlignment(Qt::AlignCenter);
-  auto* layout = new QVBoxLayout(form);
-  layout->addWidget(label);
-  return form;
-}
-
-// The real window of class T.
+// The window of class T.
 template <class T>
-[[maybe_unused]] QWidget* Make(QWidget* owner, const QString&, const QString&) {
+QWidget* Make(QWidget* owner, const QString&, const QString&) {
   return new T(owner);
 }
 
@@ -47,16 +36,25 @@ struct WorkFormRow {
 // Every work window: class, caption (its identity in the work area) and how
 // it is made.
 const WorkFormRow kWorkForms[] = {
-    {"TfrmPrint", "打印收据", Make<TfrmPrint>},        {"TfrmPrintSetting", "打印设置", Make<TfrmPrintSetting>},
-    {"TfrmTemplate", "修改收据模板", Make<TfrmTemplate>}, {"TfrmReceiptNO", "收据编号", Make<TfrmReceiptNO>},
-    {"TfrmSchool", "学校信息", RefData},       {"TfrmMajor", "专业课程", RefData},
-    {"TfrmTeacher", "专业教师", RefData},      {"TfrmProduct", "课程项目", RefData},
-    {"TfrmProductUnit", "课程单位", RefData},  {"TfrmStudyTime", "学习时间", RefData},
-    {"TfrmStudent", "学生档案", RefData},      {"TfrmPayType", "付款方式", RefData},
-    {"TfrmAccountant", "会计", RefData},       {"TfrmReCheck", "复核", RefData},
-    {"TfrmCashier", "出纳", RefData},          {"TfrmRemark", "备注", RefData},
-    {"TfrmUser", "登录用户", RefData},         {"TfrmStatReceipt", "收据统计", Placeholder},
-    {"TfrmStatSale", "销量统计", Placeholder},
+    {"TfrmPrint", "打印收据", Make<TfrmPrint>},
+    {"TfrmPrintSetting", "打印设置", Make<TfrmPrintSetting>},
+    {"TfrmTemplate", "修改收据模板", Make<TfrmTemplate>},
+    {"TfrmReceiptNO", "收据编号", Make<TfrmReceiptNO>},
+    {"TfrmSchool", "学校信息", RefData},
+    {"TfrmMajor", "专业课程", RefData},
+    {"TfrmTeacher", "专业教师", RefData},
+    {"TfrmProduct", "课程项目", RefData},
+    {"TfrmProductUnit", "课程单位", RefData},
+    {"TfrmStudyTime", "学习时间", RefData},
+    {"TfrmStudent", "学生档案", RefData},
+    {"TfrmPayType", "付款方式", RefData},
+    {"TfrmAccountant", "会计", RefData},
+    {"TfrmReCheck", "复核", RefData},
+    {"TfrmCashier", "出纳", RefData},
+    {"TfrmRemark", "备注", RefData},
+    {"TfrmUser", "登录用户", RefData},
+    {"TfrmStatReceipt", "收据统计", Make<TfrmStatReceipt>},
+    {"TfrmStatSale", "销量统计", Make<TfrmStatSale>},
 };
 
 }  // namespace

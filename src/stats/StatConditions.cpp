@@ -1,0 +1,122 @@
+#include "StatConditions.h"
+
+#include "IniHelper.h"
+
+namespace StatConditions {
+
+namespace {
+const QString kMain = QStringLiteral("Main");
+const QString kDayStart = QStringLiteral(" 00:00:00");
+const QString kDayEnd = QStringLiteral(" 23:59:59");
+
+void addEquals(Clause& c, bool on, const QString& column, const QString& value) {
+  if (!on) return;
+  c.text += QStringLiteral(" and %1 = ?").arg(column);
+  c.params << value.trimmed();
+}
+}  // namespace
+
+QString FlagKey(Flag flag) {
+  switch (flag) {
+    case Flag::ReceiptDate:
+      return QStringLiteral("StatReceiptDate");
+    case Flag::ReceiptNO:
+      return QStringLiteral("StatReceiptNO");
+    case Flag::PayType:
+      return QStringLiteral("StatPayType");
+    case Flag::Accountant:
+      return QStringLiteral("StatAccount");
+    case Flag::Recheck:
+      return QStringLiteral("StatRecheck");
+    case Flag::Cashier:
+      return QStringLiteral("StatCashier");
+  }
+  return QString();
+}
+
+bool ReadFlag(Flag flag) {
+  return IniHelper::ReadIniBool(kMain, FlagKey(flag), true, kConfigIni);
+}
+
+void WriteFlag(Flag flag, bool on) {
+  IniHelper::WriteIniBool(kMain, FlagKey(flag), on, kConfigIni);
+}
+
+int ReadShowStyle() {
+  return IniHelper::ReadIniInteger(kMain, kShowStyleKey, 0, kConfigIni);
+}
+
+void WriteShowStyle(int index) {
+  IniHelper::WriteIniInteger(kMain, kShowStyleKey, index, kConfigIni);
+}
+
+QStringList ShowStyles() {
+  return {kNumbersStyle,
+          QStringLiteral("条型图表"),
+          QStringLiteral("饼型图表"),
+          QStringLiteral("折线图表"),
+          QStringLiteral("区域图表"),
+          QStringLiteral("点型图表")};
+}
+
+Clause BuildClause(const Values& v, const QString& prefix) {
+  Clause c;
+  if (v.useDate) {
+    c.text += QStringLiteral(" and (%1ReceiptDate between ? and ?)").arg(prefix);
+    c.params << v.begin.toString(QStringLiteral("yyyy-MM-dd")) + kDayStart
+             << v.end.toString(QStringLiteral("yyyy-MM-dd")) + kDayEnd;
+  }
+  addEquals(c, v.useReceiptNO, prefix + QStringLiteral("ReceiptNO"), v.receiptNO);
+  addEquals(c, v.usePayType, prefix + QStringLiteral("PayType"), v.payType);
+  addEquals(c, v.useAccountant, prefix + QStringLiteral("Accountant"), v.accountant);
+  addEquals(c, v.useRecheck, prefix + QStringLiteral("Recheck"), v.recheck);
+  addEquals(c, v.useCashier, prefix + QStringLiteral("Cashier"), v.cashier);
+  return c;
+}
+
+Clause ReceiptStatQuery(const Values& values) {
+  const Clause where = BuildClause(values);
+  Clause q;
+  q.text = QStringLiteral(
+      "select ReceiptNO, ReceiptDate, Accountant, Recheck, Cashier, PayType, TotalMoney, Remark\n"
+      "from tb_ReceiptMain\n");
+  // Every condition starts with " and"; the first one becomes the where.
+  if (!where.text.isEmpty()) q.text += QStringLiteral("where") + where.text.mid(4) + '\n';
+  // Receipts in the order they were stored, whatever engine holds them.
+  q.text += QStringLiteral("order by ID\n");
+  q.params = where.params;
+  return q;
+}
+
+Clause SaleStatQuery(const Values& values) {
+  const Clause where = BuildClause(values, QStringLiteral("m."));
+  Clause q;
+  q.text = QStringLiteral(
+               "select d.Product as Product, d.ProUnit as ProUnit, d.Price as Price,\n"
+               "sum(d.Num) as TotalNum, sum(d.SubTotal) as SubTotal\n"
+               "from tb_ReceiptMain m, tb_ReceiptDetail d\n"
+               "where m.ReceiptNO = d.ReceiptNO") +
+           where.text +
+           QStringLiteral(
+               "\ngroup by d.Product, d.ProUnit, d.Price\n"
+               "order by d.Product, d.ProUnit, d.Price\n");
+  q.params = where.params;
+  return q;
+}
+
+Clause ReceiptDetailQuery(const QString& receiptNO) {
+  return {
+      QStringLiteral("select * from tb_ReceiptDetail where ReceiptNO = ? order by \"index\", ID"),
+      {receiptNO}};
+}
+
+QDate DefaultBegin(const QDate& today) {
+  return today.addMonths(-1);
+}
+
+QString ExportFileName(const QString& caption, const QDate& day) {
+  return caption + QStringLiteral("(统计时间") + day.toString(QStringLiteral("yyyy年MM月dd日")) +
+         QLatin1Char(')');
+}
+
+}  // namespace StatConditions

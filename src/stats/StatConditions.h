@@ -1,0 +1,69 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariantList>
+
+// The conditions both statistics windows share: which ones are switched on,
+// their values, the settings keys that remember the switches, and the where
+// clause they make. Plain code, no widgets.
+namespace StatConditions {
+
+// The six switches, in the order the clause writes them.
+enum class Flag { ReceiptDate, ReceiptNO, PayType, Accountant, Recheck, Cashier };
+inline constexpr int kFlagCount = 6;
+
+// Section "Main" of the settings file; a missing key counts as true.
+QString FlagKey(Flag flag);
+bool ReadFlag(Flag flag);
+void WriteFlag(Flag flag, bool on);
+
+// The remembered display style (index into the style list), default 0.
+inline const QString kShowStyleKey = QStringLiteral("StatShowStyle");
+int ReadShowStyle();
+void WriteShowStyle(int index);
+
+// The six display styles in list order: the numbers first, then the charts.
+QStringList ShowStyles();
+inline const QString kNumbersStyle = QStringLiteral("数值显示");
+
+struct Values {
+  bool useDate = false;
+  QDate begin;
+  QDate end;
+  bool useReceiptNO = false;
+  QString receiptNO;
+  bool usePayType = false;
+  QString payType;
+  bool useAccountant = false;
+  QString accountant;
+  bool useRecheck = false;
+  QString recheck;
+  bool useCashier = false;
+  QString cashier;
+};
+
+// The clause: empty, or one " and (...)" / " and column = ?" per switched-on
+// condition, every value bound. Names and the receipt number are compared
+// trimmed. `prefix` qualifies the columns of the receipt header ("m." in a
+// join, empty otherwise). The date range covers both whole days.
+struct Clause {
+  QString text;
+  QVariantList params;
+};
+Clause BuildClause(const Values& values, const QString& prefix = QString());
+
+// One statement per window; written once for every engine the store runs on.
+Clause ReceiptStatQuery(const Values& values);
+Clause SaleStatQuery(const Values& values);
+// The lines of one receipt, in the order they were entered.
+Clause ReceiptDetailQuery(const QString& receiptNO);
+
+// The range a window starts with: one calendar month back (the last day of
+// that month when it is shorter) up to today.
+QDate DefaultBegin(const QDate& today);
+
+// The name an export proposes: the caption + "(统计时间yyyy年MM月dd日)".
+QString ExportFileName(const QString& caption, const QDate& day);
+
+}  // namespace StatConditions

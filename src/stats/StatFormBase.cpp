@@ -1,0 +1,381 @@
+#include "StatFormBase.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolButton>
+
+#include "Clock.h"
+#include "MyHelper.h"
+#include "StatChart.h"
+#include "StringGrid.h"
+#include "UiHandler.h"
+
+namespace {
+template <typename T>
+T* need(QWidget* w, const char* name) {
+  T* c = w->findChild<T*>(QLatin1String(name));
+  Q_ASSERT_X(c, "TStatFormBase", name);
+  return c;
+}
+// Rows exported before the progress window is worth showing.
+constexpr int kProgressRows = 5000;
+}  // namespace
+
+TStatFormBase::TStatFormBase(QWidget* parent) : TWorkForm(parent) {}
+
+void TStatFormBase::BindStatControls(StringGrid* listGrid, QGroupBox* resultGroup,
+                                     StatChartPanel* chart, QSet<int> numericCols) {
+  listGrid_ = listGrid;
+  resultGroup_ = resultGroup;
+  chart_ = chart;
+  numericCols_ = std::move(numericCols);
+  chkReceiptDate_ = need<QCheckBox>(this, "chkReceiptDate");
+  chkReceiptNO_ = need<QCheckBox>(this, "chkReceiptNO");
+  chkAccountant_ = need<QCheckBox>(this, "chkAccountant");
+  chkRecheck_ = need<QCheckBox>(this, "chkRecheck");
+  chkCashier_ = need<QCheckBox>(this, "chkCashier");
+  chkPayType_ = need<QCheckBox>(this, "chkPayType");
+  deBegein_ = need<QDateEdit>(this, "deBegein");
+  deEnd_ = need<QDateEdit>(this, "deEnd");
+  edtReceiptNO_ = need<QLineEdit>(this, "edtReceiptNO");
+  cbAccountant_ = need<QComboBox>(this, "cbAccountant");
+  cbRecheck_ = need<QComboBox>(this, "cbRecheck");
+  cbCashier_ = need<QComboBox>(this, "cbCashier");
+  cbPayType_ = need<QComboBox>(this, "cbPayType");
+  cbShowStyle_ = need<QComboBox>(this, "cbShowStyle");
+  btnStat_ = need<QPushButton>(this, "btnStat");
+  btnExportExcel_ = need<QPushButton>(this, "btnExportExcel");
+  btnExportDoc_ = need<QPushButton>(this, "btnExportDoc");
+  btnExportHtml_ = need<QPushButton>(this, "btnExportHtml");
+
+  cbShowStyle_->clear();
+  cbShowStyle_->addItems(StatConditions::ShowStyles());
+  cbShowStyle_->setCurrentIndex(0);
+
+  connect(chkReceiptDate_, &QCheckBox::clicked, this, &TStatFormBase::chkReceiptDateClick);
+  connect(chkReceiptNO_, &QCheckBox::clicked, this, &TStatFormBase::chkReceiptNOClick);
+  connect(chkAccountant_, &QCheckBox::clicked, this, &TStatFormBase::chkAccountantClick);
+  connect(chkRecheck_, &QCheckBox::clicked, this, &TStatFormBase::chkRecheckClick);
+  connect(chkCashier_, &QCheckBox::clicked, this, &TStatFormBase::chkCashierClick);
+  connect(chkPayType_, &QCheckBox::clicked, this, &TStatFormBase::chkPayTypeClick);
+  const QIcon refresh = style()->standardIcon(QStyle::SP_BrowserReload);
+  const std::pair<const char*, void (TStatFormBase::*)()> refreshers[] = {
+      {"imgRefreshAccountant", &TStatFormBase::imgRefreshAccountantClick},
+      {"imgRefreshRecheck", &TStatFormBase::imgRefreshRecheckClick},
+      {"imgRefreshCashier", &TStatFormBase::imgRefreshCashierClick},
+      {"imgRefreshPayType", &TStatFormBase::imgRefreshPayTypeClick}};
+  for (const auto& [name, handler] : refreshers) {
+    QToolButton* b = need<QToolButton>(this, name);
+    b->setIcon(refresh);
+    b->setIconSize(QSize(16, 16));
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    connect(b, &QToolButton::clicked, this, handler);
+  }
+  connect(cbShowStyle_, &QComboBox::currentIndexChanged, this, &TStatFormBase::cbShowStyleChange);
+  connect(btnExportExcel_, &QPushButton::clicked, this, &TStatFormBase::btnExportExcelClick);
+  connect(btnExportDoc_, &QPushButton::clicked, this, &TStatFormBase::btnExportDocClick);
+  connect(btnExportHtml_, &QPushButton::clicked, this, &TStatFormBase::btnExportHtmlClick);
+
+  btnStat_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+  const QIcon save = style()->standardIcon(QStyle::SP_DialogSaveButton);
+  for (QPushButton* b : {btnExportExcel_, btnExportDoc_, btnExportHtml_}) b->setIcon(save);
+  // "统计" is the window's default button: Enter anywhere in the window runs it.
+  for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* sc = new QShortcut(QKeySequence(key), this);
+    sc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(sc, &QShortcut::activated, btnStat_, [this] {
+      if (btnStat_->isEnabled()) btnStat_->click();
+    });
+  }
+  for (QDateEdit* de : {deBegein_, deEnd_}) {
+    de->setCalendarPopup(true);
+    de->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  }
+  chart_->hide();
+}
+
+void TStatFormBase::SetStatGridLook(StringGrid* grid, bool verticalLines) {
+  grid->SetAlignmentHook([](int col, int) -> Qt::Alignment {
+    return col == 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
+  });
+  QFont titleFont = grid->horizontalHeader()->font();
+  titleFont.setBold(true);
+  titleFont.setPixelSize(13);
+  grid->horizontalHeader()->setFont(titleFont);
+  grid->horizontalHeader()->setFixedHeight(22);
+  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  if (!verticalLines) {
+    grid->setShowGrid(false);
+    grid->setStyleSheet(QStringLiteral("QTableView::item { border-bottom: 1px solid #d8d8d8; }"));
+  }
+}
+
+// --- conditions ---------------------------------------------------------
+
+StatConditions::Values TStatFormBase::ConditionValues() const {
+  StatConditions::Values v;
+  v.useDate = chkReceiptDate_->isChecked();
+  v.begin = deBegein_->date();
+  v.end = deEnd_->date();
+  v.useReceiptNO = chkReceiptNO_->isChecked();
+  v.receiptNO = edtReceiptNO_->text();
+  v.usePayType = chkPayType_->isChecked();
+  v.payType = cbPayType_->currentText();
+  v.useAccountant = chkAccountant_->isChecked();
+  v.accountant = cbAccountant_->currentText();
+  v.useRecheck = chkRecheck_->isChecked();
+  v.recheck = cbRecheck_->currentText();
+  v.useCashier = chkCashier_->isChecked();
+  v.cashier = cbCashier_->currentText();
+  return v;
+}
+
+void TStatFormBase::RestoreShowStyle() {
+  // Not a user's choice: the export buttons keep their state.
+  const QSignalBlocker block(cbShowStyle_);
+  const int index = StatConditions::ReadShowStyle();
+  cbShowStyle_->setCurrentIndex(index >= 0 && index < cbShowStyle_->count() ? index : -1);
+}
+
+void TStatFormBase::bindName(const QString& table, QComboBox* box) {
+  MyHelper::BindNameComboBox(table, box);
+}
+
+void TStatFormBase::FitDateCaption() {
+  // The two date boxes sit inside the caption "开单日期: … 至": its blanks
+  // are as many as the font needs for 至 to fall between the boxes.
+  const QString text = chkReceiptDate_->text();
+  const int colon = text.indexOf(QLatin1Char(':'));
+  const int zhi = text.lastIndexOf(QChar(0x81F3));
+  if (colon < 0 || zhi < colon) return;
+  const QString prefix = text.left(colon + 1);
+  const QString to = text.mid(zhi);
+  QStyleOptionButton opt;
+  opt.initFrom(chkReceiptDate_);
+  const int textX = chkReceiptDate_->x() +
+                    style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, chkReceiptDate_).x();
+  const QFontMetrics fm(chkReceiptDate_->font());
+  const int wantTo = deBegein_->geometry().right() + 5 - textX;
+  int blanks = 1;
+  while (fm.horizontalAdvance(prefix + QString(blanks, QLatin1Char(' '))) < wantTo && blanks < 200)
+    ++blanks;
+  const QString caption = prefix + QString(blanks, QLatin1Char(' ')) + to;
+  chkReceiptDate_->setText(caption);
+  chkReceiptDate_->resize(chkReceiptDate_->sizeHint().width(), chkReceiptDate_->height());
+  const int toEnd = textX + fm.horizontalAdvance(caption) + 5;
+  deEnd_->move(std::max(deEnd_->x(), toEnd), deEnd_->y());
+}
+
+void TStatFormBase::LoadStatConditions() {
+  using StatConditions::Flag;
+  FitDateCaption();
+  const QDate today = Clock::today();
+  deBegein_->setDate(StatConditions::DefaultBegin(today));
+  deEnd_->setDate(today);
+  auto load = [](QCheckBox* chk, Flag flag, std::initializer_list<QWidget*> controls) {
+    const bool on = StatConditions::ReadFlag(flag);
+    chk->setChecked(on);
+    for (QWidget* w : controls) w->setEnabled(on);
+  };
+  load(chkReceiptDate_, Flag::ReceiptDate, {deBegein_, deEnd_});
+  load(chkReceiptNO_, Flag::ReceiptNO, {edtReceiptNO_});
+  load(chkPayType_, Flag::PayType, {cbPayType_});
+  bindName(QStringLiteral("tb_PayType"), cbPayType_);
+  load(chkAccountant_, Flag::Accountant, {cbAccountant_});
+  bindName(QStringLiteral("tb_Accountant"), cbAccountant_);
+  load(chkRecheck_, Flag::Recheck, {cbRecheck_});
+  bindName(QStringLiteral("tb_Recheck"), cbRecheck_);
+  load(chkCashier_, Flag::Cashier, {cbCashier_});
+  bindName(QStringLiteral("tb_Cashier"), cbCashier_);
+}
+
+void TStatFormBase::chkReceiptDateClick() {
+  deBegein_->setEnabled(chkReceiptDate_->isChecked());
+  deEnd_->setEnabled(chkReceiptDate_->isChecked());
+  StatConditions::WriteFlag(StatConditions::Flag::ReceiptDate, chkReceiptDate_->isChecked());
+}
+
+void TStatFormBase::chkReceiptNOClick() {
+  edtReceiptNO_->setEnabled(chkReceiptNO_->isChecked());
+  StatConditions::WriteFlag(StatConditions::Flag::ReceiptNO, chkReceiptNO_->isChecked());
+}
+
+void TStatFormBase::chkAccountantClick() {
+  cbAccountant_->setEnabled(chkAccountant_->isChecked());
+  StatConditions::WriteFlag(StatConditions::Flag::Accountant, chkAccountant_->isChecked());
+}
+
+void TStatFormBase::chkRecheckClick() {
+  cbRecheck_->setEnabled(chkRecheck_->isChecked());
+  StatConditions::WriteFlag(StatConditions::Flag::Recheck, chkRecheck_->isChecked());
+}
+
+void TStatFormBase::chkCashierClick() {
+  cbCashier_->setEnabled(chkCashier_->isChecked());
+  StatConditions::WriteFlag(StatConditions::Flag::Cashier, chkCashier_->isChecked());
+}
+
+void TStatFormBase::chkPayTypeClick() {
+  cbPayType_->setEnabled(chkPayType_->isChecked());
+  StatConditions::WriteFlag(StatConditions::Flag::PayType, chkPayType_->isChecked());
+}
+
+void TStatFormBase::imgRefreshAccountantClick() {
+  bindName(QStringLiteral("tb_Accountant"), cbAccountant_);
+}
+void TStatFormBase::imgRefreshRecheckClick() {
+  bindName(QStringLiteral("tb_Recheck"), cbRecheck_);
+}
+void TStatFormBase::imgRefreshCashierClick() {
+  bindName(QStringLiteral("tb_Cashier"), cbCashier_);
+}
+void TStatFormBase::imgRefreshPayTypeClick() {
+  bindName(QStringLiteral("tb_PayType"), cbPayType_);
+}
+
+// --- display style and chart -------------------------------------------
+
+void TStatFormBase::cbShowStyleChange() {
+  const int index = cbShowStyle_->currentIndex();
+  StatConditions::WriteShowStyle(index);
+  const bool numbers = index == 0;
+  if (running_) {
+    exportsWereEnabled_ = numbers;
+    return;
+  }
+  for (QPushButton* b : {btnExportExcel_, btnExportDoc_, btnExportHtml_}) b->setEnabled(numbers);
+}
+
+bool TStatFormBase::NumbersStyle() const {
+  return cbShowStyle_->currentText() == StatConditions::kNumbersStyle;
+}
+
+void TStatFormBase::ShowChart(const QStringList& labels, const QVector<double>& values) {
+  const auto kind = StatChart::KindForStyle(cbShowStyle_->currentText());
+  if (kind)
+    chart_->SetData(*kind, windowTitle(), labels, values);
+  else
+    chart_->SetData(windowTitle(), labels, values);
+  listGrid_->hide();
+  chart_->show();
+}
+
+void TStatFormBase::ShowGrid() {
+  chart_->hide();
+  listGrid_->show();
+}
+
+void TStatFormBase::BeginRun() {
+  running_ = true;
+  ticks_ = 0;
+  exportsWereEnabled_ = btnExportExcel_->isEnabled();
+  for (QPushButton* b : {btnStat_, btnExportExcel_, btnExportDoc_, btnExportHtml_})
+    b->setEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TStatFormBase::EndRun() {
+  QApplication::restoreOverrideCursor();
+  btnStat_->setEnabled(true);
+  for (QPushButton* b : {btnExportExcel_, btnExportDoc_, btnExportHtml_})
+    b->setEnabled(exportsWereEnabled_);
+  running_ = false;
+}
+
+void TStatFormBase::Tick() {
+  if (running_) QCoreApplication::processEvents();
+}
+
+// --- export ---------------------------------------------------------------
+
+void TStatFormBase::btnExportExcelClick() {
+  exportGrid(ExportKind::Excel);
+}
+void TStatFormBase::btnExportDocClick() {
+  exportGrid(ExportKind::Word);
+}
+void TStatFormBase::btnExportHtmlClick() {
+  exportGrid(ExportKind::Html);
+}
+
+void TStatFormBase::exportGrid(ExportKind kind) {
+  if (running_) return;
+  QString ext, filter, title;
+  switch (kind) {
+    case ExportKind::Excel:
+      ext = QStringLiteral("xlsx");
+      filter = QStringLiteral("Excel文件 (*.xlsx)");
+      title = QStringLiteral("导出Excel");
+      break;
+    case ExportKind::Word:
+      ext = QStringLiteral("docx");
+      filter = QStringLiteral("Word文件 (*.docx)");
+      title = QStringLiteral("导出Word");
+      break;
+    case ExportKind::Html:
+      ext = QStringLiteral("html");
+      filter = QStringLiteral("Html文件 (*.html)");
+      title = QStringLiteral("导出Html");
+      break;
+  }
+  const QString dir = lastExportDir_.isEmpty() ? QDir::homePath() : lastExportDir_;
+  const QString proposed =
+      QDir(dir).filePath(StatConditions::ExportFileName(windowTitle(), Clock::today()) + '.' + ext);
+  QString path = GetSaveFileName(this, title, proposed, filter);
+  if (path.trimmed().isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += '.' + ext;
+  lastExportDir_ = QFileInfo(path).absolutePath();
+
+  GridExport::Sheet sheet;
+  for (int r = 0; r < listGrid_->RowCount(); ++r) sheet.rows << listGrid_->RowTexts(r);
+  for (int c = 0; c < listGrid_->ColCount(); ++c) sheet.widths << listGrid_->ColWidth(c);
+  sheet.numericCols = numericCols_;
+
+  std::unique_ptr<QProgressDialog> progress;
+  if (sheet.rows.size() > kProgressRows) {
+    progress = std::make_unique<QProgressDialog>(QStringLiteral("正在导出，请稍候…"), QString(), 0,
+                                                 int(sheet.rows.size()), this);
+    progress->setWindowTitle(title);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(300);
+    progress->setCancelButton(nullptr);
+  }
+  const GridExport::Progress step = [&](int done, int) {
+    if (progress) progress->setValue(done);
+  };
+  running_ = true;
+  QString error;
+  bool ok = false;
+  switch (kind) {
+    case ExportKind::Excel:
+      ok = GridExport::WriteXlsx(path, sheet, &error, step);
+      break;
+    case ExportKind::Word:
+      ok = GridExport::WriteDocx(path, sheet, &error, step);
+      break;
+    case ExportKind::Html:
+      ok = GridExport::WriteHtml(path, sheet, windowTitle(), &error, step);
+      break;
+  }
+  running_ = false;
+  progress.reset();
+  if (ok)
+    ShowDoneMsg(QStringLiteral("导出成功！"));
+  else
+    ShowErrorMsg(QStringLiteral("导出失败：") + error);
+}

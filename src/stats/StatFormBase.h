@@ -1,0 +1,102 @@
+#pragma once
+#include <QSet>
+#include <QString>
+
+#include "GridExport.h"
+#include "StatConditions.h"
+#include "WorkForm.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class StatChartPanel;
+class StringGrid;
+
+// What the receipt and sales statistics windows share: the condition panel
+// with its remembered switches, the name lists and their refresh buttons, the
+// display style, the chart and the export of the list grid. Each window holds
+// its own controls under the same names; the base finds them by name.
+class TStatFormBase : public TWorkForm {
+  Q_OBJECT
+ public:
+  explicit TStatFormBase(QWidget* parent = nullptr);
+
+  // The condition values as the controls stand (only the check boxes count).
+  StatConditions::Values ConditionValues() const;
+  // True while a run fills the grid or the chart.
+  bool Running() const { return running_; }
+
+  // Handlers of the condition panel.
+  void chkReceiptDateClick();
+  void chkReceiptNOClick();
+  void chkAccountantClick();
+  void chkRecheckClick();
+  void chkCashierClick();
+  void chkPayTypeClick();
+  void imgRefreshAccountantClick();
+  void imgRefreshRecheckClick();
+  void imgRefreshCashierClick();
+  void imgRefreshPayTypeClick();
+  void cbShowStyleChange();
+  void btnExportExcelClick();
+  void btnExportDocClick();
+  void btnExportHtmlClick();
+
+ protected:
+  // Called by the window after setupUi: finds the shared controls and wires them.
+  void BindStatControls(StringGrid* listGrid, QGroupBox* resultGroup, StatChartPanel* chart,
+                        QSet<int> numericCols);
+  // Step of FormShow: the remembered display style (does not touch the export buttons).
+  void RestoreShowStyle();
+  void LoadStatConditions();
+  // Lays the date boxes into the date check box's caption for the font in use.
+  void FitDateCaption();
+  // True when the style shown asks for the grid of numbers.
+  bool NumbersStyle() const;
+  // Draws the chart for the style shown (a style naming no kind keeps the
+  // kind drawn last), hides the grid and shows the chart.
+  void ShowChart(const QStringList& labels, const QVector<double>& values);
+  void ShowGrid();
+  // Brackets a run: buttons off, busy cursor; Tick() lets events through now and then.
+  void BeginRun();
+  void EndRun();
+  void Tick();
+  // Cell alignment of the statistics grids: column 0 centred, every cell centred vertically.
+  static void SetStatGridLook(StringGrid* grid, bool verticalLines);
+
+ private:
+  enum class ExportKind { Excel, Word, Html };
+  void exportGrid(ExportKind kind);
+  void bindName(const QString& table, QComboBox* box);
+
+  QCheckBox* chkReceiptDate_ = nullptr;
+  QCheckBox* chkReceiptNO_ = nullptr;
+  QCheckBox* chkAccountant_ = nullptr;
+  QCheckBox* chkRecheck_ = nullptr;
+  QCheckBox* chkCashier_ = nullptr;
+  QCheckBox* chkPayType_ = nullptr;
+  QDateEdit* deBegein_ = nullptr;
+  QDateEdit* deEnd_ = nullptr;
+  QLineEdit* edtReceiptNO_ = nullptr;
+  QComboBox* cbAccountant_ = nullptr;
+  QComboBox* cbRecheck_ = nullptr;
+  QComboBox* cbCashier_ = nullptr;
+  QComboBox* cbPayType_ = nullptr;
+  QComboBox* cbShowStyle_ = nullptr;
+  QPushButton* btnStat_ = nullptr;
+  QPushButton* btnExportExcel_ = nullptr;
+  QPushButton* btnExportDoc_ = nullptr;
+  QPushButton* btnExportHtml_ = nullptr;
+  StringGrid* listGrid_ = nullptr;
+  QGroupBox* resultGroup_ = nullptr;
+  StatChartPanel* chart_ = nullptr;
+  QSet<int> numericCols_;
+  QString lastExportDir_;
+  bool running_ = false;
+  bool exportsWereEnabled_ = true;
+  int ticks_ = 0;
+};

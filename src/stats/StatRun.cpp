@@ -1,0 +1,115 @@
+#include "StatRun.h"
+
+#include <QDateTime>
+
+#include "ADOHelper.h"
+#include "StatMoney.h"
+
+namespace StatRun {
+
+namespace {
+constexpr int kTickEvery = 4096;
+
+struct Columns {
+  QVector<int> index;
+  explicit Columns(const DataSet& ds, const QStringList& names) {
+    for (const QString& n : names) index << ds.FieldIndex(n);
+  }
+  int operator[](int i) const { return index[i]; }
+};
+
+QString text(const DataSet& ds, int col) {
+  return VariantText(ds.Value(col));
+}
+double number(const DataSet& ds, int col) {
+  return ds.Value(col).toDouble();
+}
+
+void tickNow(const Tick& tick, int n) {
+  if (tick && n % kTickEvery == 0) tick();
+}
+}  // namespace
+
+QString DateText(const QVariant& value) {
+  if (value.typeId() == QMetaType::QDateTime)
+    return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  const QString raw = value.toString();
+  // The store's own form, as it is: yyyy-MM-dd hh:mm:ss (no parsing per row).
+  auto at = [&raw](int i, char c) { return raw.at(i) == QLatin1Char(c); };
+  if (raw.size() == 19 && at(4, '-') && at(7, '-') && at(10, ' ') && at(13, ':') && at(16, ':'))
+    return raw;
+  const QDateTime dt = QDateTime::fromString(raw, Qt::ISODate);
+  return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : raw;
+}
+
+Result RunReceiptStat(const StatConditions::Values& values, Want want, const Tick& tick) {
+  Result r;
+  const StatConditions::Clause q = StatConditions::ReceiptStatQuery(values);
+  DataSet ds;
+  ADOHelper::GetQuery(ds, q.text, q.params);
+  if (!ds.Active()) return r;
+  r.ok = true;
+  const Columns c(ds, {"ReceiptNO", "ReceiptDate", "PayType", "Accountant", "Recheck", "Cashier",
+                       "TotalMoney", "Remark"});
+  for (; !ds.Eof(); ds.Next()) {
+    ++r.count;
+    const qint64 cents = StatMoney::ToCents(number(ds, c[6]));
+    r.totalCents += cents;
+    const QString date = DateText(ds.Value(c[1]));
+    if (want == Want::Rows) {
+      r.rows.append({QString::number(r.count), text(ds, c[0]), date, text(ds, c[2]), text(ds, c[3]),
+                     text(ds, c[4]), text(ds, c[5]), StatMoney::CentsText(cents), text(ds, c[7])});
+    } else {
+      r.labels << date;
+      r.values << double(cents) / 100.0;
+    }
+    tickNow(tick, r.count);
+  }
+  return r;
+}
+
+Result RunSaleStat(const StatConditions::Values& values, Want want, const Tick& tick) {
+  Result r;
+  const StatConditions::Clause q = StatConditions::SaleStatQuery(values);
+  DataSet ds;
+  ADOHelper::GetQuery(ds, q.text, q.params);
+  if (!ds.Active()) return r;
+  r.ok = true;
+  const Columns c(ds, {"Product", "ProUnit", "Price", "TotalNum", "SubTotal"});
+  for (; !ds.Eof(); ds.Next()) {
+    ++r.count;
+    const qint64 cents = StatMoney::ToCents(number(ds, c[4]));
+    r.totalCents += cents;
+    if (want == Want::Rows) {
+      r.rows.append({QString::number(r.count), text(ds, c[0]), text(ds, c[1]),
+                     StatMoney::NumberText(number(ds, c[3])),
+                     StatMoney::MoneyText(number(ds, c[2])), StatMoney::CentsText(cents)});
+    } else {
+      r.labels << text(ds, c[0]);
+      r.values << double(cents) / 100.0;
+    }
+    tickNow(tick, r.count);
+  }
+  return r;
+}
+
+Result RunReceiptDetail(const QString& receiptNO) {
+  Result r;
+  const StatConditions::Clause q = StatConditions::ReceiptDetailQuery(receiptNO);
+  DataSet ds;
+  ADOHelper::GetQuery(ds, q.text, q.params);
+  if (!ds.Active()) return r;
+  r.ok = true;
+  const Columns c(ds, {"ReceiptNO", "Product", "ProUnit", "Num", "Price", "SubTotal", "Remark"});
+  for (; !ds.Eof(); ds.Next()) {
+    ++r.count;
+    const qint64 cents = StatMoney::ToCents(number(ds, c[5]));
+    r.totalCents += cents;
+    r.rows.append({QString::number(r.count), text(ds, c[0]), text(ds, c[1]), text(ds, c[2]),
+                   StatMoney::NumberText(number(ds, c[3])), StatMoney::MoneyText(number(ds, c[4])),
+                   StatMoney::CentsText(cents), text(ds, c[6])});
+  }
+  return r;
+}
+
+}  // namespace StatRun

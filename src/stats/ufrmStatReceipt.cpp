@@ -1,0 +1,74 @@
+#include "ufrmStatReceipt.h"
+
+#include "StatChart.h"
+#include "StatMoney.h"
+#include "StatRun.h"
+#include "StringGrid.h"
+#include "ui_ufrmStatReceipt.h"
+
+TfrmStatReceipt::TfrmStatReceipt(QWidget* parent)
+    : TStatFormBase(parent), ui(std::make_unique<Ui::TfrmStatReceipt>()) {
+  ui->setupUi(this);
+  ui->spltr2->setSizes({300, 150});
+  ui->spltr1->setStretchFactor(1, 1);
+  BindStatControls(ui->sgMain, ui->gbResult, ui->dbcht1, {0, 7});
+  SetStatGridLook(ui->sgMain, false);
+  SetStatGridLook(ui->sgDetail, false);
+  connect(ui->btnStat, &QPushButton::clicked, this, &TfrmStatReceipt::btnStatClick);
+  connect(ui->sgMain, &StringGrid::CellClicked, this, &TfrmStatReceipt::sgMainClick);
+}
+
+TfrmStatReceipt::~TfrmStatReceipt() = default;
+
+void TfrmStatReceipt::FormShow() {
+  SetGridTitles();
+  RestoreShowStyle();
+  LoadStatConditions();
+}
+
+void TfrmStatReceipt::SetGridTitles() {
+  const QStringList main{"序号", "收据编号", "开单日期", "付款方式", "会计",
+                         "复核", "出纳",     "总金额",   "收据备注"};
+  const int mainWidths[] = {60, 150, 150, 250, 100, 100, 100, 100, 200};
+  ui->sgMain->SetColCount(main.size());
+  ui->sgMain->SetRowCount(1);
+  ui->sgMain->SetTitles(main);
+  for (int c = 0; c < main.size(); ++c) ui->sgMain->SetColWidth(c, mainWidths[c]);
+
+  const QStringList detail{"序号", "收据编号", "产品名称", "单位",
+                           "数量", "单价",     "金额",     "明细备注"};
+  const int detailWidths[] = {60, 150, 200, 100, 100, 100, 100, 200};
+  ui->sgDetail->SetColCount(detail.size());
+  ui->sgDetail->SetRowCount(1);
+  ui->sgDetail->SetTitles(detail);
+  for (int c = 0; c < detail.size(); ++c) ui->sgDetail->SetColWidth(c, detailWidths[c]);
+}
+
+void TfrmStatReceipt::btnStatClick() {
+  if (Running()) return;
+  const bool numbers = NumbersStyle();
+  BeginRun();
+  const StatRun::Result r = StatRun::RunReceiptStat(
+      ConditionValues(), numbers ? StatRun::Want::Rows : StatRun::Want::Points, [this] { Tick(); });
+  if (r.ok) {
+    if (numbers) {
+      ui->sgMain->SetRows(r.rows);
+      ui->gbResult->setTitle(QStringLiteral("统计结果 - 收据总数: %1    销售总额: %2")
+                                 .arg(r.count)
+                                 .arg(StatMoney::CentsText(r.totalCents)));
+      ShowGrid();
+    } else {
+      ShowChart(r.labels, r.values);
+    }
+  }
+  EndRun();
+}
+
+void TfrmStatReceipt::sgMainClick(int, int row) {
+  // The title row is no receipt.
+  if (row < 1 || row >= ui->sgMain->RowCount()) return;
+  const StatRun::Result r = StatRun::RunReceiptDetail(ui->sgMain->Cell(1, row));
+  if (!r.ok) return;
+  ui->sgDetail->SetRows(r.rows);
+  ui->grpDetail->setTitle(QStringLiteral("收据明细 - 明细总数: %1").arg(r.count));
+}

@@ -1,0 +1,53 @@
+#include "ufrmStatSale.h"
+
+#include "StatChart.h"
+#include "StatMoney.h"
+#include "StatRun.h"
+#include "StringGrid.h"
+#include "ui_ufrmStatSale.h"
+
+TfrmStatSale::TfrmStatSale(QWidget* parent)
+    : TStatFormBase(parent), ui(std::make_unique<Ui::TfrmStatSale>()) {
+  ui->setupUi(this);
+  ui->spltr1->setStretchFactor(1, 1);
+  BindStatControls(ui->sg1, ui->gbResult, ui->dbcht1, {0, 3, 4, 5});
+  SetStatGridLook(ui->sg1, true);
+  connect(ui->btnStat, &QPushButton::clicked, this, &TfrmStatSale::btnStatClick);
+}
+
+TfrmStatSale::~TfrmStatSale() = default;
+
+void TfrmStatSale::FormShow() {
+  SetGridTitles();
+  RestoreShowStyle();
+  LoadStatConditions();
+}
+
+void TfrmStatSale::SetGridTitles() {
+  const QStringList titles{"序号", "产品名称", "产品单位", "数量", "单价", "金额"};
+  const int widths[] = {60, 250, 100, 100, 100, 120};
+  ui->sg1->SetColCount(titles.size());
+  ui->sg1->SetRowCount(1);
+  ui->sg1->SetTitles(titles);
+  for (int c = 0; c < titles.size(); ++c) ui->sg1->SetColWidth(c, widths[c]);
+}
+
+void TfrmStatSale::btnStatClick() {
+  if (Running()) return;
+  const bool numbers = NumbersStyle();
+  BeginRun();
+  const StatRun::Result r = StatRun::RunSaleStat(
+      ConditionValues(), numbers ? StatRun::Want::Rows : StatRun::Want::Points, [this] { Tick(); });
+  if (r.ok) {
+    if (numbers) {
+      ui->sg1->SetRows(r.rows);
+      ui->gbResult->setTitle(QStringLiteral("统计结果 - 记录总数: %1    销售总额: %2")
+                                 .arg(r.count)
+                                 .arg(StatMoney::CentsText(r.totalCents)));
+      ShowGrid();
+    } else {
+      ShowChart(r.labels, r.values);
+    }
+  }
+  EndRun();
+}

@@ -1,0 +1,199 @@
+// 销量统计 driven headless over a real store in a temporary folder.
+#include <QAbstractSeries>
+#include <QChart>
+#include <QtTest>
+
+#include "Clock.h"
+#include "ExportReader.h"
+#include "IniHelper.h"
+#include "StatFixture.h"
+#include "TestSupport.h"
+#include "WindowHelpers.h"
+#include "ufrmStatReceipt.h"
+#include "ufrmStatSale.h"
+
+class TestFrmStatSale : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void firstShowing();
+  void groupsAndTotals();
+  void oneGroupRoundsEachLine();
+  void conditionsJoinTheReceipt();
+  void emptyResult();
+  void flagsSharedWithReceiptWindow();
+  void charts_data();
+  void charts();
+  void exportXlsx();
+
+ private:
+  void addSample();
+  TempData* data_ = nullptr;
+  TestUi* ui_ = nullptr;
+  TfrmStatSale* w_ = nullptr;
+  StringGrid* sg1() { return Find<StringGrid>(w_, "sg1"); }
+  QString resultTitle() { return Find<QGroupBox>(w_, "gbResult")->title(); }
+};
+
+void TestFrmStatSale::init() {
+  data_ = new TempData;
+  ui_ = new TestUi;
+  Clock::setNow(QDateTime(QDate(2015, 3, 31), QTime(9, 30)));
+  AddStaffNames();
+  w_ = new TfrmStatSale;
+}
+
+void TestFrmStatSale::cleanup() {
+  VERIFY_NO_REPORTS(*ui_);
+  delete w_;
+  delete ui_;
+  delete data_;
+}
+
+void TestFrmStatSale::addSample() {
+  Receipt a{"S1", "2015-03-01 10:00:00", 0};
+  a.lines = {
+      {"钢琴", "课时", 100, 1, 100}, {"钢琴", "课时", 120, 1, 120}, {"钢琴", "学期", 100, 2, 200}};
+  Receipt b{"S2", "2015-03-02 10:00:00", 0};
+  b.payType = "微信";
+  b.lines = {{"钢琴", "课时", 100, 2, 200}};
+  QVERIFY(AddReceipt(a));
+  QVERIFY(AddReceipt(b));
+}
+
+void TestFrmStatSale::firstShowing() {
+  QCOMPARE(w_->windowTitle(), QString("销量统计"));
+  ShowWindow(w_);
+  QCOMPARE(sg1()->RowTexts(0),
+           (QStringList{"序号", "产品名称", "产品单位", "数量", "单价", "金额"}));
+  QCOMPARE(sg1()->ColWidth(1), 250);
+  QCOMPARE(sg1()->ColWidth(5), 120);
+  QCOMPARE(Find<QDateEdit>(w_, "deBegein")->date(), QDate(2015, 2, 28));
+  QVERIFY(Find<QCheckBox>(w_, "chkReceiptNO")->isChecked());
+  QCOMPARE(Find<QComboBox>(w_, "cbRecheck")->currentText(), QString("复核甲"));
+  QVERIFY(w_->findChild<QWidget*>("sgDetail") == nullptr);
+}
+
+void TestFrmStatSale::groupsAndTotals() {
+  addSample();
+  ShowWindow(w_);
+  UncheckAll(w_);
+  Stat(w_);
+  // The same item at two prices, and with two units: separate rows.
+  QCOMPARE(sg1()->RowCount(), 4);
+  QCOMPARE(sg1()->RowTexts(1), (QStringList{"1", "钢琴", "学期", "2", "100.00", "200.00"}));
+  QCOMPARE(sg1()->RowTexts(2), (QStringList{"2", "钢琴", "课时", "3", "100.00", "300.00"}));
+  QCOMPARE(sg1()->RowTexts(3), (QStringList{"3", "钢琴", "课时", "1", "120.00", "120.00"}));
+  QCOMPARE(resultTitle(), QString("统计结果 - 记录总数: 3    销售总额: 620.00"));
+}
+
+void TestFrmStatSale::oneGroupRoundsEachLine() {
+  Receipt a{"S1", "2015-03-01 10:00:00", 0};
+  a.lines = {{"书法", "月", 10, 1.5, 10.5}, {"书法", "月", 10, 1, 20.25}};
+  QVERIFY(AddReceipt(a));
+  ShowWindow(w_);
+  UncheckAll(w_);
+  Stat(w_);
+  QCOMPARE(sg1()->RowTexts(1), (QStringList{"1", "书法", "月", "2.5", "10.00", "30.75"}));
+  QCOMPARE(resultTitle(), QString("统计结果 - 记录总数: 1    销售总额: 30.75"));
+}
+
+void TestFrmStatSale::conditionsJoinTheReceipt() {
+  addSample();
+  ShowWindow(w_);
+  UncheckAll(w_);
+  QCheckBox* pay = Find<QCheckBox>(w_, "chkPayType");
+  QTest::mouseClick(pay, Qt::LeftButton, {}, QPoint(6, pay->height() / 2));
+  Find<QComboBox>(w_, "cbPayType")->setCurrentText("微信");
+  Stat(w_);
+  QCOMPARE(sg1()->RowCount(), 2);
+  QCOMPARE(sg1()->RowTexts(1), (QStringList{"1", "钢琴", "课时", "2", "100.00", "200.00"}));
+  QTest::mouseClick(pay, Qt::LeftButton, {}, QPoint(6, pay->height() / 2));
+  QCheckBox* no = Find<QCheckBox>(w_, "chkReceiptNO");
+  QTest::mouseClick(no, Qt::LeftButton, {}, QPoint(6, no->height() / 2));
+  QTest::keyClicks(Find<QLineEdit>(w_, "edtReceiptNO"), " S1 ");
+  Stat(w_);
+  QCOMPARE(resultTitle(), QString("统计结果 - 记录总数: 3    销售总额: 420.00"));
+  QCheckBox* date = Find<QCheckBox>(w_, "chkReceiptDate");
+  QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(6, date->height() / 2));
+  Find<QDateEdit>(w_, "deEnd")->setDate(QDate(2015, 2, 28));
+  Stat(w_);
+  QCOMPARE(resultTitle(), QString("统计结果 - 记录总数: 0    销售总额: 0.00"));
+}
+
+void TestFrmStatSale::emptyResult() {
+  ShowWindow(w_);
+  UncheckAll(w_);
+  Stat(w_);
+  QCOMPARE(sg1()->RowCount(), 1);
+  QCOMPARE(resultTitle(), QString("统计结果 - 记录总数: 0    销售总额: 0.00"));
+}
+
+void TestFrmStatSale::flagsSharedWithReceiptWindow() {
+  ShowWindow(w_);
+  QCheckBox* rec = Find<QCheckBox>(w_, "chkRecheck");
+  QTest::mouseClick(rec, Qt::LeftButton, {}, QPoint(6, rec->height() / 2));
+  TfrmStatReceipt receipt;
+  ShowWindow(&receipt);
+  QVERIFY(!Find<QCheckBox>(&receipt, "chkRecheck")->isChecked());
+  QVERIFY(!Find<QComboBox>(&receipt, "cbRecheck")->isEnabled());
+  QVERIFY(Find<QCheckBox>(&receipt, "chkPayType")->isChecked());
+}
+
+void TestFrmStatSale::charts_data() {
+  QTest::addColumn<QString>("style");
+  QTest::addColumn<int>("seriesType");
+  QTest::addColumn<bool>("withRows");
+  const QList<std::pair<QString, int>> styles{{"条型图表", QAbstractSeries::SeriesTypeStackedBar},
+                                              {"饼型图表", QAbstractSeries::SeriesTypePie},
+                                              {"折线图表", QAbstractSeries::SeriesTypeLine},
+                                              {"区域图表", QAbstractSeries::SeriesTypeArea},
+                                              {"点型图表", QAbstractSeries::SeriesTypeScatter}};
+  for (const auto& [style, type] : styles) {
+    QTest::addRow("%s with rows", qPrintable(style)) << style << type << true;
+    QTest::addRow("%s without rows", qPrintable(style)) << style << type << false;
+  }
+}
+
+void TestFrmStatSale::charts() {
+  QFETCH(QString, style);
+  QFETCH(int, seriesType);
+  QFETCH(bool, withRows);
+  if (withRows) addSample();
+  ShowWindow(w_);
+  UncheckAll(w_);
+  ChooseStyle(w_, style);
+  Stat(w_);
+  auto* chart = Find<StatChartPanel>(w_, "dbcht1");
+  QVERIFY(chart->isVisible());
+  QVERIFY(!sg1()->isVisible());
+  QCOMPARE(chart->chart()->title(), QString("销量统计"));
+  QCOMPARE(int(chart->series()->type()), seriesType);
+  const QStringList labels = withRows ? QStringList{"钢琴", "钢琴", "钢琴"} : QStringList();
+  QCOMPARE(chart->pointLabels(), labels);
+  QCOMPARE(resultTitle(), QString("统计结果"));
+}
+
+void TestFrmStatSale::exportXlsx() {
+  addSample();
+  ShowWindow(w_);
+  UncheckAll(w_);
+  Stat(w_);
+  QTemporaryDir dir;
+  ui_->fileNames << dir.filePath("销量");
+  QTest::mouseClick(Find<QPushButton>(w_, "btnExportExcel"), Qt::LeftButton);
+  QCOMPARE(ui_->texts(TestUi::Kind::Done), QStringList{"导出成功！"});
+  const XlsxSheet s = ReadXlsx(dir.filePath("销量.xlsx"));
+  QCOMPARE(s.at("C1").text, QString("产品单位"));
+  QVERIFY(s.at("F1").bold);
+  QCOMPARE(s.at("B3").text, QString("钢琴"));
+  QVERIFY(s.at("D3").number);
+  QCOMPARE(s.at("D3").text.toDouble(), 3.0);
+  QCOMPARE(s.at("F4").text.toDouble(), 120.0);
+  QCOMPARE(s.at("F4").format, QString("0.00"));
+  QVERIFY(!s.cells.contains("A5"));
+}
+
+QTEST_MAIN(TestFrmStatSale)
+#include "tst_frmstatsale.moc"

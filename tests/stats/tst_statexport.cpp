@@ -1,0 +1,189 @@
+// The three export formats, read back the way a user's program would.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "ExportReader.h"
+#include "GridExport.h"
+
+namespace {
+GridExport::Sheet SampleSheet() {
+  GridExport::Sheet s;
+  s.rows = {{"序号", "收据编号", "总金额", "数量", "收据备注"},
+            {"1", "0012", "1200.00", "2.5", "<b>&amp; 'x' \"y\""},
+            {"2", "A'02", "-3.50", "3", "第二行\n换行"},
+            {"3", "", "0.00", "", ""}};
+  s.widths = {60, 150, 100, 100, 200};
+  s.numericCols = {0, 2, 3};
+  return s;
+}
+}  // namespace
+
+class TestStatExport : public QObject {
+  Q_OBJECT
+ private slots:
+  void cellNumber_data();
+  void cellNumber();
+  void xlsx();
+  void docx();
+  void html();
+  void largeGridReportsProgress();
+  void unwritablePlace_data();
+  void unwritablePlace();
+  void replacesAnOldFile();
+};
+
+void TestStatExport::cellNumber_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("isNumber");
+  QTest::addColumn<double>("value");
+  QTest::addColumn<int>("decimals");
+  QTest::newRow("money") << "1200.00" << true << 1200.0 << 2;
+  QTest::newRow("negative") << "-3.50" << true << -3.5 << 2;
+  QTest::newRow("whole") << "12" << true << 12.0 << 0;
+  QTest::newRow("quantity") << "2.5" << true << 2.5 << 1;
+  QTest::newRow("empty") << "" << false << 0.0 << 0;
+  QTest::newRow("text") << "12a" << false << 0.0 << 0;
+  QTest::newRow("minus only") << "-" << false << 0.0 << 0;
+  QTest::newRow("two points") << "1.2.3" << false << 0.0 << 0;
+  QTest::newRow("exponent is text") << "1e5" << false << 0.0 << 0;
+}
+
+void TestStatExport::cellNumber() {
+  QFETCH(QString, text);
+  QFETCH(bool, isNumber);
+  QFETCH(double, value);
+  QFETCH(int, decimals);
+  double v = 0;
+  int d = 0;
+  QCOMPARE(GridExport::CellNumber(text, &v, &d), isNumber);
+  if (isNumber) {
+    QCOMPARE(v, value);
+    QCOMPARE(d, decimals);
+  }
+}
+
+void TestStatExport::xlsx() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("收据统计.xlsx");
+  QString error;
+  QVERIFY2(GridExport::WriteXlsx(path, SampleSheet(), &error), qPrintable(error));
+  const XlsxSheet s = ReadXlsx(path);
+  // Titles bold, as text.
+  QCOMPARE(s.at("A1").text, QString("序号"));
+  QVERIFY(s.at("A1").bold && s.at("E1").bold);
+  QVERIFY(!s.at("A1").number);
+  // Numbers where the grid shows numbers, with the grid's decimals.
+  QVERIFY(s.at("A2").number);
+  QCOMPARE(s.at("A2").text.toDouble(), 1.0);
+  QVERIFY(s.at("C2").number);
+  QCOMPARE(s.at("C2").text.toDouble(), 1200.0);
+  QCOMPARE(s.at("C2").format, QString("0.00"));
+  QCOMPARE(s.at("C3").text.toDouble(), -3.5);
+  QVERIFY(s.at("D2").number);
+  QVERIFY(!s.at("B2").bold);
+  // A receipt number keeps its leading zeros: text, not a number.
+  QVERIFY(!s.at("B2").number);
+  QCOMPARE(s.at("B2").text, QString("0012"));
+  QCOMPARE(s.at("B3").text, QString("A'02"));
+  QCOMPARE(s.at("E2").text, QString("<b>&amp; 'x' \"y\""));
+  QCOMPARE(s.at("E3").text, QString("第二行\n换行"));
+  QVERIFY(!s.cells.contains("B4"));  // empty cell
+  // Column widths follow the grid's.
+  QVERIFY(s.widths.value(1) > 0);
+  QVERIFY(s.widths.value(2) > s.widths.value(1));
+  QVERIFY(s.widths.value(5) > s.widths.value(2));
+  QVERIFY(!QFileInfo::exists(dir.filePath(".收据统计.xlsx.part")));
+}
+
+void TestStatExport::docx() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("out.docx");
+  QString error;
+  QVERIFY2(GridExport::WriteDocx(path, SampleSheet(), &error), qPrintable(error));
+  QVERIFY(ZipEntry(path, "[Content_Types].xml").contains("wordprocessingml.document.main+xml"));
+  QVERIFY(ZipEntry(path, "_rels/.rels").contains("word/document.xml"));
+  const DocxTable t = ReadDocx(path);
+  QCOMPARE(t.rows, SampleSheet().rows);
+  QCOMPARE(t.bold[0], QVector<bool>(5, true));
+  QCOMPARE(t.bold[1], QVector<bool>(5, false));
+}
+
+void TestStatExport::html() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("out.html");
+  QString error;
+  QVERIFY2(GridExport::WriteHtml(path, SampleSheet(), "收据统计 <&>", &error), qPrintable(error));
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const QByteArray raw = f.readAll();
+  QVERIFY(raw.contains("<meta charset=\"utf-8\">"));
+  QVERIFY(raw.contains("收据统计"));   // UTF-8 bytes, not entities
+  QVERIFY(!raw.contains("<b>&amp;"));  // the cell's markup is escaped
+  QString title;
+  QVector<QStringList> rows = ReadHtmlTable(path, &title);
+  QCOMPARE(title, QString("收据统计 <&>"));
+  QCOMPARE(rows, SampleSheet().rows);
+}
+
+void TestStatExport::largeGridReportsProgress() {
+  GridExport::Sheet s;
+  s.rows << QStringList{"序号", "名称"};
+  for (int i = 1; i <= 4500; ++i)
+    s.rows << QStringList{QString::number(i), QString("项目%1").arg(i)};
+  s.widths = {60, 100};
+  s.numericCols = {0};
+  QTemporaryDir dir;
+  QList<int> seen;
+  QString error;
+  QVERIFY(GridExport::WriteXlsx(dir.filePath("big.xlsx"), s, &error, [&](int done, int total) {
+    QCOMPARE(total, 4501);
+    seen << done;
+  }));
+  QCOMPARE(seen.last(), 4501);
+  QVERIFY(seen.size() >= 3);
+  const XlsxSheet x = ReadXlsx(dir.filePath("big.xlsx"));
+  QCOMPARE(x.at("B4501").text, QString("项目4500"));
+  QCOMPARE(x.at("A4501").text.toDouble(), 4500.0);
+}
+
+void TestStatExport::unwritablePlace_data() {
+  QTest::addColumn<QString>("format");
+  QTest::newRow("xlsx") << "xlsx";
+  QTest::newRow("docx") << "docx";
+  QTest::newRow("html") << "html";
+}
+
+void TestStatExport::unwritablePlace() {
+  QFETCH(QString, format);
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir("folder." + format);
+  const QStringList targets{dir.filePath("missing/out." + format),  // no such folder
+                            dir.filePath("folder." + format)};      // a folder of that name
+  for (const QString& path : targets) {
+    QString error;
+    bool ok = true;
+    if (format == "xlsx") ok = GridExport::WriteXlsx(path, SampleSheet(), &error);
+    if (format == "docx") ok = GridExport::WriteDocx(path, SampleSheet(), &error);
+    if (format == "html") ok = GridExport::WriteHtml(path, SampleSheet(), "t", &error);
+    QVERIFY(!ok);
+    QVERIFY2(error.contains("无法写入文件"), qPrintable(error));
+    QVERIFY(error.contains(QFileInfo(path).fileName()));
+  }
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+  QVERIFY(QFileInfo(dir.filePath("folder." + format)).isDir());
+}
+
+void TestStatExport::replacesAnOldFile() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("old.docx");
+  QFile old(path);
+  QVERIFY(old.open(QIODevice::WriteOnly));
+  old.write("not a zip");
+  old.close();
+  QString error;
+  QVERIFY(GridExport::WriteDocx(path, SampleSheet(), &error));
+  QCOMPARE(ReadDocx(path).rows.size(), 4);
+}
+
+QTEST_MAIN(TestStatExport)
+#include "tst_statexport.moc"
