@@ -160,6 +160,8 @@ void PrintSummary(const SummaryReporter& rep) {
        "<= 1.5 x bare"},
       {"全部单据 read through the C API", "list_all/proposal_capi", "list_all/bare", 1.5, 0,
        "<= 1.5 x bare"},
+      {"receipt statistics, year, C API read", "stat_receipt_year/proposal_capi",
+       "stat_receipt_year/bare", 1.2, 0, "<= 1.2 x bare"},
       {"picker search, opaque picker", "picker_search/proposal_opaque", "picker_search/bare", 0,
        0.002, "< 2 ms"},
       {"sales statistics on integer keys, all", "stat_sale_all/proposal", "stat_sale_all/bare", 1.0,
