@@ -90,7 +90,10 @@ QStringList tableStatements(const Dialect& d) {
   s << "CREATE INDEX ix_Student_Name ON tb_Student (StudentName)";
   s << "CREATE INDEX ix_ReceiptMain_Date ON tb_ReceiptMain (ReceiptDate)";
   s << "CREATE INDEX ix_ReceiptMain_CardNo ON tb_ReceiptMain (CardNo)";
-  s << "CREATE INDEX ix_ReceiptDetail_ReceiptNO ON tb_ReceiptDetail (ReceiptNO)";
+  // Leads with ReceiptNO for a receipt's lines; the other columns let the sales
+  // statistics group the lines of the chosen receipts without reading the table.
+  s << "CREATE INDEX ix_ReceiptDetail_ReceiptNO ON tb_ReceiptDetail (ReceiptNO, Product, ProUnit, "
+       "Price, Num, SubTotal)";
   s << "CREATE INDEX ix_User_UserName ON tb_User (UserName)";
   s << "CREATE INDEX ix_Setting_Item ON tb_Setting (Item)";
   return s;

@@ -142,6 +142,43 @@ bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
   return tx.Commit();
 }
 
+namespace {
+
+// 1 when the header is stored, 0 when the number is taken (by a receipt
+// stored already, or by one another desk is storing right now: the insert
+// waits for that desk and changes no row if it keeps the number), -1 when the
+// statement fails.
+int insertMainUnlessTaken(const ReceiptMain& m) {
+  return ADOHelper::ExecSqlCount(
+      QStringLiteral(" insert into tb_ReceiptMain "
+                     "(ReceiptNO, ReceiptDate, CardNo, PayType, Accountant, "
+                     " Recheck, Cashier, TotalMoney, TotalMoneyBig, Remark ) "
+                     " values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                     " on conflict (ReceiptNO) do nothing"),
+      {text(m.receiptNo), text(m.receiptDate), text(m.cardNo), text(m.payType), text(m.accountant),
+       text(m.recheck), text(m.cashier), ParseMoney(m.totalMoney).value_or(0),
+       text(m.totalMoneyBig), text(m.remark)});
+}
+
+}  // namespace
+
+bool AddReceipt(ReceiptMain* main, const QVector<ReceiptDetail>& lines) {
+  for (int attempt = 0; attempt < kAddReceiptTries; ++attempt) {
+    {
+      ADOHelper::Transaction tx;
+      if (!tx.ok()) return false;
+      const int stored = insertMainUnlessTaken(*main);
+      if (stored < 0) return false;
+      if (stored > 0) return InsertReceiptDetail(main->receiptNo, lines) && tx.Commit();
+    }  // taken: nothing of this receipt is kept
+    const QString next = NextFreeReceiptNO();
+    // The same number again means the running part cannot move on.
+    if (next.isEmpty() || next.compare(main->receiptNo, Qt::CaseInsensitive) == 0) return false;
+    main->receiptNo = next;
+  }
+  return false;
+}
+
 bool DeleteReceipt(const QString& receiptNo) {
   ADOHelper::Transaction tx;
   if (!tx.ok()) return false;

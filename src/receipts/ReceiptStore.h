@@ -60,6 +60,15 @@ bool InsertReceiptDetail(const QString& receiptNo, const QVector<ReceiptDetail>&
 // False (nothing changed) when any statement fails.
 bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
                   const QString& replaceNo = QString());
+// Stores a new receipt. When another desk has stored `main->receiptNo` in the
+// meantime (each desk composes numbers from its own settings), the receipt goes
+// under the next free number instead, the running part of the settings moved
+// on as by NextFreeReceiptNO, and `main->receiptNo` is set to the number used.
+// That race shows no message. False (nothing stored) when a statement fails or
+// no free number turns up within a few tries.
+bool AddReceipt(ReceiptMain* main, const QVector<ReceiptDetail>& lines);
+// How often AddReceipt tries another number.
+inline constexpr int kAddReceiptTries = 20;
 // Deletes header and lines of one receipt in one transaction.
 bool DeleteReceipt(const QString& receiptNo);
 // Deletes several receipts in one transaction (all or none).

@@ -591,13 +591,15 @@ void TfrmPrint::btnAddClick() {
     collected_.receiptNo = ReceiptStore::NextFreeReceiptNO();
     ui->edtReceiptNO->setText(collected_.receiptNo);
   }
-  if (!ReceiptStore::StoreReceipt(collected_, collectedLines_)) {
+  // Another desk may store the same number meanwhile: the store then takes
+  // the next free one.
+  if (!ReceiptStore::AddReceipt(&collected_, collectedLines_)) {
     ShowErrorMsg(QStringLiteral("收据保存失败，未保存任何内容！"));
     return;
   }
   SetListCaption(BindReceiptList());
   IncReceiptNOBeginNum();
-  ui->edtReceiptNO->setText(GetReceiptNO());
+  ui->edtReceiptNO->setText(ReceiptStore::NextFreeReceiptNO());
   CleanInput();
 }
 

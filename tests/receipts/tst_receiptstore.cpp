@@ -318,6 +318,26 @@ void TestReceiptStore::lookupsUseIndexes() {
   TempData data;
   TestUi ui;
   QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  if (data.onServer()) {
+    // The tables are tiny, so the server would scan them anyway; with scans
+    // ruled out the plan shows whether an index can serve the look-up.
+    auto plan = [](const QString& sql) {
+      QSqlQuery q(ADOHelper::Database());
+      q.exec("set enable_seqscan = off");
+      q.exec("explain " + sql);
+      QStringList out;
+      while (q.next()) out << q.value(0).toString();
+      q.exec("reset enable_seqscan");
+      return out.join(" | ").toLower();
+    };
+    const QString card = plan("select * from vb_Student a where a.StudentCardNo = 'x'");
+    QVERIFY2(card.contains(" ix_student_cardno "), qPrintable(card));
+    const QString name = plan("select * from vb_Student a where a.StudentName = 'x'");
+    QVERIFY2(name.contains(" ix_student_name "), qPrintable(name));
+    const QString no = plan("select ReceiptNO from tb_ReceiptMain where ReceiptNO = 'x'");
+    QVERIFY2(no.contains(" tb_receiptmain_receiptno_key "), qPrintable(no));
+    return;
+  }
   auto plan = [](const QString& sql) {
     QSqlQuery q(ADOHelper::Database());
     q.exec("explain query plan " + sql);

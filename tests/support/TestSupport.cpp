@@ -1,10 +1,14 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <cstdio>
+#include <cstdlib>
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "Clock.h"
+#include "PgTestServer.h"
 
 TestUi::TestUi() {
   UiHandler::install(this);
@@ -44,17 +48,56 @@ QStringList TestUi::unexpectedReports() const {
   return expectReports ? QStringList() : texts(Kind::ErrorReport);
 }
 
-TempData::TempData() {
+bool TestsOnServer() {
+  return qEnvironmentVariable("VESMOR_TEST_KIND").trimmed().toLower() == QLatin1String("pgsql");
+}
+
+namespace {
+
+// A test program asked to run on the server without one: under CI that is a
+// failure; elsewhere the whole program is skipped (ctest knows exit code 77)
+// with the reason.
+void checkTestServer() {
+  if (!TestsOnServer()) return;
+  const PgServer& server = PgServer::shared();
+  if (server.available()) return;
+  const QByteArray why = server.why().toLocal8Bit();
+  if (qEnvironmentVariable("CI") == QLatin1String("true")) {
+    std::fprintf(stderr, "FAIL: VESMOR_TEST_KIND=pgsql and CI=true need a PostgreSQL server: %s\n",
+                 why.constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  std::printf("SKIP: VESMOR_TEST_KIND=pgsql but no PostgreSQL server could be started: %s\n",
+              why.constData());
+  std::fflush(stdout);
+  std::_Exit(77);
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(checkTestServer)
+
+TempData::TempData(Where where) {
   oldHome_ = qgetenv("HOME");
   QDir().mkpath(home());
   qputenv("HOME", home().toUtf8());
   ADOHelper::CloseAll();
   AppPaths::setDataDir(dir());
   QDir().mkpath(dir());
+  if (where == Where::AsEnvironmentSays && TestsOnServer()) {
+    const PgServer& server = PgServer::shared();
+    if (!server.available()) qFatal("no PostgreSQL test server: %s", qPrintable(server.why()));
+    serverDb_ = std::make_unique<ServerDatabase>(server);
+    if (!serverDb_->ok())
+      qFatal("cannot create a test database on the server: %s", qPrintable(serverDb_->error));
+    UseServer(server, serverDb_->name());
+  }
 }
 
 TempData::~TempData() {
   ADOHelper::CloseAll();
+  serverDb_.reset();
   AppPaths::setDataDir(QString());
   Clock::setNow(QDateTime());
   qputenv("HOME", oldHome_);

@@ -3,6 +3,7 @@
 #include <QQueue>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "UiHandler.h"
 
@@ -40,19 +41,32 @@ class TestUi : public UiHandler {
   void clear() { shown.clear(); }
 };
 
+class ServerDatabase;
+
+// True when the environment asks the tests to run on the PostgreSQL test
+// server (VESMOR_TEST_KIND=pgsql; the server from VESMOR_PG_HOST and friends,
+// which scripts/pg-cluster writes, else a cluster of the test program's own).
+bool TestsOnServer();
+
 // A temporary data folder (and HOME) for one test: the database is created in
-// it on first use. Destroying it closes the connections.
+// it on first use. On the server (TestsOnServer(), unless `where` says
+// LocalFile) the settings file of the folder points at a fresh database of
+// its own instead, dropped again at the end. Destroying it closes the
+// connections.
 class TempData {
  public:
-  TempData();
+  enum class Where { AsEnvironmentSays, LocalFile };
+  explicit TempData(Where where = Where::AsEnvironmentSays);
   ~TempData();
   QString dir() const { return dir_.path() + "/Data"; }
   QString home() const { return dir_.path() + "/home"; }
   QString root() const { return dir_.path(); }
+  bool onServer() const { return serverDb_ != nullptr; }
 
  private:
   QTemporaryDir dir_;
   QByteArray oldHome_;
+  std::unique_ptr<ServerDatabase> serverDb_;
 };
 
 // Verifies that no unexpected error report was shown; call at the end of a test.

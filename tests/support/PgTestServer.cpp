@@ -174,7 +174,7 @@ void UseServer(const PgServer& server, const QString& database) {
   ADOHelper::CloseAll();
 }
 
-EngineData::EngineData(Engine engine) : engine_(engine) {
+EngineData::EngineData(Engine engine) : engine_(engine), temp_(TempData::Where::LocalFile) {
   if (engine_ == Engine::Sqlite) return;
   const PgServer& server = PgServer::shared();
   if (!server.available()) {

@@ -60,7 +60,7 @@ void UseServer(const PgServer& server, const QString& database);
 enum class Engine { Sqlite, Pgsql };
 class EngineData {
  public:
-  explicit EngineData(Engine engine);
+  explicit EngineData(Engine engine);  // the SQLite file whatever the environment says
   ~EngineData();
   Engine engine() const { return engine_; }
   bool ok() const { return ok_; }
