@@ -1,0 +1,276 @@
+// The receipt entry window on the data set, driven as a user drives it
+// (offscreen): the receipt list, the student lookup, the picker, and storing
+// a receipt through the receipt store.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <memory>
+
+#include "BenchCommon.h"
+#include "ReceiptStore.h"
+#include "StringGrid.h"
+#include "ufrmPrint.h"
+
+namespace bench {
+
+namespace {
+
+template <typename T>
+T* Child(QWidget* w, const char* name) {
+  T* c = w->findChild<T*>(QLatin1String(name));
+  if (!c) Die(name);
+  return c;
+}
+
+// Lets every posted event run: layouts, the grid's model updates, the paint.
+void Settle() {
+  QApplication::processEvents();
+  QApplication::processEvents();
+}
+
+// The receipt entry window, shown once for the whole run like the program's one instance.
+TfrmPrint& PrintForm() {
+  static TfrmPrint* w = [] {
+    auto* f = new TfrmPrint;
+    f->resize(1400, 900);
+    f->show();
+    Settle();
+    return f;
+  }();
+  return *w;
+}
+
+void SelectListFilter(TfrmPrint& w, const QString& text) {
+  QComboBox* box = Child<QComboBox>(&w, "cbListFilter");
+  const int i = box->findText(text);
+  if (i < 0) Die(qPrintable(text));
+  const QSignalBlocker block(box);
+  box->setCurrentIndex(i);
+}
+
+// ---------------------------------------------------------------------------
+// Receipt list.
+
+// The list bound again for the range, until its rows are painted. Counters:
+// first_screen_ms, the time until the first rows were on screen.
+void ListWindow(benchmark::State& state, const QString& filter) {
+  TfrmPrint& w = PrintForm();
+  SelectListFilter(w, filter);
+  StringGrid* grid = Child<StringGrid>(&w, "sgList");
+  double first = 0;
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    grid->ClearRows();
+    Settle();
+    state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
+    n = w.BindReceiptList();
+    double firstMs = -1;
+    // A list that loads in steps shows its first screen before the last row.
+    while (n > 0) {
+      Settle();
+      if (firstMs < 0 && grid->RowCount() > 1) firstMs = double(t.nsecsElapsed()) / 1e6;
+      if (grid->RowCount() - 1 >= n && firstMs >= 0) break;
+    }
+    first += firstMs;
+  }
+  state.counters["rows"] = n;
+  state.counters["first_screen_ms"] = first / double(state.iterations());
+}
+
+void BM_ListAll_Window(benchmark::State& state) {
+  ListWindow(state, QStringLiteral("全部单据"));
+}
+
+void BM_ListMonth_Window(benchmark::State& state) {
+  ListWindow(state, QStringLiteral("当月单据"));
+}
+
+// The whole list on screen, then scrolled to its last row.
+void BM_ListAll_WindowScrollEnd(benchmark::State& state) {
+  TfrmPrint& w = PrintForm();
+  SelectListFilter(w, QStringLiteral("全部单据"));
+  StringGrid* grid = Child<StringGrid>(&w, "sgList");
+  for (auto _ : state) {
+    state.PauseTiming();
+    grid->ClearRows();
+    grid->scrollToTop();
+    Settle();
+    state.ResumeTiming();
+    const int n = w.BindReceiptList();
+    Settle();
+    grid->scrollToBottom();
+    Settle();
+    if (grid->RowCount() - 1 != n) state.SkipWithError("list incomplete");
+  }
+}
+
+// The loaded list sorted by a click on a column title (the date, then the name).
+void BM_ListAll_WindowSort(benchmark::State& state) {
+  TfrmPrint& w = PrintForm();
+  SelectListFilter(w, QStringLiteral("全部单据"));
+  StringGrid* grid = Child<StringGrid>(&w, "sgList");
+  if (grid->RowCount() < 2) {
+    w.BindReceiptList();
+    Settle();
+  }
+  int k = 0;
+  for (auto _ : state) {
+    emit grid->horizontalHeader()->sectionClicked(k++ % 2 ? 5 : 2);
+    Settle();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Student lookup and the picker.
+
+// A student number typed into the number box; the boxes filled.
+void BM_StudentLookup_Window(benchmark::State& state) {
+  TfrmPrint& w = PrintForm();
+  QLineEdit* card = Child<QLineEdit>(&w, "edtCardNo");
+  QLineEdit* school = Child<QLineEdit>(&w, "edtSchool");
+  const QStringList& cards = env().cardNos;
+  int i = 0;
+  for (auto _ : state) {
+    card->setText(cards.at(i++ % cards.size()));
+    Settle();
+    if (school->text().isEmpty()) state.SkipWithError("student not found");
+  }
+}
+
+// The look-up the number box runs (by number, then by name), without the window.
+void BM_StudentLookup_Program(benchmark::State& state) {
+  const QStringList& cards = env().cardNos;
+  int i = 0;
+  bool found = true;
+  for (auto _ : state) found = ReceiptStore::FindStudent(cards.at(i++ % cards.size())) && found;
+  if (!found) state.SkipWithError("a student was not found");
+}
+
+// One search of the picker over the course items, its rows painted. The
+// proposal variant makes the floating picker opaque, so that a repaint of it
+// no longer repaints the grids it covers.
+template <bool kOpaque>
+void BM_PickerSearch_Window(benchmark::State& state) {
+  TfrmPrint& w = PrintForm();
+  StringGrid* picker = Child<StringGrid>(&w, "sgSelectProduct");
+  const bool wasFilled = picker->autoFillBackground();
+  picker->setAutoFillBackground(kOpaque || wasFilled);
+  picker->show();
+  picker->raise();
+  const QStringList texts = {"英语", "GQ", "初级", "钢琴一对一", "YDY", "暑假", "编程", "s"};
+  int i = 0;
+  double rows = 0;
+  for (auto _ : state) {
+    w.SearchProduct(picker, texts.at(i++ % texts.size()));
+    Settle();
+    rows += picker->RowCount() - 1;
+  }
+  picker->hide();
+  picker->setAutoFillBackground(wasFilled);
+  state.counters["rows"] = rows / double(state.iterations());
+}
+
+// ---------------------------------------------------------------------------
+// Storing a receipt of 40 lines through the receipt store, durably.
+
+void BM_StoreReceipt40_Program(benchmark::State& state) {
+  QVector<ReceiptStore::ReceiptDetail> lines;
+  int index = 0;
+  for (const ReceiptLine& l : FortyLines()) {
+    ReceiptStore::ReceiptDetail d;
+    d.index = ++index;
+    d.product = l.product;
+    d.unit = l.unit;
+    d.remark = l.remark;
+    d.price = l.price;
+    d.num = l.num;
+    d.subTotal = l.amount.toDouble();
+    d.subTotalText = l.amount;
+    d.money = l.digits;
+    lines << d;
+  }
+  for (auto _ : state) {
+    ReceiptStore::ReceiptMain m;
+    m.receiptNo = NextBenchNumber("store");
+    m.receiptDate = QStringLiteral("2026-11-30 10:00:00");
+    m.cardNo = env().cardNos.first();
+    m.payType = QStringLiteral("微信");
+    m.totalMoney = QStringLiteral("12820.00");
+    m.totalMoneyBig = QStringLiteral("壹万贰千捌佰贰拾零元零角零分");
+    if (!ReceiptStore::StoreReceipt(m, lines)) state.SkipWithError("store failed");
+  }
+}
+
+// "添加收据" with 40 lines filled in, as the clerk does it: the store, the
+// list bound again for its range ("全部单据" here), the number advanced.
+void BM_AddReceipt_Window(benchmark::State& state) {
+  TfrmPrint& w = PrintForm();
+  SelectListFilter(w, QStringLiteral("全部单据"));
+  StringGrid* grid = Child<StringGrid>(&w, "sgAdd");
+  QLineEdit* card = Child<QLineEdit>(&w, "edtCardNo");
+  QPushButton* add = Child<QPushButton>(&w, "btnAdd");
+  StringGrid* list = Child<StringGrid>(&w, "sgList");
+  w.BindReceiptList();
+  Settle();
+  int i = 0;
+  bool added = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    card->setText(env().cardNos.at(i++ % env().cardNos.size()));
+    int row = 0;
+    for (const ReceiptLine& l : FortyLines()) {
+      ++row;
+      grid->SetCell(1, row, l.product);
+      grid->SetCell(2, row, l.unit);
+      grid->SetCell(3, row, QString::number(l.num));
+      grid->SetCell(4, row, QString::number(l.price, 'f', 2));
+      grid->SetCell(5, row, l.amount);
+      grid->SetCell(6, row, l.remark);
+    }
+    grid->SetCurrentCell(3, 1);
+    w.CalcGridTotal();
+    Settle();
+    const int before = list->RowCount();
+    state.ResumeTiming();
+    add->click();
+    Settle();
+    added = added && list->RowCount() == before + 1;
+  }
+  if (!added) state.SkipWithError("a receipt was not added");
+}
+
+}  // namespace
+
+void RegisterWindowFigures() {
+  auto heavy = [](benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+  };
+  auto light = [](benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMicrosecond)->UseRealTime();
+  };
+  heavy(benchmark::RegisterBenchmark("list_all/window", BM_ListAll_Window));
+  heavy(benchmark::RegisterBenchmark("list_all/window_scroll_end", BM_ListAll_WindowScrollEnd));
+  heavy(benchmark::RegisterBenchmark("list_all/window_sort", BM_ListAll_WindowSort));
+  heavy(benchmark::RegisterBenchmark("list_month/window", BM_ListMonth_Window));
+  light(benchmark::RegisterBenchmark("student_lookup/program", BM_StudentLookup_Program));
+  light(benchmark::RegisterBenchmark("student_lookup/window", BM_StudentLookup_Window));
+  light(benchmark::RegisterBenchmark("picker_search/window", BM_PickerSearch_Window<false>));
+  light(
+      benchmark::RegisterBenchmark("picker_search/proposal_opaque", BM_PickerSearch_Window<true>));
+  light(benchmark::RegisterBenchmark("store_receipt_40/program", BM_StoreReceipt40_Program));
+  benchmark::RegisterBenchmark("add_receipt_40/window", BM_AddReceipt_Window)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
+}
+
+}  // namespace bench
