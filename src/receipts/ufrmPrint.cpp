@@ -159,6 +159,8 @@ TfrmPrint::TfrmPrint(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPrint)
   ui->cbTemplate->installEventFilter(this);
   ui->sgSelectProduct->hide();
   ui->sgSelectProduct->raise();
+  // Opaque, so updating the picker does not repaint the grids under it.
+  ui->sgSelectProduct->setAutoFillBackground(true);
 }
 
 TfrmPrint::~TfrmPrint() {
