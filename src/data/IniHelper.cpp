@@ -85,9 +85,9 @@ QString ReadIniString(const QString& section, const QString& key, const QString&
 int ReadIniInteger(const QString& section, const QString& key, int def, const QString& fileName) {
   CSimpleIniA ini;
   if (!load(AppPaths::resolveIniName(fileName), ini)) return -1;
-  const auto v = readValue(section, key, fileName);
+  const char* v = ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
   if (!v) return def;
-  return toInt(*v).value_or(def);
+  return toInt(QString::fromUtf8(v)).value_or(def);
 }
 
 bool ReadIniBool(const QString& section, const QString& key, bool def, const QString& fileName) {

@@ -20,6 +20,7 @@
 #include "Clock.h"
 #include "MyHelper.h"
 #include "StatChart.h"
+#include "StatMoney.h"
 #include "StringGrid.h"
 #include "UiHandler.h"
 
@@ -378,4 +379,25 @@ void TStatFormBase::exportGrid(ExportKind kind) {
     ShowDoneMsg(QStringLiteral("导出成功！"));
   else
     ShowErrorMsg(QStringLiteral("导出失败：") + error);
+}
+
+void TStatFormBase::RunStat(StatQuery query, const QString& countLabel) {
+  if (Running()) return;
+  const bool numbers = NumbersStyle();
+  BeginRun();
+  const StatRun::Result r = query(
+      ConditionValues(), numbers ? StatRun::Want::Rows : StatRun::Want::Points, [this] { Tick(); });
+  if (r.ok) {
+    if (numbers) {
+      listGrid_->SetRows(r.rows);
+      resultGroup_->setTitle(QStringLiteral("统计结果 - %1: %2    销售总额: %3")
+                                 .arg(countLabel)
+                                 .arg(r.count)
+                                 .arg(StatMoney::CentsText(r.totalCents)));
+      ShowGrid();
+    } else {
+      ShowChart(r.labels, r.values);
+    }
+  }
+  EndRun();
 }

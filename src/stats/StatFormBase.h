@@ -4,6 +4,7 @@
 
 #include "GridExport.h"
 #include "StatConditions.h"
+#include "StatRun.h"
 #include "WorkForm.h"
 
 class QCheckBox;
@@ -61,6 +62,11 @@ class TStatFormBase : public TWorkForm {
   // kind drawn last), hides the grid and shows the chart.
   void ShowChart(const QStringList& labels, const QVector<double>& values);
   void ShowGrid();
+  // One run of a statistics query: its rows into the list grid with the result
+  // caption ("<countLabel>: n    销售总额: …"), or its points into the chart.
+  using StatQuery = StatRun::Result (*)(const StatConditions::Values&, StatRun::Want,
+                                        const StatRun::Tick&);
+  void RunStat(StatQuery query, const QString& countLabel);
   // Brackets a run: buttons off, busy cursor; Tick() lets events through now and then.
   void BeginRun();
   void EndRun();

@@ -45,23 +45,7 @@ void TfrmStatReceipt::SetGridTitles() {
 }
 
 void TfrmStatReceipt::btnStatClick() {
-  if (Running()) return;
-  const bool numbers = NumbersStyle();
-  BeginRun();
-  const StatRun::Result r = StatRun::RunReceiptStat(
-      ConditionValues(), numbers ? StatRun::Want::Rows : StatRun::Want::Points, [this] { Tick(); });
-  if (r.ok) {
-    if (numbers) {
-      ui->sgMain->SetRows(r.rows);
-      ui->gbResult->setTitle(QStringLiteral("统计结果 - 收据总数: %1    销售总额: %2")
-                                 .arg(r.count)
-                                 .arg(StatMoney::CentsText(r.totalCents)));
-      ShowGrid();
-    } else {
-      ShowChart(r.labels, r.values);
-    }
-  }
-  EndRun();
+  RunStat(&StatRun::RunReceiptStat, QStringLiteral("收据总数"));
 }
 
 void TfrmStatReceipt::sgMainClick(int, int row) {

@@ -33,21 +33,5 @@ void TfrmStatSale::SetGridTitles() {
 }
 
 void TfrmStatSale::btnStatClick() {
-  if (Running()) return;
-  const bool numbers = NumbersStyle();
-  BeginRun();
-  const StatRun::Result r = StatRun::RunSaleStat(
-      ConditionValues(), numbers ? StatRun::Want::Rows : StatRun::Want::Points, [this] { Tick(); });
-  if (r.ok) {
-    if (numbers) {
-      ui->sg1->SetRows(r.rows);
-      ui->gbResult->setTitle(QStringLiteral("统计结果 - 记录总数: %1    销售总额: %2")
-                                 .arg(r.count)
-                                 .arg(StatMoney::CentsText(r.totalCents)));
-      ShowGrid();
-    } else {
-      ShowChart(r.labels, r.values);
-    }
-  }
-  EndRun();
+  RunStat(&StatRun::RunSaleStat, QStringLiteral("记录总数"));
 }
