@@ -11,6 +11,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include "AppPaths.h"
 #include "Dialect.h"
 #include "IniHelper.h"
@@ -118,6 +120,14 @@ QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantLis
   return q;
 }
 
+// The SQLite handle under a connection of Qt's SQLite driver, else null.
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+  if (!db.isOpen() || db.driverName() != QLatin1String("QSQLITE")) return nullptr;
+  const QVariant h = db.driver()->handle();
+  if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(h.data());
+}
+
 }  // namespace
 
 QString CurrentKind() {
@@ -188,6 +198,7 @@ bool OpenConnection(int timeoutSeconds, const QString& kindArg) {
       if (kind == kAccess) {
         // The file may have been removed or replaced underneath us.
         if (QFileInfo::exists(AppPaths::databasePath())) return true;
+        DataSet::CloseSqliteResults();
       } else {
         // A server may have gone away; a cheap round trip tells.
         QSqlQuery ping(db);
@@ -210,6 +221,7 @@ bool OpenConnection(int timeoutSeconds, const QString& kindArg) {
 }
 
 void CloseAll() {
+  DataSet::CloseSqliteResults();
   for (const QString& name : QSqlDatabase::connectionNames()) {
     if (!name.startsWith(QLatin1String("vesmor_"))) continue;
     {
@@ -250,7 +262,16 @@ void GetQuery(DataSet& ds, const QString& sql, const QVariantList& params, const
   if (!OpenConnection(3, kind)) return;
   bool ok = false;
   QString error;
-  QSqlQuery q = prepared(Database(kind), sql, params, &ok, &error);
+  const QSqlDatabase db = Database(kind);
+  if (sqlite3* handle = sqliteHandle(db)) {
+    QVariantList values = params;
+    for (QVariant& v : values)
+      if (v.typeId() == QMetaType::QString && v.toString().isNull()) v = QString(QLatin1String(""));
+    if (!ds.attachSqlite(handle, sql, values, &error))
+      ShowErrorReport(QStringLiteral("GetQuery"), kDbError, error);
+    return;
+  }
+  QSqlQuery q = prepared(db, sql, params, &ok, &error);
   if (!ok) {
     ShowErrorReport(QStringLiteral("GetQuery"), kDbError, error);
     return;

@@ -1,6 +1,80 @@
 #include "DataSet.h"
 
+#include <sqlite3.h>
+
 #include <QDateTime>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Data sets with an open SQLite statement (the program runs its queries on
+// the GUI thread only).
+std::vector<DataSet*>& openSqliteSets() {
+  static std::vector<DataSet*> sets;
+  return sets;
+}
+
+// Values bind as Qt's SQLite driver binds them, so both paths store alike.
+int bindValue(sqlite3_stmt* st, int i, const QVariant& v) {
+  if (v.isNull()) return sqlite3_bind_null(st, i);
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+      return sqlite3_bind_int(st, i, v.toInt());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+      return sqlite3_bind_int64(st, i, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return sqlite3_bind_double(st, i, v.toDouble());
+    case QMetaType::QByteArray: {
+      const QByteArray b = v.toByteArray();
+      return sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDateTime:
+      return bindValue(st, i, v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+      return bindValue(st, i, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    default: {
+      const QString t = v.toString();
+      return sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(char16_t)),
+                                 SQLITE_TRANSIENT);
+    }
+  }
+}
+
+// A row's values with the types Qt's driver gives them.
+void readRow(sqlite3_stmt* st, QVector<QVariant>* row) {
+  const int n = sqlite3_column_count(st);
+  row->resize(n);
+  for (int i = 0; i < n; ++i) {
+    QVariant& v = (*row)[i];
+    switch (sqlite3_column_type(st, i)) {
+      case SQLITE_INTEGER:
+        v = qlonglong(sqlite3_column_int64(st, i));
+        break;
+      case SQLITE_FLOAT:
+        v = sqlite3_column_double(st, i);
+        break;
+      case SQLITE_NULL:
+        v = QVariant();
+        break;
+      case SQLITE_BLOB:
+        v = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                       sqlite3_column_bytes(st, i));
+        break;
+      default:
+        v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                              sqlite3_column_bytes(st, i));
+    }
+  }
+}
+
+}  // namespace
 
 QString VariantText(const QVariant& v) {
   if (v.isNull()) return QString();
@@ -29,6 +103,79 @@ void DataSet::attach(QSqlQuery&& query) {
   Next();
 }
 
+bool DataSet::attachSqlite(sqlite3* db, const QString& sql, const QVariantList& params,
+                           QString* error) {
+  Close();
+  const QByteArray text = sql.toUtf8();
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
+  if (rc == SQLITE_OK && !st) {  // only blanks or a comment
+    *error = QStringLiteral("empty statement");
+    return false;
+  }
+  if (rc == SQLITE_OK && sqlite3_bind_parameter_count(st) != params.size()) {
+    sqlite3_finalize(st);
+    *error = QStringLiteral("Parameter count mismatch");
+    return false;
+  }
+  for (int i = 0; rc == SQLITE_OK && i < params.size(); ++i) rc = bindValue(st, i + 1, params[i]);
+  if (rc != SQLITE_OK) {
+    *error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return false;
+  }
+  stmt_ = st;
+  openSqliteSets().push_back(this);
+  for (int i = 0, n = sqlite3_column_count(st); i < n; ++i)
+    fieldNames_ << QString::fromUtf8(sqlite3_column_name(st, i)).remove(QLatin1Char('"'));
+  // The first step runs the statement: its failure is the query's failure.
+  rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    *error = QString::fromUtf8(sqlite3_errmsg(db));
+    Close();
+    return false;
+  }
+  active_ = true;
+  eof_ = false;
+  exhausted_ = false;
+  if (rc == SQLITE_DONE) {
+    finishSqlite();
+    exhausted_ = true;
+    eof_ = true;
+    return true;
+  }
+  readRow(st, &current_);
+  seen_ = 1;
+  return true;
+}
+
+// The next row of the open statement into `row`; false at the end (or on a
+// failing step), where the statement is finished at once so that no read
+// stays open on the connection.
+bool DataSet::stepSqlite(QVector<QVariant>* row) {
+  if (!stmt_) return false;
+  if (sqlite3_step(stmt_) != SQLITE_ROW) {
+    finishSqlite();
+    return false;
+  }
+  readRow(stmt_, row);
+  return true;
+}
+
+void DataSet::finishSqlite() {
+  if (!stmt_) return;
+  sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
+  auto& sets = openSqliteSets();
+  sets.erase(std::remove(sets.begin(), sets.end(), this), sets.end());
+}
+
+void DataSet::CloseSqliteResults() {
+  // Copy: finishing a set takes it off the list.
+  const std::vector<DataSet*> sets = openSqliteSets();
+  for (DataSet* ds : sets) ds->finishSqlite();
+}
+
 void DataSet::fetchCurrent() {
   current_.resize(fieldNames_.size());
   for (int i = 0; i < fieldNames_.size(); ++i) current_[i] = query_->value(i);
@@ -41,7 +188,12 @@ void DataSet::Next() {
     ++seen_;
     return;
   }
-  if (!exhausted_ && query_->next()) {
+  if (!exhausted_ && stmt_) {
+    if (stepSqlite(&current_)) {
+      ++seen_;
+      return;
+    }
+  } else if (!exhausted_ && query_ && query_->next()) {
     fetchCurrent();
     ++seen_;
     return;
@@ -53,7 +205,11 @@ void DataSet::Next() {
 
 int DataSet::RecordCount() {
   if (!active_) return -1;
-  if (!exhausted_) {
+  if (!exhausted_ && stmt_) {
+    QVector<QVariant> row;
+    while (stepSqlite(&row)) ahead_.push_back(std::move(row));
+    exhausted_ = true;
+  } else if (!exhausted_ && query_) {
     while (query_->next()) {
       QVector<QVariant> row(fieldNames_.size());
       for (int i = 0; i < fieldNames_.size(); ++i) row[i] = query_->value(i);
@@ -93,6 +249,7 @@ int DataSet::AsInteger(const QString& name) const {
 }
 
 void DataSet::Close() {
+  finishSqlite();
   query_.reset();
   fieldNames_.clear();
   current_.clear();

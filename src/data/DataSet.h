@@ -6,11 +6,15 @@
 #include <QVector>
 #include <memory>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 // The result of a query: read forward from the first row. Rows stream from the
 // driver; RecordCount() reads the rest ahead when somebody asks for it.
 class DataSet {
  public:
   DataSet() = default;
+  ~DataSet() { Close(); }
   DataSet(const DataSet&) = delete;
   DataSet& operator=(const DataSet&) = delete;
 
@@ -33,10 +37,20 @@ class DataSet {
 
   // Used by ADOHelper::GetQuery: takes an executed forward-only query.
   void attach(QSqlQuery&& query);
+  // On SQLite the rows are stepped straight from the connection's handle:
+  // Qt's driver turns every text into UTF-16 inside SQLite and wraps every
+  // value twice, which costs more than the query itself on long lists.
+  // False with `error` set when the statement cannot run.
+  bool attachSqlite(sqlite3* db, const QString& sql, const QVariantList& params, QString* error);
+  // Ends every open SQLite result: a connection closes only without them.
+  static void CloseSqliteResults();
 
  private:
   void fetchCurrent();
+  bool stepSqlite(QVector<QVariant>* row);
+  void finishSqlite();
   std::unique_ptr<QSqlQuery> query_;
+  sqlite3_stmt* stmt_ = nullptr;
   QStringList fieldNames_;
   QVector<QVariant> current_;
   QVector<QVector<QVariant>> ahead_;  // rows read ahead by RecordCount()

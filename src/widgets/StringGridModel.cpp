@@ -19,7 +19,7 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-      return rows_.at(index.row()).value(index.column());
+      return rows_.at(index.row()).text(index.column());
     case Qt::TextAlignmentRole: {
       Qt::Alignment a = Qt::AlignLeft;
       if (alignmentHook_) {
@@ -71,19 +71,14 @@ void StringGridModel::sort(int column, Qt::SortOrder order) {
 
 QString StringGridModel::text(int col, int row) const {
   if (row < 0 || row >= rows_.size() || col < 0 || col >= titles_.size()) return {};
-  return rows_.at(row).value(col);
+  return rows_.at(row).text(col);
 }
 
 void StringGridModel::setText(int col, int row, const QString& text) {
   if (row < 0 || row >= rows_.size() || col < 0 || col >= titles_.size()) return;
-  QStringList& r = rows_[row];
-  if (col >= r.size()) {
-    if (text.isEmpty()) return;  // already reads as empty
-    r.resize(col + 1);
-  } else if (r.at(col) == text) {
-    return;
-  }
-  r[col] = text;
+  PackedRow& r = rows_[row];
+  if (r.cell(col) == text) return;  // a cell beyond the row's end reads as empty
+  r.setCell(col, text);
   const QModelIndex i = index(row, col);
   emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
 }
@@ -96,7 +91,7 @@ void StringGridModel::setTitle(int col, const QString& text) {
 
 QStringList StringGridModel::rowTexts(int row) const {
   if (row < 0 || row >= rows_.size()) return {};
-  QStringList r = rows_.at(row);
+  QStringList r = rows_.at(row).toList();
   r.resize(titles_.size());
   return r;
 }
@@ -105,7 +100,7 @@ QStringList StringGridModel::colTexts(int col) const {
   QStringList out;
   if (col < 0 || col >= titles_.size()) return out;
   out.reserve(rows_.size());
-  for (const QStringList& r : rows_) out.append(r.value(col));
+  for (const PackedRow& r : rows_) out.append(r.text(col));
   return out;
 }
 
@@ -121,7 +116,7 @@ void StringGridModel::setColCount(int cols) {
     beginRemoveColumns({}, cols, old - 1);
     titles_.resize(cols);
     // Drop the cells too, so a column added later starts empty.
-    for (QStringList& r : rows_) {
+    for (PackedRow& r : rows_) {
       if (r.size() > cols) r.resize(cols);
     }
     endRemoveColumns();
@@ -142,14 +137,19 @@ void StringGridModel::setDataRowCount(int rows) {
   }
 }
 
-void StringGridModel::fitRow(QStringList& row) const {
+void StringGridModel::fitRow(PackedRow& row) const {
   if (row.size() > titles_.size()) row.resize(titles_.size());
 }
 
 void StringGridModel::setRows(QVector<QStringList> rows) {
   beginResetModel();
-  rows_ = std::move(rows);
-  for (QStringList& r : rows_) fitRow(r);
+  rows_.clear();
+  rows_.reserve(rows.size());
+  for (QStringList& r : rows) {
+    if (r.size() > titles_.size()) r.resize(titles_.size());
+    rows_.append(PackedRow(r));
+    r = QStringList();  // keep the peak low on long lists
+  }
   endResetModel();
 }
 
@@ -159,7 +159,7 @@ void StringGridModel::appendRows(const QVector<QStringList>& rows) {
   beginInsertRows({}, old, old + int(rows.size()) - 1);
   rows_.reserve(old + rows.size());
   for (const QStringList& r : rows) {
-    rows_.append(r);
+    rows_.append(PackedRow(r));
     fitRow(rows_.last());
   }
   endInsertRows();
@@ -167,7 +167,7 @@ void StringGridModel::appendRows(const QVector<QStringList>& rows) {
 
 void StringGridModel::clearTexts() {
   if (rows_.isEmpty()) return;
-  for (QStringList& r : rows_) r.clear();
+  for (PackedRow& r : rows_) r = PackedRow();
   emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, std::max(0, columnCount() - 1)),
                    {Qt::DisplayRole, Qt::EditRole});
 }
@@ -188,11 +188,11 @@ void StringGridModel::setAlignmentHook(AlignmentHook hook) {
 
 bool StringGridModel::isNumericColumn(int col) const {
   bool any = false;
-  for (const QStringList& r : rows_) {
-    const QString& s = r.size() > col ? r.at(col) : QString();
+  for (const PackedRow& r : rows_) {
+    const QStringView s = r.cell(col);
     if (s.trimmed().isEmpty()) continue;
     bool ok = false;
-    s.toDouble(&ok);
+    (void)s.toDouble(&ok);
     if (!ok) return false;
     any = true;
   }
@@ -216,7 +216,7 @@ void StringGridModel::sortRows(int col, Qt::SortOrder order) {
     };
     QVector<Key> keys(n);
     for (int i = 0; i < n; ++i) {
-      const QString s = rows_.at(i).value(col).trimmed();
+      const QStringView s = rows_.at(i).cell(col).trimmed();
       keys[i] = s.isEmpty() ? Key{true, 0} : Key{false, s.toDouble()};
     }
     auto less = [&](int a, int b) {
@@ -232,7 +232,7 @@ void StringGridModel::sortRows(int col, Qt::SortOrder order) {
     QCollator collator;
     QVector<QCollatorSortKey> keys;
     keys.reserve(n);
-    for (const QStringList& r : rows_) keys.append(collator.sortKey(r.value(col)));
+    for (const PackedRow& r : rows_) keys.append(collator.sortKey(r.text(col)));
     auto less = [&](int a, int b) { return keys.at(a).compare(keys.at(b)) < 0; };
     std::stable_sort(perm.begin(), perm.end(),
                      [&](int a, int b) { return desc ? less(b, a) : less(a, b); });
@@ -244,18 +244,14 @@ void StringGridModel::sortRows(int col, Qt::SortOrder order) {
   QStringList firsts;
   if (keepFirstColumn_) {
     firsts.reserve(n);
-    for (const QStringList& r : rows_) firsts.append(r.value(0));
+    for (const PackedRow& r : rows_) firsts.append(r.text(0));
   }
-  QVector<QStringList> sorted(n);
+  QVector<PackedRow> sorted(n);
   for (int i = 0; i < n; ++i) sorted[i] = std::move(rows_[perm.at(i)]);
   if (keepFirstColumn_) {
     for (int i = 0; i < n; ++i) {
-      QStringList& r = sorted[i];
-      if (!r.isEmpty()) {
-        r[0] = firsts.at(i);
-      } else if (!firsts.at(i).isEmpty()) {
-        r.append(firsts.at(i));
-      }
+      PackedRow& r = sorted[i];
+      if (r.cell(0) != firsts.at(i)) r.setCell(0, firsts.at(i));
     }
   }
   rows_ = std::move(sorted);

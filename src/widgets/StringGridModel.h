@@ -4,11 +4,13 @@
 #include <QVector>
 #include <functional>
 
+#include "PackedRow.h"
+
 // Text cells of a StringGrid. Model rows are the grid's data rows (grid row r is
 // model row r-1); the titles are the horizontal header.
 //
-// A row is one QStringList and may hold fewer cells than there are columns: the
-// missing ones read as empty, so large fills store only what they were given.
+// A row is one PackedRow (one allocation per row) and may hold fewer cells than
+// there are columns: the missing ones read as empty.
 class StringGridModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -59,9 +61,9 @@ class StringGridModel : public QAbstractTableModel {
   bool isNumericColumn(int col) const;
 
  private:
-  void fitRow(QStringList& row) const;
+  void fitRow(PackedRow& row) const;
 
-  QVector<QStringList> rows_;
+  QVector<PackedRow> rows_;
   QStringList titles_;
   QVector<bool> editable_;
   AlignmentHook alignmentHook_;

@@ -1,0 +1,139 @@
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+#include "ADOHelper.h"
+#include "AppPaths.h"
+#include "TestSupport.h"
+
+// Query results read on SQLite through the connection's own handle must give
+// what Qt's driver gives for the same statement.
+class TestDataSet : public QObject {
+  Q_OBJECT
+ private slots:
+  void valuesMatchTheDriver_data();
+  void valuesMatchTheDriver();
+  void failingStatementsReport_data();
+  void failingStatementsReport();
+  void openResultDoesNotKeepTheConnection();
+  void writesWhileAResultIsOpen();
+};
+
+void TestDataSet::valuesMatchTheDriver_data() {
+  QTest::addColumn<QVariant>("value");
+  QTest::newRow("integer") << QVariant(42);
+  QTest::newRow("large integer") << QVariant(qlonglong(9007199254740993LL));
+  QTest::newRow("negative real") << QVariant(-12.375);
+  QTest::newRow("chinese text") << QVariant(QStringLiteral("张三·课程（一）"));
+  QTest::newRow("quote") << QVariant(QStringLiteral("O'Neil \"x\""));
+  QTest::newRow("empty text") << QVariant(QStringLiteral(""));
+  QTest::newRow("null text") << QVariant(QString());
+  QTest::newRow("null") << QVariant();
+  QTest::newRow("bool") << QVariant(true);
+  QTest::newRow("blob") << QVariant(QByteArray("\x00\x01\xff", 3));
+  QTest::newRow("date time") << QVariant(QDateTime(QDate(2026, 5, 1), QTime(8, 30, 5, 7)));
+  QTest::newRow("emoji") << QVariant(QStringLiteral("票😀"));
+}
+
+void TestDataSet::valuesMatchTheDriver() {
+  QFETCH(QVariant, value);
+  TempData data;
+  TestUi ui;
+  QVERIFY(ADOHelper::OpenConnection(3, "access"));
+  QVERIFY(ADOHelper::ExecSqlCount("create table t (v)", {}) >= 0);
+  // Stored through each path, read through both.
+  QVERIFY(ADOHelper::InsertSql("insert into t (v) values (?)", {value}));
+  DataSet ins;
+  ADOHelper::GetQuery(ins, "insert into t (v) values (?) returning v", {value});
+  QVERIFY(ins.Active());
+
+  QSqlQuery q(ADOHelper::Database());
+  QVERIFY(q.exec("select v, typeof(v) from t order by rowid"));
+  DataSet ds;
+  ADOHelper::GetQuery(ds, "select v, typeof(v) from t order by rowid");
+  QCOMPARE(ds.FieldNames(), (QStringList{"v", "typeof(v)"}));
+  int rows = 0;
+  for (; !ds.Eof(); ds.Next(), ++rows) {
+    QVERIFY(q.next());
+    QCOMPARE(ds.AsString(1), q.value(1).toString());  // stored alike
+    QCOMPARE(ds.AsString(0), VariantText(q.value(0)));
+    QCOMPARE(ds.Value(0).isNull(), q.value(0).isNull());
+    if (!q.value(0).isNull()) QCOMPARE(ds.Value(0).typeId(), q.value(0).typeId());
+    QCOMPARE(ds.Value(0).toDouble(), q.value(0).toDouble());
+  }
+  QCOMPARE(rows, 2);
+  QVERIFY(!q.next());
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestDataSet::failingStatementsReport_data() {
+  QTest::addColumn<QString>("sql");
+  QTest::addColumn<QVariantList>("params");
+  QTest::newRow("syntax") << "select from where" << QVariantList{};
+  QTest::newRow("unknown table") << "select * from tb_Nothing" << QVariantList{};
+  QTest::newRow("too few values") << "select ? , ?" << QVariantList{1};
+  QTest::newRow("too many values") << "select ?" << QVariantList{1, 2};
+  QTest::newRow("fails on the first row")
+      << "select abs(-9223372036854775807 - 1)" << QVariantList{};
+}
+
+void TestDataSet::failingStatementsReport() {
+  QFETCH(QString, sql);
+  QFETCH(QVariantList, params);
+  TempData data;
+  TestUi ui;
+  ui.expectReports = true;
+  DataSet ds;
+  ADOHelper::GetQuery(ds, sql, params);
+  QVERIFY(!ds.Active());
+  QVERIFY(ds.Eof());
+  QCOMPARE(ds.RecordCount(), -1);
+  QCOMPARE(ui.count(UiHandler::Kind::ErrorReport), 1);
+  // The connection stays usable.
+  QCOMPARE(ADOHelper::GetStringList("select Name from tb_PayType where ID = ?", {1}),
+           QStringList{"现金"});
+}
+
+void TestDataSet::openResultDoesNotKeepTheConnection() {
+  TempData data;
+  TestUi ui;
+  DataSet ds;
+  ADOHelper::GetQuery(ds, "select Name from tb_PayType order by ID");
+  QCOMPARE(ds.AsString(0), QString("现金"));
+  // A restore closes every connection while a list may still be reading.
+  ADOHelper::CloseAll();
+  QVERIFY(QSqlDatabase::connectionNames().filter("vesmor_").isEmpty());
+  ds.Next();
+  QVERIFY(ds.Eof());
+  // The file is free: it can be replaced and opened again.
+  QVERIFY(QFile::remove(AppPaths::databasePath()));
+  QFile::remove(AppPaths::databasePath() + "-wal");
+  QFile::remove(AppPaths::databasePath() + "-shm");
+  QCOMPARE(ADOHelper::GetStringList("select Name from tb_PayType where ID = ?", {2}),
+           QStringList{"微信"});
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestDataSet::writesWhileAResultIsOpen() {
+  TempData data;
+  TestUi ui;
+  DataSet ds;
+  ADOHelper::GetQuery(ds, "select Name from tb_PayType order by ID");
+  QVERIFY(!ds.Eof());
+  {
+    ADOHelper::Transaction tx;
+    QVERIFY(tx.ok());
+    QVERIFY(ADOHelper::InsertSql("insert into tb_PayType(Name) values(?)", {"支票"}));
+    QVERIFY(tx.Commit());
+  }
+  QStringList names;
+  for (; !ds.Eof(); ds.Next()) names << ds.AsString(0);
+  QVERIFY(names.startsWith("现金"));
+  QCOMPARE(ADOHelper::GetStringList("select Name from tb_PayType where Name = ?", {"支票"}),
+           QStringList{"支票"});
+  VERIFY_NO_REPORTS(ui);
+}
+
+QTEST_MAIN(TestDataSet)
+#include "tst_dataset.moc"
