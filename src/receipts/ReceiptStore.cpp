@@ -1,5 +1,7 @@
 #include "ReceiptStore.h"
 
+#include <limits>
+
 #include "ADOHelper.h"
 #include "Money.h"
 #include "ReceiptNumber.h"
@@ -206,27 +208,67 @@ QString NextFreeReceiptNO() {
   return no;
 }
 
-QVector<QStringList> ReceiptList(const QString& filter, const QDateTime& now) {
-  QString sql = QStringLiteral(
-      " select a.ReceiptNO, a.ReceiptDate, a.TotalMoney, b.StudentCardNo, b.StudentName, "
-      " a.PayType, a.Accountant, a.Recheck, a.Cashier, a.Remark "
-      " from tb_ReceiptMain a, tb_Student b "
-      " where a.CardNo = b.StudentCardNo ");
+namespace {
+
+// The list's statement for a display range, with `extra` conditions.
+std::pair<QString, QVariantList> listQuery(const QString& columns, const QString& filter,
+                                           const QDateTime& now, const QString& extra = {}) {
+  QString sql = QStringLiteral(" select ") + columns +
+                QStringLiteral(
+                    " from tb_ReceiptMain a, tb_Student b "
+                    " where a.CardNo = b.StudentCardNo ");
   QVariantList params;
   if (const auto range = ListRange(filter, now)) {
     sql += QStringLiteral(" and (a.ReceiptDate between ? and ?)");
     params << range->first << range->second;
   }
-  sql += QStringLiteral(" order by a.ID desc ");
+  sql += extra;
+  return {sql, params};
+}
+
+const QString kListColumns = QStringLiteral(
+    "a.ReceiptNO, a.ReceiptDate, a.TotalMoney, b.StudentCardNo, b.StudentName, "
+    " a.PayType, a.Accountant, a.Recheck, a.Cashier, a.Remark ");
+
+QStringList listRow(const DataSet& ds, int number) {
+  return {QString::number(number), ds.AsString(0), ds.AsString(1),
+          FormatMoney(ds.Value(2).toDouble()), ds.AsString(3), ds.AsString(4),
+          ds.AsString(5), ds.AsString(6), ds.AsString(7), ds.AsString(8), ds.AsString(9)};
+}
+
+}  // namespace
+
+ReceiptListReader::ReceiptListReader(const QString& filter, const QDateTime& now) {
+  const auto [sql, params] =
+      listQuery(kListColumns, filter, now, QStringLiteral(" order by a.ID desc "));
+  ADOHelper::GetQuery(ds_, sql, params);
+}
+
+QVector<QStringList> ReceiptListReader::Read(int maxRows) {
   QVector<QStringList> rows;
+  for (; rows.size() < maxRows && !ds_.Eof(); ds_.Next()) rows.append(listRow(ds_, next_++));
+  return rows;
+}
+
+QVector<QStringList> ReceiptList(const QString& filter, const QDateTime& now) {
+  return ReceiptListReader(filter, now).Read(std::numeric_limits<int>::max());
+}
+
+int ReceiptListCount(const QString& filter, const QDateTime& now) {
+  const auto [sql, params] = listQuery(QStringLiteral("count(*)"), filter, now);
   DataSet ds;
   ADOHelper::GetQuery(ds, sql, params);
-  for (int k = 1; !ds.Eof(); ds.Next(), ++k) {
-    rows.append({QString::number(k), ds.AsString(0), ds.AsString(1),
-                 FormatMoney(ds.Value(2).toDouble()), ds.AsString(3), ds.AsString(4),
-                 ds.AsString(5), ds.AsString(6), ds.AsString(7), ds.AsString(8), ds.AsString(9)});
-  }
-  return rows;
+  return ds.Eof() ? 0 : ds.Value(0).toInt();
+}
+
+std::optional<QStringList> ReceiptListRow(const QString& receiptNo, const QString& filter,
+                                          const QDateTime& now) {
+  auto [sql, params] = listQuery(kListColumns, filter, now, QStringLiteral(" and a.ReceiptNO = ?"));
+  params << receiptNo;
+  DataSet ds;
+  ADOHelper::GetQuery(ds, sql, params);
+  if (ds.Eof()) return std::nullopt;
+  return listRow(ds, 1);
 }
 
 QVector<QStringList> ReceiptLines(const QString& receiptNo) {

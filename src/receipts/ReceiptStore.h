@@ -5,6 +5,8 @@
 #include <QVector>
 #include <optional>
 
+#include "DataSet.h"
+
 // Storing, listing, loading and deleting receipts, and the look-ups of the
 // receipt entry window. Plain functions over the database access unit; the
 // window collects the values and shows the messages.
@@ -81,6 +83,27 @@ QString NextFreeReceiptNO();
 // Rows of the receipts list for a display range (11 columns, newest first),
 // from one query.
 QVector<QStringList> ReceiptList(const QString& filter, const QDateTime& now);
+
+// The receipts list read a piece at a time from one open query, so that a
+// long list shows its first screen at once.
+class ReceiptListReader {
+ public:
+  ReceiptListReader(const QString& filter, const QDateTime& now);
+  // The next rows, at most `maxRows`, numbered on from the last piece.
+  QVector<QStringList> Read(int maxRows);
+  bool AtEnd() const { return ds_.Eof(); }
+
+ private:
+  DataSet ds_;
+  int next_ = 1;
+};
+
+// How many rows the list of a display range holds.
+int ReceiptListCount(const QString& filter, const QDateTime& now);
+// The list row of one stored receipt (numbered 1), or nothing when the
+// receipt lies outside the display range.
+std::optional<QStringList> ReceiptListRow(const QString& receiptNo, const QString& filter,
+                                          const QDateTime& now);
 
 // Lines of a stored receipt for the item grid: item, unit, quantity,
 // price, amount, remark (in the order they were stored).

@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTimer>
+#include <limits>
 
 #include "ADOHelper.h"
 #include "Clock.h"
@@ -38,6 +39,9 @@ constexpr int kPickName = 2, kPickUnit = 3, kPickPrice = 4, kPickRemark = 5;
 
 TfrmPrint::TfrmPrint(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPrint) {
   ui->setupUi(this);
+  listTimer_ = new QTimer(this);
+  listTimer_->setInterval(0);
+  connect(listTimer_, &QTimer::timeout, this, &TfrmPrint::LoadMoreReceipts);
 
   QFont cardFont = ui->edtCardNo->font();
   cardFont.setPixelSize(16);
@@ -217,6 +221,9 @@ void TfrmPrint::InitGrids() {
   for (int c = 0; c < 11; ++c) l->SetColWidth(c, listWidths[c]);
   l->SetRowSelect(true);
   l->SetAlignmentHook(centred);
+  l->SetNumberedFirstCol(true);
+  // A sort orders the whole list, not the rows read so far.
+  l->SetBeforeSort([this] { FinishReceiptList(); });
 }
 
 void TfrmPrint::FormShow() {
@@ -593,13 +600,16 @@ void TfrmPrint::btnAddClick() {
     collected_.receiptNo = ReceiptStore::NextFreeReceiptNO();
     ui->edtReceiptNO->setText(collected_.receiptNo);
   }
+  // The rows still to come are read first: a query whose own connection
+  // writes while it runs may or may not see the new row.
+  FinishReceiptList();
   // Another desk may store the same number meanwhile: the store then takes
   // the next free one.
   if (!ReceiptStore::AddReceipt(&collected_, collectedLines_)) {
     ShowErrorMsg(QStringLiteral("收据保存失败，未保存任何内容！"));
     return;
   }
-  SetListCaption(BindReceiptList());
+  AddToReceiptList(collected_.receiptNo);
   IncReceiptNOBeginNum();
   ui->edtReceiptNO->setText(ReceiptStore::NextFreeReceiptNO());
   CleanInput();
@@ -636,12 +646,62 @@ void TfrmPrint::btnEditClick() {
 
 // ---- receipts list ----------------------------------------------------------
 
+namespace {
+// Rows shown at once: a few screens.
+constexpr int kFirstListRows = 200;
+// Rows read per step after that: each step stays short enough not to be felt.
+constexpr int kListStepRows = 5000;
+}  // namespace
+
 int TfrmPrint::BindReceiptList() {
-  QVector<QStringList> rows =
-      ReceiptStore::ReceiptList(ui->cbListFilter->currentText(), Clock::now());
-  const int n = int(rows.size());
+  listTimer_->stop();
+  const QString filter = ui->cbListFilter->currentText();
+  const QDateTime now = Clock::now();
+  listReader_ = std::make_unique<ReceiptStore::ReceiptListReader>(filter, now);
+  QVector<QStringList> rows = listReader_->Read(kFirstListRows);
+  listCount_ = int(rows.size());
   ui->sgList->SetRows(std::move(rows));
-  return n;
+  if (listReader_->AtEnd()) {
+    listReader_.reset();
+  } else {
+    listCount_ = std::max(listCount_, ReceiptStore::ReceiptListCount(filter, now));
+    listTimer_->start();
+  }
+  return listCount_;
+}
+
+void TfrmPrint::LoadMoreReceipts() {
+  if (!listReader_) {
+    listTimer_->stop();
+    return;
+  }
+  ui->sgList->AppendRows(listReader_->Read(kListStepRows));
+  if (!listReader_->AtEnd()) return;
+  listTimer_->stop();
+  listReader_.reset();
+  // The rows read are what the list holds now.
+  listCount_ = ui->sgList->RowCount() - 1;
+  SetListCaption(listCount_);
+}
+
+void TfrmPrint::FinishReceiptList() {
+  if (!listReader_) return;
+  ui->sgList->AppendRows(listReader_->Read(std::numeric_limits<int>::max()));
+  LoadMoreReceipts();
+}
+
+// A new receipt goes on top of the list (the list is newest first) instead of
+// reading the whole list again; a sorted list is read again.
+void TfrmPrint::AddToReceiptList(const QString& receiptNo) {
+  if (ui->sgList->SortColumn() >= 0) {
+    SetListCaption(BindReceiptList());
+    return;
+  }
+  const auto row =
+      ReceiptStore::ReceiptListRow(receiptNo, ui->cbListFilter->currentText(), Clock::now());
+  if (!row) return;
+  ui->sgList->PrependRows({*row});
+  SetListCaption(++listCount_);
 }
 
 void TfrmPrint::SetListCaption(int count) {
@@ -735,6 +795,7 @@ void TfrmPrint::mnDeleteAllClick() {
   if (!AskConfirm(
           QStringLiteral("将删除全部收据，删除后不能恢复！\n\n选【是】继续删除，选【否】取消操作")))
     return;
+  FinishReceiptList();
   ReceiptStore::DeleteReceipts(ui->sgList->Col(1));
   SetListCaption(BindReceiptList());
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QVector>
+#include <memory>
 
 #include "ReceiptPrinting.h"
 #include "ReceiptStore.h"
@@ -17,6 +18,8 @@ class TfrmPrint;
 // The receipt entry window: write a receipt with the item grid and the
 // course-item picker, store it under the next number, find, replace, delete
 // and print stored receipts.
+class QTimer;
+
 class TfrmPrint : public TWorkForm {
   Q_OBJECT
  public:
@@ -39,7 +42,12 @@ class TfrmPrint : public TWorkForm {
 
   // The store operations behind the buttons.
   bool CollectReceipt();
+  // Shows the first rows of the list at once and reads the rest between
+  // events; answers the number of rows the list holds.
   int BindReceiptList();
+  // Reads the rows the list has not shown yet, at once.
+  void FinishReceiptList();
+  bool ReceiptListLoading() const { return listReader_ != nullptr; }
   void LoadReceipt();
   bool ReceiptNOExists(const QString& receiptNo);
 
@@ -90,6 +98,8 @@ class TfrmPrint : public TWorkForm {
   // CalcGridTotal at a given cell; `liveText` is the open editor's text there.
   void CalcGridTotalAt(int col, int row, const QString* liveText);
   void SetListCaption(int count);
+  void LoadMoreReceipts();
+  void AddToReceiptList(const QString& receiptNo);
   bool CheckRights();
   QString SelectedReceiptNO() const;
   bool RunPrint(PrintMode mode, const QString& pdfPath = QString());
@@ -99,6 +109,9 @@ class TfrmPrint : public TWorkForm {
   Ui::TfrmPrint* ui;
   ReceiptStore::ReceiptMain collected_;
   QVector<ReceiptStore::ReceiptDetail> collectedLines_;
+  std::unique_ptr<ReceiptStore::ReceiptListReader> listReader_;
+  QTimer* listTimer_ = nullptr;
+  int listCount_ = 0;
   bool storing_ = false;
   bool fillingStudent_ = false;
   bool bindingTemplates_ = false;

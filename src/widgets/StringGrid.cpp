@@ -210,6 +210,11 @@ void StringGrid::AppendRows(const QVector<QStringList>& rows) {
   if (!rows.isEmpty()) ResetSortIndicator();
 }
 
+void StringGrid::PrependRows(const QVector<QStringList>& rows) {
+  model_->prependRows(rows);
+  if (!rows.isEmpty()) ResetSortIndicator();
+}
+
 void StringGrid::ClearRows() {
   model_->clearTexts();
   ResetSortIndicator();
@@ -292,6 +297,10 @@ void StringGrid::SetKeepFirstColOnSort(bool keep) {
   model_->setKeepFirstColumn(keep);
 }
 
+void StringGrid::SetNumberedFirstCol(bool on) {
+  model_->setNumberedFirstColumn(on);
+}
+
 void StringGrid::SetAlignmentHook(AlignmentHook hook) {
   model_->setAlignmentHook(std::move(hook));
 }
@@ -317,6 +326,7 @@ void StringGrid::SortByColumn(int col, Qt::SortOrder order) {
   if (model_->keepFirstColumn() && col == 0) return;
   // An open editor would be left over a row that moved away.
   CloseEditor(true);
+  if (beforeSort_) beforeSort_();
   model_->sortRows(col, order);
   sortCol_ = col;
   sortOrder_ = order;

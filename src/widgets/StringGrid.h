@@ -38,6 +38,8 @@ class StringGrid : public QTableView {
   void SetRows(QVector<QStringList> rows);
   // Appends data rows at the end (for fills that arrive in chunks).
   void AppendRows(const QVector<QStringList>& rows);
+  // Puts data rows above the first one; the current row stays on its data.
+  void PrependRows(const QVector<QStringList>& rows);
   // Empties every data row (keeps titles and RowCount()).
   void ClearRows();
   // Titles (row 0).
@@ -67,6 +69,10 @@ class StringGrid : public QTableView {
   // Column 0 holds running numbers and stays in place when rows are sorted
   // (and is not sortable itself). Turn off for grids without that column.
   void SetKeepFirstColOnSort(bool keep);
+  // Column 0 shows each row's number instead of stored text.
+  void SetNumberedFirstCol(bool on);
+  // Runs before rows are sorted (a list still loading completes its rows).
+  void SetBeforeSort(std::function<void()> hook) { beforeSort_ = std::move(hook); }
 
   // The open cell editor, if any (Text/Float: QLineEdit, ComboEdit: QComboBox).
   bool IsEditing() const;
@@ -110,6 +116,7 @@ class StringGrid : public QTableView {
   QVector<Editor> editors_;
   QVector<ItemsProvider> providers_;
   bool sortable_ = true;
+  std::function<void()> beforeSort_;
   int sortCol_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   friend class StringGridDelegate;

@@ -19,6 +19,7 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
+      if (numbered_ && index.column() == 0) return QString::number(index.row() + 1);
       return rows_.at(index.row()).text(index.column());
     case Qt::TextAlignmentRole: {
       Qt::Alignment a = Qt::AlignLeft;
@@ -71,11 +72,13 @@ void StringGridModel::sort(int column, Qt::SortOrder order) {
 
 QString StringGridModel::text(int col, int row) const {
   if (row < 0 || row >= rows_.size() || col < 0 || col >= titles_.size()) return {};
+  if (numbered_ && col == 0) return QString::number(row + 1);
   return rows_.at(row).text(col);
 }
 
 void StringGridModel::setText(int col, int row, const QString& text) {
   if (row < 0 || row >= rows_.size() || col < 0 || col >= titles_.size()) return;
+  if (numbered_ && col == 0) return;
   PackedRow& r = rows_[row];
   if (r.cell(col) == text) return;  // a cell beyond the row's end reads as empty
   r.setCell(col, text);
@@ -93,6 +96,7 @@ QStringList StringGridModel::rowTexts(int row) const {
   if (row < 0 || row >= rows_.size()) return {};
   QStringList r = rows_.at(row).toList();
   r.resize(titles_.size());
+  if (numbered_ && !r.isEmpty()) r[0] = QString::number(row + 1);
   return r;
 }
 
@@ -100,6 +104,10 @@ QStringList StringGridModel::colTexts(int col) const {
   QStringList out;
   if (col < 0 || col >= titles_.size()) return out;
   out.reserve(rows_.size());
+  if (numbered_ && col == 0) {
+    for (int i = 0; i < rows_.size(); ++i) out.append(QString::number(i + 1));
+    return out;
+  }
   for (const PackedRow& r : rows_) out.append(r.text(col));
   return out;
 }
@@ -137,17 +145,12 @@ void StringGridModel::setDataRowCount(int rows) {
   }
 }
 
-void StringGridModel::fitRow(PackedRow& row) const {
-  if (row.size() > titles_.size()) row.resize(titles_.size());
-}
-
 void StringGridModel::setRows(QVector<QStringList> rows) {
   beginResetModel();
   rows_.clear();
   rows_.reserve(rows.size());
   for (QStringList& r : rows) {
-    if (r.size() > titles_.size()) r.resize(titles_.size());
-    rows_.append(PackedRow(r));
+    rows_.append(pack(std::move(r)));
     r = QStringList();  // keep the peak low on long lists
   }
   endResetModel();
@@ -158,11 +161,35 @@ void StringGridModel::appendRows(const QVector<QStringList>& rows) {
   const int old = int(rows_.size());
   beginInsertRows({}, old, old + int(rows.size()) - 1);
   rows_.reserve(old + rows.size());
-  for (const QStringList& r : rows) {
-    rows_.append(PackedRow(r));
-    fitRow(rows_.last());
-  }
+  for (const QStringList& r : rows) rows_.append(pack(r));
   endInsertRows();
+}
+
+void StringGridModel::prependRows(const QVector<QStringList>& rows) {
+  if (rows.isEmpty()) return;
+  beginInsertRows({}, 0, int(rows.size()) - 1);
+  QVector<PackedRow> merged;
+  merged.reserve(rows.size() + rows_.size());
+  for (const QStringList& r : rows) merged.append(pack(r));
+  for (PackedRow& r : rows_) merged.append(std::move(r));
+  rows_ = std::move(merged);
+  endInsertRows();
+}
+
+PackedRow StringGridModel::pack(QStringList row) const {
+  if (row.size() > titles_.size()) row.resize(titles_.size());
+  if (numbered_ && !row.isEmpty()) row[0] = QString();
+  return PackedRow(row);
+}
+
+void StringGridModel::setNumberedFirstColumn(bool on) {
+  if (numbered_ == on) return;
+  beginResetModel();
+  numbered_ = on;
+  if (on)
+    for (PackedRow& r : rows_)
+      if (!r.cell(0).isEmpty()) r.setCell(0, QString());
+  endResetModel();
 }
 
 void StringGridModel::clearTexts() {
@@ -242,13 +269,14 @@ void StringGridModel::sortRows(int col, Qt::SortOrder order) {
 
   // The running numbers stay where they are: take them before the rows move.
   QStringList firsts;
-  if (keepFirstColumn_) {
+  const bool fixFirsts = keepFirstColumn_ && !numbered_;
+  if (fixFirsts) {
     firsts.reserve(n);
     for (const PackedRow& r : rows_) firsts.append(r.text(0));
   }
   QVector<PackedRow> sorted(n);
   for (int i = 0; i < n; ++i) sorted[i] = std::move(rows_[perm.at(i)]);
-  if (keepFirstColumn_) {
+  if (fixFirsts) {
     for (int i = 0; i < n; ++i) {
       PackedRow& r = sorted[i];
       if (r.cell(0) != firsts.at(i)) r.setCell(0, firsts.at(i));

@@ -43,6 +43,7 @@ class StringGridModel : public QAbstractTableModel {
   void setDataRowCount(int rows);  // adds empty rows or drops rows at the end
   void setRows(QVector<QStringList> rows);
   void appendRows(const QVector<QStringList>& rows);
+  void prependRows(const QVector<QStringList>& rows);
   void clearTexts();  // every cell empty, row count kept
 
   void setColumnEditable(int col, bool editable);
@@ -52,6 +53,10 @@ class StringGridModel : public QAbstractTableModel {
   // (the first row still reads 1) unless this is turned off.
   void setKeepFirstColumn(bool keep) { keepFirstColumn_ = keep; }
   bool keepFirstColumn() const { return keepFirstColumn_; }
+  // Column 0 reads the row's number (1, 2, 3 ...) instead of stored text: long
+  // lists store no numbers, and rows added at the top need no renumbering.
+  void setNumberedFirstColumn(bool on);
+  bool numberedFirstColumn() const { return numbered_; }
 
   // Reorders the rows by `col`: numeric when every non-empty cell is a number
   // (empty cells first), otherwise locale-aware text order. Equal keys keep
@@ -61,11 +66,12 @@ class StringGridModel : public QAbstractTableModel {
   bool isNumericColumn(int col) const;
 
  private:
-  void fitRow(PackedRow& row) const;
+  PackedRow pack(QStringList row) const;
 
   QVector<PackedRow> rows_;
   QStringList titles_;
   QVector<bool> editable_;
   AlignmentHook alignmentHook_;
   bool keepFirstColumn_ = true;
+  bool numbered_ = false;
 };

@@ -4,6 +4,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -148,6 +149,9 @@ class TestFrmPrint : public QObject {
   void editRefusals();
   void rightsChecks();
   void deleteOneAndAll();
+  void longListShowsFirstRowsThenTheRest();
+  void longListSortAndDeleteAllTakeEveryRow();
+  void addedReceiptGoesOnTop();
   void settingsRememberedAcrossRestart();
   void printNeedsSelection();
   void otherWindowsRefreshLists();
@@ -612,6 +616,128 @@ void TestFrmPrint::deleteOneAndAll() {
   QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 0"));
   // Deleting never touches the running part.
   QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0000001"));
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+// Receipts R0001 .. R<n>, one minute apart from 2016-01-01 08:00, newest last.
+static void addManyReceipts(int n) {
+  ADOHelper::Transaction tx;
+  const QDateTime start(QDate(2016, 1, 1), QTime(8, 0));
+  for (int i = 1; i <= n; ++i)
+    addReceipt(QString("R%1").arg(i, 4, 10, QLatin1Char('0')),
+               start.addSecs(60 * i).toString("yyyy-MM-dd hh:mm:ss"),
+               QString("S%1").arg(i % 3 + 1));
+  QVERIFY(tx.Commit());
+}
+
+static QStringList receiptNumbers(int from, int to) {
+  QStringList out;
+  for (int i = from; from <= to ? i <= to : i >= to; i += from <= to ? 1 : -1)
+    out << QString("R%1").arg(i, 4, 10, QLatin1Char('0'));
+  return out;
+}
+
+static QStringList runningNumbers(int n) {
+  QStringList out;
+  for (int i = 1; i <= n; ++i) out << QString::number(i);
+  return out;
+}
+
+void TestFrmPrint::longListShowsFirstRowsThenTheRest() {
+  PrintFixture f;
+  addManyReceipts(650);
+  f.open();
+  StringGrid* list = f.grid("sgList");
+  QTRY_VERIFY(!f.form->ReceiptListLoading());
+  // Bound again: the first rows at once, the count of all of them.
+  QCOMPARE(f.form->BindReceiptList(), 650);
+  QVERIFY(f.form->ReceiptListLoading());
+  QVERIFY(list->RowCount() - 1 < 650);
+  QCOMPARE(list->Col(1), receiptNumbers(650, 650 - (list->RowCount() - 1) + 1));
+  // The rest arrives between events, numbered on.
+  QTRY_VERIFY(!f.form->ReceiptListLoading());
+  QCOMPARE(list->RowCount() - 1, 650);
+  QCOMPARE(list->Col(1), receiptNumbers(650, 1));
+  QCOMPARE(list->Col(0), runningNumbers(650));
+  QCOMPARE(list->RowTexts(650).mid(1, 6),
+           QStringList({"R0001", "2016-01-01 08:01:00", "100.00", "S2", "李四", "现金"}));
+  QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 650"));
+  // Another range while the list still loads: only that range's rows.
+  f.form->BindReceiptList();
+  f.child<QComboBox>("cbListFilter")->setCurrentIndex(1);  // 当天单据
+  QVERIFY(!f.form->ReceiptListLoading());
+  QTest::qWait(20);
+  QCOMPARE(list->RowCount(), 1);
+  QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 0"));
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::longListSortAndDeleteAllTakeEveryRow() {
+  PrintFixture f;
+  addManyReceipts(650);
+  f.open();
+  StringGrid* list = f.grid("sgList");
+  // A title click while the list loads sorts the whole list.
+  f.form->BindReceiptList();
+  QVERIFY(f.form->ReceiptListLoading());
+  emit list->horizontalHeader()->sectionClicked(1);
+  QVERIFY(!f.form->ReceiptListLoading());
+  QCOMPARE(list->SortColumn(), 1);
+  QCOMPARE(list->Col(1), receiptNumbers(1, 650));
+  QCOMPARE(list->Col(0), runningNumbers(650));
+  // Deleting all while the list loads deletes every receipt of the range.
+  f.form->BindReceiptList();
+  QVERIFY(f.form->ReceiptListLoading());
+  f.ui.answers.enqueue(true);
+  f.action("mnDeleteAll")->trigger();
+  QCOMPARE(count("select count(*) from tb_ReceiptMain"), 0);
+  QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 0);
+  QCOMPARE(list->RowCount(), 1);
+  QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 0"));
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::addedReceiptGoesOnTop() {
+  PrintFixture f;
+  addManyReceipts(650);
+  f.open();
+  StringGrid* list = f.grid("sgList");
+  auto addOne = [&f](const QDate& day) {
+    f.chooseStudent("S1");
+    f.addLine(1, "yw", "1");
+    f.child<QDateEdit>("deReceiptDate")->setDate(day);
+    f.child<QPushButton>("btnAdd")->click();
+    QVERIFY(f.ui.texts(TestUi::Kind::Error).isEmpty());
+  };
+  // Added while the list still loads: on top, every row once.
+  f.form->BindReceiptList();
+  addOne(QDate(2016, 2, 15));
+  QTRY_VERIFY(!f.form->ReceiptListLoading());
+  QCOMPARE(list->RowCount() - 1, 651);
+  QCOMPARE(list->RowTexts(1).mid(0, 3), QStringList({"1", "0000001", "2016-02-15 10:30:00"}));
+  QCOMPARE(list->Col(1).mid(1), receiptNumbers(650, 1));
+  QCOMPARE(list->Col(0), runningNumbers(651));
+  QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 651"));
+  // The selected row stays on its receipt when one is added above it.
+  list->SetCurrentCell(1, 5);
+  const QString selected = list->Cell(1, 5);
+  addOne(QDate(2016, 2, 15));
+  QCOMPARE(list->Cell(1, list->Row()), selected);
+  QCOMPARE(list->Cell(1, 1), QString("0000002"));
+  QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 652"));
+  // A receipt outside the range shown does not join the list.
+  f.child<QComboBox>("cbListFilter")->setCurrentIndex(2);  // 当月单据
+  QCOMPARE(list->Col(1), QStringList({"0000002", "0000001"}));
+  addOne(QDate(2016, 1, 20));
+  QCOMPARE(list->Col(1), QStringList({"0000002", "0000001"}));
+  QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 2"));
+  // A sorted list is read again, in its stored order, new receipt on top.
+  emit list->horizontalHeader()->sectionClicked(1);
+  QCOMPARE(list->Col(1), QStringList({"0000001", "0000002"}));
+  addOne(QDate(2016, 2, 16));
+  QCOMPARE(list->SortColumn(), -1);
+  QCOMPARE(list->Col(1), QStringList({"0000004", "0000002", "0000001"}));
+  QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 3"));
   VERIFY_NO_REPORTS(f.ui);
 }
 
