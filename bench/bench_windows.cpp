@@ -106,7 +106,8 @@ void BM_ListAll_WindowScrollEnd(benchmark::State& state) {
     Settle();
     state.ResumeTiming();
     const int n = w.BindReceiptList();
-    Settle();
+    // The list reads its rows between events: until the last one is in.
+    while (w.ReceiptListLoading()) Settle();
     grid->scrollToBottom();
     Settle();
     if (grid->RowCount() - 1 != n) state.SkipWithError("list incomplete");
@@ -118,10 +119,8 @@ void BM_ListAll_WindowSort(benchmark::State& state) {
   TfrmPrint& w = PrintForm();
   SelectListFilter(w, QStringLiteral("全部单据"));
   StringGrid* grid = Child<StringGrid>(&w, "sgList");
-  if (grid->RowCount() < 2) {
-    w.BindReceiptList();
-    Settle();
-  }
+  if (grid->RowCount() < 2) w.BindReceiptList();
+  while (w.ReceiptListLoading()) Settle();
   int k = 0;
   for (auto _ : state) {
     emit grid->horizontalHeader()->sectionClicked(k++ % 2 ? 5 : 2);

@@ -47,6 +47,11 @@ int bindValue(sqlite3_stmt* st, int i, const QVariant& v) {
   }
 }
 
+QString sqliteText(sqlite3_stmt* st, int i) {
+  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+  return QString::fromUtf8(text, sqlite3_column_bytes(st, i));
+}
+
 // A row's values with the types Qt's driver gives them.
 void readRow(sqlite3_stmt* st, QVector<QVariant>* row) {
   const int n = sqlite3_column_count(st);
@@ -68,8 +73,7 @@ void readRow(sqlite3_stmt* st, QVector<QVariant>* row) {
                        sqlite3_column_bytes(st, i));
         break;
       default:
-        v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                              sqlite3_column_bytes(st, i));
+        v = sqliteText(st, i);
     }
   }
 }
@@ -101,6 +105,9 @@ void DataSet::attach(QSqlQuery&& query) {
   eof_ = false;
   exhausted_ = false;
   Next();
+  // A server streams the rows of a forward query; the next statement on the
+  // same connection would cut them short, so they are all taken now.
+  RecordCount();
 }
 
 bool DataSet::attachSqlite(sqlite3* db, const QString& sql, const QVariantList& params,
@@ -144,26 +151,30 @@ bool DataSet::attachSqlite(sqlite3* db, const QString& sql, const QVariantList& 
     eof_ = true;
     return true;
   }
-  readRow(st, &current_);
+  live_ = true;
   seen_ = 1;
   return true;
 }
 
-// The next row of the open statement into `row`; false at the end (or on a
-// failing step), where the statement is finished at once so that no read
-// stays open on the connection.
-bool DataSet::stepSqlite(QVector<QVariant>* row) {
+// Moves the open statement to its next row, which stays there as the current
+// row until the next step; false at the end (or on a failing step), where the
+// statement is finished at once so that no read stays open on the connection.
+bool DataSet::stepSqlite() {
   if (!stmt_) return false;
   if (sqlite3_step(stmt_) != SQLITE_ROW) {
+    live_ = false;
     finishSqlite();
     return false;
   }
-  readRow(stmt_, row);
+  live_ = true;
   return true;
 }
 
 void DataSet::finishSqlite() {
   if (!stmt_) return;
+  // A current row still on the statement is kept.
+  if (live_) readRow(stmt_, &current_);
+  live_ = false;
   sqlite3_finalize(stmt_);
   stmt_ = nullptr;
   auto& sets = openSqliteSets();
@@ -189,7 +200,7 @@ void DataSet::Next() {
     return;
   }
   if (!exhausted_ && stmt_) {
-    if (stepSqlite(&current_)) {
+    if (stepSqlite()) {
       ++seen_;
       return;
     }
@@ -206,8 +217,14 @@ void DataSet::Next() {
 int DataSet::RecordCount() {
   if (!active_) return -1;
   if (!exhausted_ && stmt_) {
+    if (live_) readRow(stmt_, &current_);
+    live_ = false;
     QVector<QVariant> row;
-    while (stepSqlite(&row)) ahead_.push_back(std::move(row));
+    while (sqlite3_step(stmt_) == SQLITE_ROW) {
+      readRow(stmt_, &row);
+      ahead_.push_back(std::move(row));
+    }
+    finishSqlite();
     exhausted_ = true;
   } else if (!exhausted_ && query_) {
     while (query_->next()) {
@@ -228,7 +245,24 @@ int DataSet::FieldIndex(const QString& name) const {
 }
 
 QVariant DataSet::Value(int column) const {
-  if (Eof() || column < 0 || column >= current_.size()) return QVariant();
+  if (Eof()) return QVariant();
+  if (live_) {
+    if (column < 0 || column >= fieldNames_.size()) return QVariant();
+    switch (sqlite3_column_type(stmt_, column)) {
+      case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(stmt_, column));
+      case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt_, column);
+      case SQLITE_NULL:
+        return QVariant();
+      case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, column)),
+                          sqlite3_column_bytes(stmt_, column));
+      default:
+        return sqliteText(stmt_, column);
+    }
+  }
+  if (column < 0 || column >= current_.size()) return QVariant();
   return current_[column];
 }
 
@@ -239,10 +273,31 @@ QString DataSet::AsString(const QString& name) const {
   return VariantText(Value(name));
 }
 QString DataSet::AsString(int column) const {
+  // Texts straight from the statement, without a value in between.
+  if (live_ && !Eof() && column >= 0 && column < fieldNames_.size() &&
+      sqlite3_column_type(stmt_, column) == SQLITE_TEXT)
+    return sqliteText(stmt_, column);
   return VariantText(Value(column));
 }
+void DataSet::AppendText(int column, PackedRow::Builder& row) const {
+  if (live_ && !Eof() && column >= 0 && column < fieldNames_.size() &&
+      sqlite3_column_type(stmt_, column) == SQLITE_TEXT) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    row.addUtf8(text, sqlite3_column_bytes(stmt_, column));
+    return;
+  }
+  row.add(AsString(column));
+}
+
+double DataSet::AsFloat(int column) const {
+  if (live_ && !Eof() && column >= 0 && column < fieldNames_.size()) {
+    const int type = sqlite3_column_type(stmt_, column);
+    if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) return sqlite3_column_double(stmt_, column);
+  }
+  return Value(column).toDouble();
+}
 double DataSet::AsFloat(const QString& name) const {
-  return Value(name).toDouble();
+  return AsFloat(FieldIndex(name));
 }
 int DataSet::AsInteger(const QString& name) const {
   return Value(name).toInt();

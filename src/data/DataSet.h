@@ -6,6 +6,8 @@
 #include <QVector>
 #include <memory>
 
+#include "PackedRow.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -30,7 +32,10 @@ class DataSet {
   QVariant Value(const QString& name) const;
   QString AsString(const QString& name) const;
   QString AsString(int column) const;
+  // The column's text (as AsString gives it) as the next cell of `row`.
+  void AppendText(int column, PackedRow::Builder& row) const;
   double AsFloat(const QString& name) const;
+  double AsFloat(int column) const;
   int AsInteger(const QString& name) const;
 
   void Close();
@@ -47,7 +52,7 @@ class DataSet {
 
  private:
   void fetchCurrent();
-  bool stepSqlite(QVector<QVariant>* row);
+  bool stepSqlite();
   void finishSqlite();
   std::unique_ptr<QSqlQuery> query_;
   sqlite3_stmt* stmt_ = nullptr;
@@ -59,6 +64,7 @@ class DataSet {
   bool active_ = false;
   bool eof_ = true;
   bool exhausted_ = false;
+  bool live_ = false;  // the current row is the SQLite statement's row
 };
 
 // A text value as the grids show it: dates as yyyy-MM-dd hh:mm:ss, numbers plain.

@@ -231,9 +231,9 @@ const QString kListColumns = QStringLiteral(
     " a.PayType, a.Accountant, a.Recheck, a.Cashier, a.Remark ");
 
 QStringList listRow(const DataSet& ds, int number) {
-  return {QString::number(number), ds.AsString(0), ds.AsString(1),
-          FormatMoney(ds.Value(2).toDouble()), ds.AsString(3), ds.AsString(4),
-          ds.AsString(5), ds.AsString(6), ds.AsString(7), ds.AsString(8), ds.AsString(9)};
+  return {QString::number(number), ds.AsString(0), ds.AsString(1), FormatMoney(ds.AsFloat(2)),
+          ds.AsString(3),          ds.AsString(4), ds.AsString(5), ds.AsString(6),
+          ds.AsString(7),          ds.AsString(8), ds.AsString(9)};
 }
 
 }  // namespace

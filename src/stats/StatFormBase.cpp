@@ -385,11 +385,11 @@ void TStatFormBase::RunStat(StatQuery query, const QString& countLabel) {
   if (Running()) return;
   const bool numbers = NumbersStyle();
   BeginRun();
-  const StatRun::Result r = query(
+  StatRun::Result r = query(
       ConditionValues(), numbers ? StatRun::Want::Rows : StatRun::Want::Points, [this] { Tick(); });
   if (r.ok) {
     if (numbers) {
-      listGrid_->SetRows(r.rows);
+      listGrid_->SetPackedRows(std::move(r.rows));
       resultGroup_->setTitle(QStringLiteral("统计结果 - %1: %2    销售总额: %3")
                                  .arg(countLabel)
                                  .arg(r.count)

@@ -19,10 +19,10 @@ struct Columns {
 };
 
 QString text(const DataSet& ds, int col) {
-  return VariantText(ds.Value(col));
+  return ds.AsString(col);
 }
 double number(const DataSet& ds, int col) {
-  return ds.Value(col).toDouble();
+  return ds.AsFloat(col);
 }
 
 void tickNow(const Tick& tick, int n) {
@@ -33,7 +33,10 @@ void tickNow(const Tick& tick, int n) {
 QString DateText(const QVariant& value) {
   if (value.typeId() == QMetaType::QDateTime)
     return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-  const QString raw = value.toString();
+  return DateText(value.toString());
+}
+
+QString DateText(const QString& raw) {
   // The store's own form, as it is: yyyy-MM-dd hh:mm:ss (no parsing per row).
   auto at = [&raw](int i, char c) { return raw.at(i) == QLatin1Char(c); };
   if (raw.size() == 19 && at(4, '-') && at(7, '-') && at(10, ' ') && at(13, ':') && at(16, ':'))
@@ -51,14 +54,21 @@ Result RunReceiptStat(const StatConditions::Values& values, Want want, const Tic
   r.ok = true;
   const Columns c(ds, {"ReceiptNO", "ReceiptDate", "PayType", "Accountant", "Recheck", "Cashier",
                        "TotalMoney", "Remark"});
+  PackedRow::Builder row;
   for (; !ds.Eof(); ds.Next()) {
     ++r.count;
     const qint64 cents = StatMoney::ToCents(number(ds, c[6]));
     r.totalCents += cents;
-    const QString date = DateText(ds.Value(c[1]));
+    const QString date = DateText(ds.AsString(c[1]));
     if (want == Want::Rows) {
-      r.rows.append({QString::number(r.count), text(ds, c[0]), date, text(ds, c[2]), text(ds, c[3]),
-                     text(ds, c[4]), text(ds, c[5]), StatMoney::CentsText(cents), text(ds, c[7])});
+      // Long results: each row is made in one piece, its texts straight from the query.
+      row.add(QString::number(r.count));
+      ds.AppendText(c[0], row);
+      row.add(date);
+      for (int k : {2, 3, 4, 5}) ds.AppendText(c[k], row);
+      row.add(StatMoney::CentsText(cents));
+      ds.AppendText(c[7], row);
+      r.rows.append(row.take());
     } else {
       r.labels << date;
       r.values << double(cents) / 100.0;
@@ -81,9 +91,10 @@ Result RunSaleStat(const StatConditions::Values& values, Want want, const Tick& 
     const qint64 cents = StatMoney::ToCents(number(ds, c[4]));
     r.totalCents += cents;
     if (want == Want::Rows) {
-      r.rows.append({QString::number(r.count), text(ds, c[0]), text(ds, c[1]),
+      r.rows.append(
+          PackedRow({QString::number(r.count), text(ds, c[0]), text(ds, c[1]),
                      StatMoney::NumberText(number(ds, c[3])),
-                     StatMoney::MoneyText(number(ds, c[2])), StatMoney::CentsText(cents)});
+                     StatMoney::MoneyText(number(ds, c[2])), StatMoney::CentsText(cents)}));
     } else {
       r.labels << text(ds, c[0]);
       r.values << double(cents) / 100.0;
@@ -105,11 +116,19 @@ Result RunReceiptDetail(const QString& receiptNO) {
     ++r.count;
     const qint64 cents = StatMoney::ToCents(number(ds, c[5]));
     r.totalCents += cents;
-    r.rows.append({QString::number(r.count), text(ds, c[0]), text(ds, c[1]), text(ds, c[2]),
+    r.rows.append(
+        PackedRow({QString::number(r.count), text(ds, c[0]), text(ds, c[1]), text(ds, c[2]),
                    StatMoney::NumberText(number(ds, c[3])), StatMoney::MoneyText(number(ds, c[4])),
-                   StatMoney::CentsText(cents), text(ds, c[6])});
+                   StatMoney::CentsText(cents), text(ds, c[6])}));
   }
   return r;
+}
+
+QVector<QStringList> Result::rowTexts() const {
+  QVector<QStringList> out;
+  out.reserve(rows.size());
+  for (const PackedRow& row : rows) out.append(row.toList());
+  return out;
 }
 
 }  // namespace StatRun

@@ -3,6 +3,7 @@
 #include <QVector>
 #include <functional>
 
+#include "PackedRow.h"
 #include "StatConditions.h"
 
 // One statistics run: the query, then the rows as the grid shows them or the
@@ -10,12 +11,13 @@
 namespace StatRun {
 
 struct Result {
-  bool ok = false;            // false when the query could not run (already reported)
-  QVector<QStringList> rows;  // grid rows, column 0 the running number from 1
-  QStringList labels;         // chart: one label per result row
-  QVector<double> values;     // chart: one value per result row
-  qint64 totalCents = 0;      // the listed amounts added up, each rounded first
-  int count = 0;              // result rows
+  bool ok = false;          // false when the query could not run (already reported)
+  QVector<PackedRow> rows;  // grid rows, column 0 the running number from 1
+  QStringList labels;       // chart: one label per result row
+  QVector<double> values;   // chart: one value per result row
+  qint64 totalCents = 0;    // the listed amounts added up, each rounded first
+  int count = 0;            // result rows
+  QVector<QStringList> rowTexts() const;
 };
 
 enum class Want { Rows, Points };
@@ -33,5 +35,6 @@ Result RunReceiptDetail(const QString& receiptNO);
 
 // The receipt date as the lists show it: yyyy-MM-dd hh:mm:ss.
 QString DateText(const QVariant& value);
+QString DateText(const QString& raw);
 
 }  // namespace StatRun

@@ -51,8 +51,8 @@ void TfrmStatReceipt::btnStatClick() {
 void TfrmStatReceipt::sgMainClick(int, int row) {
   // The title row is no receipt.
   if (row < 1 || row >= ui->sgMain->RowCount()) return;
-  const StatRun::Result r = StatRun::RunReceiptDetail(ui->sgMain->Cell(1, row));
+  StatRun::Result r = StatRun::RunReceiptDetail(ui->sgMain->Cell(1, row));
   if (!r.ok) return;
-  ui->sgDetail->SetRows(r.rows);
+  ui->sgDetail->SetPackedRows(std::move(r.rows));
   ui->grpDetail->setTitle(QStringLiteral("收据明细 - 明细总数: %1").arg(r.count));
 }

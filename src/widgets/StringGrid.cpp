@@ -205,6 +205,11 @@ void StringGrid::SetRows(QVector<QStringList> rows) {
   ResetSortIndicator();
 }
 
+void StringGrid::SetPackedRows(QVector<PackedRow> rows) {
+  model_->setPackedRows(std::move(rows));
+  ResetSortIndicator();
+}
+
 void StringGrid::AppendRows(const QVector<QStringList>& rows) {
   model_->appendRows(rows);
   if (!rows.isEmpty()) ResetSortIndicator();

@@ -4,6 +4,8 @@
 #include <QVector>
 #include <functional>
 
+#include "PackedRow.h"
+
 class StringGridModel;
 class StringGridDelegate;
 
@@ -36,6 +38,8 @@ class StringGrid : public QTableView {
   // Replaces all data rows at once (the title row stays). Each inner list is one
   // row of ColCount() cells; the fast way to fill a large grid.
   void SetRows(QVector<QStringList> rows);
+  // The same for rows made in one piece each (long results).
+  void SetPackedRows(QVector<PackedRow> rows);
   // Appends data rows at the end (for fills that arrive in chunks).
   void AppendRows(const QVector<QStringList>& rows);
   // Puts data rows above the first one; the current row stays on its data.

@@ -156,6 +156,16 @@ void StringGridModel::setRows(QVector<QStringList> rows) {
   endResetModel();
 }
 
+void StringGridModel::setPackedRows(QVector<PackedRow> rows) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  for (PackedRow& r : rows_) {
+    if (r.size() > titles_.size()) r.resize(int(titles_.size()));
+    if (numbered_ && !r.cell(0).isEmpty()) r.setCell(0, QString());
+  }
+  endResetModel();
+}
+
 void StringGridModel::appendRows(const QVector<QStringList>& rows) {
   if (rows.isEmpty()) return;
   const int old = int(rows_.size());

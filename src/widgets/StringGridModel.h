@@ -42,6 +42,7 @@ class StringGridModel : public QAbstractTableModel {
   void setColCount(int cols);
   void setDataRowCount(int rows);  // adds empty rows or drops rows at the end
   void setRows(QVector<QStringList> rows);
+  void setPackedRows(QVector<PackedRow> rows);
   void appendRows(const QVector<QStringList>& rows);
   void prependRows(const QVector<QStringList>& rows);
   void clearTexts();  // every cell empty, row count kept

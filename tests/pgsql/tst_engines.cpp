@@ -30,6 +30,7 @@ class EngineTests : public QObject {
   void logins();
   void changesAndTransactions();
   void errorReportsWithoutSecrets();
+  void resultSurvivesOtherStatements();
 
  private:
   Engine engine_;
@@ -60,6 +61,34 @@ bool addStudent(const QString& cardNo, const QString& name, int schoolId = 0) {
       {schoolId, QStringLiteral("女"), cardNo, name});
 }
 }  // namespace
+
+// A long list reads its rows between other work on the same connection.
+void EngineTests::resultSurvivesOtherStatements() {
+  ENGINE_DATA(data);
+  TestUi ui;
+  {
+    ADOHelper::Transaction tx;
+    for (int i = 1; i <= 300; ++i)
+      QVERIFY(ADOHelper::InsertSql("insert into tb_School(Name) values(?)",
+                                   {QString("学校%1").arg(i, 3, 10, QLatin1Char('0'))}));
+    QVERIFY(tx.Commit());
+  }
+  DataSet ds;
+  ADOHelper::GetQuery(ds, "select Name from tb_School order by ID");
+  QStringList names;
+  for (int k = 0; !ds.Eof(); ds.Next(), ++k) {
+    names << ds.AsString(0);
+    if (k % 50 == 0) {
+      QCOMPARE(ADOHelper::GetStringList("select count(*) from tb_School"), QStringList{"300"});
+      QVERIFY(ADOHelper::InsertSql("insert into tb_Major(Name) values(?)", {names.last()}));
+    }
+  }
+  QCOMPARE(names.size(), 300);
+  QCOMPARE(names.last(), QString("学校300"));
+  QCOMPARE(ADOHelper::GetStringList("select count(*) from tb_Major where Name like ?", {"学校%"}),
+           QStringList{"6"});
+  VERIFY_NO_REPORTS(ui);
+}
 
 void EngineTests::initTestCase() {
   if (engine_ == Engine::Pgsql) REQUIRE_PG_SERVER();

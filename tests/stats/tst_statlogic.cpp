@@ -200,7 +200,7 @@ void TestStatLogic::receiptRunDateRange() {
   const StatRun::Result r = StatRun::RunReceiptStat(v, StatRun::Want::Rows);
   QVERIFY(r.ok);
   QStringList nos;
-  for (const QStringList& row : r.rows) nos << row[1];
+  for (const QStringList& row : r.rowTexts()) nos << row[1];
   QCOMPARE(nos, found);
   VERIFY_NO_REPORTS(ui);
 }
@@ -245,7 +245,7 @@ void TestStatLogic::receiptRunConditions() {
   const StatRun::Result r = StatRun::RunReceiptStat(v, StatRun::Want::Rows);
   QVERIFY(r.ok);
   QStringList nos;
-  for (const QStringList& row : r.rows) nos << row[1];
+  for (const QStringList& row : r.rowTexts()) nos << row[1];
   QCOMPARE(nos, found);
   VERIFY_NO_REPORTS(ui);
 }
@@ -262,10 +262,10 @@ void TestStatLogic::receiptRunRoundsEachRow() {
   QVERIFY(AddReceipt({"R4", "2015-03-02 12:00:00", 0.005}));
   const StatRun::Result r = StatRun::RunReceiptStat(Values{}, StatRun::Want::Rows);
   QCOMPARE(r.count, 4);
-  QCOMPARE(r.rows[0], (QStringList{"1", "R1", "2015-03-01 10:00:00", "现金", "会计甲", "复核甲",
-                                   "出纳甲", "10.00", "首付"}));
-  QCOMPARE(r.rows[1][7], QString("20.50"));
-  QCOMPARE(r.rows[3][0], QString("4"));
+  QCOMPARE(r.rowTexts()[0], (QStringList{"1", "R1", "2015-03-01 10:00:00", "现金", "会计甲",
+                                         "复核甲", "出纳甲", "10.00", "首付"}));
+  QCOMPARE(r.rowTexts()[1][7], QString("20.50"));
+  QCOMPARE(r.rowTexts()[3][0], QString("4"));
   QCOMPARE(StatMoney::CentsText(r.totalCents), QString("30.52"));
   // The chart gets one point per receipt: its date and its total.
   const StatRun::Result p = StatRun::RunReceiptStat(Values{}, StatRun::Want::Points);
@@ -303,10 +303,10 @@ void TestStatLogic::saleRunGroups() {
   const StatRun::Result r = StatRun::RunSaleStat(Values{}, StatRun::Want::Rows);
   QVERIFY(r.ok);
   // One row per item, unit and price.
-  QCOMPARE(r.rows, (QVector<QStringList>{{"1", "书法", "学期", "2.5", "10.50", "30.75"},
-                                         {"2", "书法", "月", "1", "10.50", "10.50"},
-                                         {"3", "钢琴", "课时", "3", "100.00", "300.00"},
-                                         {"4", "钢琴", "课时", "2", "120.00", "240.00"}}));
+  QCOMPARE(r.rowTexts(), (QVector<QStringList>{{"1", "书法", "学期", "2.5", "10.50", "30.75"},
+                                               {"2", "书法", "月", "1", "10.50", "10.50"},
+                                               {"3", "钢琴", "课时", "3", "100.00", "300.00"},
+                                               {"4", "钢琴", "课时", "2", "120.00", "240.00"}}));
   QCOMPARE(StatMoney::CentsText(r.totalCents), QString("581.25"));
   const StatRun::Result p = StatRun::RunSaleStat(Values{}, StatRun::Want::Points);
   QCOMPARE(p.labels, (QStringList{"书法", "书法", "钢琴", "钢琴"}));
@@ -330,14 +330,14 @@ void TestStatLogic::saleRunConditionsJoinTheHeader() {
   v.begin = QDate(2015, 3, 1);
   v.end = QDate(2015, 3, 31);
   StatRun::Result r = StatRun::RunSaleStat(v, StatRun::Want::Rows);
-  QCOMPARE(r.rows, (QVector<QStringList>{{"1", "钢琴", "课时", "1", "100.00", "100.00"}}));
+  QCOMPARE(r.rowTexts(), (QVector<QStringList>{{"1", "钢琴", "课时", "1", "100.00", "100.00"}}));
   v = Values{};
   v.useReceiptNO = true;
   v.receiptNO = "s2";  // receipt numbers compare without regard to letter case
   v.usePayType = true;
   v.payType = "微信";
   r = StatRun::RunSaleStat(v, StatRun::Want::Rows);
-  QCOMPARE(r.rows, (QVector<QStringList>{{"1", "钢琴", "课时", "2", "100.00", "200.00"}}));
+  QCOMPARE(r.rowTexts(), (QVector<QStringList>{{"1", "钢琴", "课时", "2", "100.00", "200.00"}}));
   VERIFY_NO_REPORTS(ui);
 }
 
@@ -352,9 +352,9 @@ void TestStatLogic::detailRun() {
   QVERIFY(AddReceipt(b));
   const StatRun::Result r = StatRun::RunReceiptDetail("D'1");
   QCOMPARE(r.count, 2);
-  QCOMPARE(r.rows[0],
+  QCOMPARE(r.rowTexts()[0],
            (QStringList{"1", "D'1", "钢琴", "课时", "1.5", "100.00", "150.00", "备注一"}));
-  QCOMPARE(r.rows[1], (QStringList{"2", "D'1", "书法", "月", "2", "20.26", "40.51", ""}));
+  QCOMPARE(r.rowTexts()[1], (QStringList{"2", "D'1", "书法", "月", "2", "20.26", "40.51", ""}));
   QCOMPARE(StatRun::RunReceiptDetail("D'").count, 0);
   VERIFY_NO_REPORTS(ui);
 }

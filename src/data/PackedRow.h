@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
 // The texts of one grid row in a single allocation. A long list holds
 // hundreds of thousands of rows, and a string per cell costs several times
@@ -22,6 +23,21 @@ class PackedRow {
   void setCell(int c, const QString& text);
   // Drops cells at the end or adds empty ones.
   void resize(int n);
+
+  // Collects the cells of one row and makes the row in one allocation; the
+  // cell texts never become strings of their own. Reusable after take().
+  class Builder {
+   public:
+    void add(QStringView text);
+    void addLatin1(QLatin1StringView text);
+    void addUtf8(const char* data, qsizetype size);
+    int size() const { return int(ends_.size()); }
+    PackedRow take();
+
+   private:
+    QVarLengthArray<char16_t, 512> texts_;
+    QVarLengthArray<qsizetype, 16> ends_;
+  };
 
  private:
   qsizetype end(int c) const;

@@ -10,6 +10,7 @@ class TestPackedRow : public QObject {
   void keepsCells();
   void edits_data();
   void edits();
+  void builderMakesTheSameRow();
 };
 
 void TestPackedRow::keepsCells_data() {
@@ -62,6 +63,36 @@ void TestPackedRow::edits() {
   QCOMPARE(shorter.toList(), (expected.mid(0, 2) + QStringList{"", ""}));
   shorter.resize(0);
   QVERIFY(shorter.isEmpty());
+}
+
+void TestPackedRow::builderMakesTheSameRow() {
+  const QStringList cells{"12", "", "张三·一中", "票😀", "O'Neil", QString(70000, 'q'), "末"};
+  PackedRow::Builder b;
+  for (int round = 0; round < 2; ++round) {  // reusable after take()
+    for (int c = 0; c < cells.size(); ++c) {
+      const QString& t = cells.at(c);
+      if (c % 3 == 0) {
+        b.add(t);
+      } else if (c == 4) {
+        b.addLatin1(QLatin1StringView("O'Neil"));
+      } else {
+        const QByteArray u = t.toUtf8();
+        b.addUtf8(u.constData(), u.size());
+      }
+    }
+    QCOMPARE(b.size(), cells.size());
+    const PackedRow row = b.take();
+    QCOMPARE(row.toList(), cells);
+    QCOMPARE(b.size(), 0);
+  }
+  QVERIFY(b.take().isEmpty());
+  // Bytes that are no UTF-8 become replacement characters, never a short row.
+  b.addUtf8("a\xff", 2);
+  b.add(u"x");
+  const PackedRow bad = b.take();
+  QCOMPARE(bad.size(), 2);
+  QCOMPARE(bad.text(0), QStringLiteral("a\uFFFD"));
+  QCOMPARE(bad.text(1), QString("x"));
 }
 
 QTEST_APPLESS_MAIN(TestPackedRow)

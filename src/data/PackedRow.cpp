@@ -1,5 +1,6 @@
 #include "PackedRow.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace {
@@ -85,4 +86,45 @@ void PackedRow::resize(int n) {
   }
   if (old > 0) out.append(QStringView(d_).mid(1 + 2 * old, last));
   d_ = std::move(out);
+}
+
+void PackedRow::Builder::add(QStringView text) {
+  texts_.append(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+  ends_.append(texts_.size());
+}
+
+void PackedRow::Builder::addLatin1(QLatin1StringView text) {
+  for (char c : text) texts_.append(char16_t(uchar(c)));
+  ends_.append(texts_.size());
+}
+
+void PackedRow::Builder::addUtf8(const char* data, qsizetype size) {
+  // UTF-16 never needs more units than UTF-8 has bytes.
+  const qsizetype at = texts_.size();
+  texts_.resize(at + size);
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QChar* out = reinterpret_cast<QChar*>(texts_.data() + at);
+  const QChar* end = decoder.appendToBuffer(out, QByteArrayView(data, size));
+  texts_.resize(at + (end - out));
+  ends_.append(texts_.size());
+}
+
+PackedRow PackedRow::Builder::take() {
+  PackedRow row;
+  const int n = std::min<int>(int(ends_.size()), kMaxCells);
+  if (n > 0) {
+    const qsizetype length = n == 0 ? 0 : ends_[n - 1];
+    QString d(1 + 2 * n + length, Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(d.data());
+    *p++ = char16_t(n);
+    for (int c = 0; c < n; ++c) {
+      *p++ = char16_t(ends_[c] & 0xFFFF);
+      *p++ = char16_t((ends_[c] >> 16) & 0xFFFF);
+    }
+    std::copy_n(texts_.constData(), length, p);
+    row.d_ = std::move(d);
+  }
+  texts_.clear();
+  ends_.clear();
+  return row;
 }
