@@ -40,7 +40,10 @@ TfrmPrint& PrintForm() {
     auto* f = new TfrmPrint;
     f->resize(1400, 900);
     f->show();
-    Settle();
+    // The list reads its rows between events after it shows: figures of the
+    // other controls start once it is complete.
+    do Settle();
+    while (f->ReceiptListLoading());
     return f;
   }();
   return *w;
@@ -219,7 +222,7 @@ void BM_AddReceipt_Window(benchmark::State& state) {
   QPushButton* add = Child<QPushButton>(&w, "btnAdd");
   StringGrid* list = Child<StringGrid>(&w, "sgList");
   w.BindReceiptList();
-  Settle();
+  while (w.ReceiptListLoading()) Settle();
   int i = 0;
   bool added = true;
   for (auto _ : state) {

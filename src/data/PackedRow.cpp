@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -96,6 +97,12 @@ void PackedRow::Builder::add(QStringView text) {
 void PackedRow::Builder::addLatin1(QLatin1StringView text) {
   for (char c : text) texts_.append(char16_t(uchar(c)));
   ends_.append(texts_.size());
+}
+
+void PackedRow::Builder::addNumber(qint64 value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  addLatin1(QLatin1StringView(digits, end - digits));
 }
 
 void PackedRow::Builder::addUtf8(const char* data, qsizetype size) {

@@ -30,6 +30,7 @@ class PackedRow {
    public:
     void add(QStringView text);
     void addLatin1(QLatin1StringView text);
+    void addNumber(qint64 value);
     void addUtf8(const char* data, qsizetype size);
     int size() const { return int(ends_.size()); }
     PackedRow take();
@@ -43,3 +44,6 @@ class PackedRow {
   qsizetype end(int c) const;
   QString d_;
 };
+
+// A PackedRow is one QString: it moves in memory as plain bytes.
+Q_DECLARE_TYPEINFO(PackedRow, Q_RELOCATABLE_TYPE);

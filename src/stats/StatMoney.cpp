@@ -28,10 +28,21 @@ qint64 ToCents(double value) {
 }
 
 QString CentsText(qint64 cents) {
-  const qint64 magnitude = cents < 0 ? -cents : cents;
-  QString text = QString::number(magnitude / 100) + QLocale().decimalPoint() +
-                 QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-  return cents < 0 ? QLatin1Char('-') + text : text;
+  // Long results write one of these per row: one string, made in one go. The
+  // program does not change its locale while it runs.
+  static const QString point = QLocale().decimalPoint();
+  const quint64 magnitude = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
+  char whole[24];
+  const auto end = std::to_chars(whole, whole + sizeof whole, magnitude / 100).ptr;
+  const int cent = int(magnitude % 100);
+  QString text;
+  text.reserve((cents < 0 ? 1 : 0) + (end - whole) + point.size() + 2);
+  if (cents < 0) text += QLatin1Char('-');
+  text += QLatin1StringView(whole, end - whole);
+  text += point;
+  text += QLatin1Char(char('0' + cent / 10));
+  text += QLatin1Char(char('0' + cent % 10));
+  return text;
 }
 
 QString MoneyText(double value) {

@@ -62,7 +62,7 @@ Result RunReceiptStat(const StatConditions::Values& values, Want want, const Tic
     const QString date = DateText(ds.AsString(c[1]));
     if (want == Want::Rows) {
       // Long results: each row is made in one piece, its texts straight from the query.
-      row.add(QString::number(r.count));
+      row.addNumber(r.count);
       ds.AppendText(c[0], row);
       row.add(date);
       for (int k : {2, 3, 4, 5}) ds.AppendText(c[k], row);

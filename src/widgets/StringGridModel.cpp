@@ -170,7 +170,6 @@ void StringGridModel::appendRows(const QVector<QStringList>& rows) {
   if (rows.isEmpty()) return;
   const int old = int(rows_.size());
   beginInsertRows({}, old, old + int(rows.size()) - 1);
-  rows_.reserve(old + rows.size());
   for (const QStringList& r : rows) rows_.append(pack(r));
   endInsertRows();
 }

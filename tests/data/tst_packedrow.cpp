@@ -86,6 +86,10 @@ void TestPackedRow::builderMakesTheSameRow() {
     QCOMPARE(b.size(), 0);
   }
   QVERIFY(b.take().isEmpty());
+  b.addNumber(0);
+  b.addNumber(-9223372036854775807LL - 1);
+  b.addNumber(200000);
+  QCOMPARE(b.take().toList(), (QStringList{"0", "-9223372036854775808", "200000"}));
   // Bytes that are no UTF-8 become replacement characters, never a short row.
   b.addUtf8("a\xff", 2);
   b.add(u"x");

@@ -49,6 +49,9 @@ void TestStatLogic::cents_data() {
   QTest::newRow("negative") << -12.344 << qint64(-1234) << "-12.34";
   QTest::newRow("zero") << 0.0 << qint64(0) << "0.00";
   QTest::newRow("sum noise") << 0.1 + 0.2 << qint64(30) << "0.30";
+  QTest::newRow("cents only") << 0.05 << qint64(5) << "0.05";
+  QTest::newRow("negative cents only") << -0.07 << qint64(-7) << "-0.07";
+  QTest::newRow("large") << 12345678901.2 << qint64(1234567890120) << "12345678901.20";
 }
 
 void TestStatLogic::cents() {
