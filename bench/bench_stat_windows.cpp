@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <type_traits>
 
 #include "ADOHelper.h"
 #include "BenchCommon.h"
@@ -45,6 +46,39 @@ Form& StatForm() {
   return *w;
 }
 
+// A sales run as comparable texts, order aside: item and unit (letter case
+// aside, as the store groups them), price, quantity, amount.
+QStringList SaleGroups(const QVector<QStringList>& rows) {
+  auto number = [](const QString& t) { return QString::number(t.toDouble(), 'f', 2); };
+  QStringList out;
+  for (const QStringList& r : rows)
+    out << QStringList{r[0].toLower(), r[1].toLower(), number(r[2]), number(r[3]), number(r[4])}
+               .join('|');
+  out.sort();
+  return out;
+}
+
+// The sales window groups on the lines' keys: it must show the groups of the
+// bare statement.
+template <bool kYear>
+bool SaleWindowShowsTheBareRows(const StringGrid* grid) {
+  const auto [from, to] = YearRange();
+  Stmt st(Bare(), kYear ? kStatSaleRangeSql : kStatSaleSql);
+  if (kYear) st.bind(1, from).bind(2, to);
+  QVector<QStringList> bare;
+  for (const auto& r : BareRead(st, kStatSaleCols)) {
+    QStringList row;
+    for (const std::string& t : r) row << QString::fromStdString(t);
+    bare << row;
+  }
+  // The window's columns: number, item, unit, quantity, price, amount.
+  QVector<QStringList> shown;
+  for (int row = 1; row < grid->RowCount(); ++row)
+    shown << QStringList{grid->Cell(1, row), grid->Cell(2, row), grid->Cell(4, row),
+                         grid->Cell(3, row), grid->Cell(5, row)};
+  return SaleGroups(bare) == SaleGroups(shown);
+}
+
 template <typename Form, bool kYear>
 void BM_StatWindow(benchmark::State& state) {
   Form& w = StatForm<Form>();
@@ -64,6 +98,10 @@ void BM_StatWindow(benchmark::State& state) {
     Settle();
   }
   state.counters["rows"] = grid->RowCount() - 1;
+  if constexpr (std::is_same_v<Form, TfrmStatSale>) {
+    if (!SaleWindowShowsTheBareRows<kYear>(grid))
+      state.SkipWithError("the window shows other rows than the bare statement");
+  }
 }
 
 // The receipt statistics over one year as the window shows them, the rows read

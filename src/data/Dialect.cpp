@@ -7,6 +7,7 @@ const Dialect& DialectFor(const QString& driver) {
                               "TEXT COLLATE NOCASE NOT NULL DEFAULT ''",
                               "REAL NOT NULL DEFAULT 0",
                               "TEXT",
+                              "%1 COLLATE BINARY",
                               "%1 COLLATE BINARY"};
   static const Dialect pgsql{"QPSQL",
                              "SERIAL PRIMARY KEY",
@@ -14,6 +15,7 @@ const Dialect& DialectFor(const QString& driver) {
                              "CITEXT NOT NULL DEFAULT ''",
                              "NUMERIC(18,2) NOT NULL DEFAULT 0",
                              "TIMESTAMP(0)",
-                             "%1::text"};
+                             "%1::text",
+                             "(%1::text)"};
   return driver == QLatin1String("QPSQL") ? pgsql : sqlite;
 }

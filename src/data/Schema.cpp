@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "Dialect.h"
 #include "PasswordHash.h"
@@ -44,6 +45,156 @@ QString DefaultBottomRemark() {
 
 namespace {
 
+bool isServer(const Dialect& d) {
+  return d.driver == QLatin1String("QPSQL");
+}
+
+// ---------------------------------------------------------------------------
+// Sale keys.
+
+const char kMainIdColumn[] = "MainID INTEGER NOT NULL DEFAULT 0";
+const char kSaleKeyColumn[] = "SaleKey INTEGER NOT NULL DEFAULT 0";
+// One covering index in header order: the statistics walk it alongside the
+// headers they pick and never read the lines themselves.
+const char kMainIndex[] =
+    "CREATE INDEX IF NOT EXISTS ix_ReceiptDetail_Main ON tb_ReceiptDetail (MainID, SaleKey, Num, "
+    "SubTotal)";
+
+// The texts compare as the lines' own columns do (the statistics group and
+// sort them so), while the key tells spellings apart: "Excel" and "excel" are
+// two entries, so whatever entry a statistics run shows is spelt as lines
+// counted in it are.
+QStringList saleItemStatements(const Dialect& d) {
+  return {
+      QString("CREATE TABLE IF NOT EXISTS tb_SaleItem (ID %1, Product %2, ProUnit %2, Price %3)")
+          .arg(d.autoKey, d.text, d.number),
+      QString("CREATE UNIQUE INDEX IF NOT EXISTS ux_SaleItem_Key ON tb_SaleItem (%1, %2, Price)")
+          .arg(d.exactKey.arg("Product"), d.exactKey.arg("ProUnit"))};
+}
+
+// A line's entry, found by the exact spelling; `line` names the line's row.
+QString saleKeyOf(const Dialect& d, const QString& line) {
+  auto same = [&](const char* column) {
+    return d.exactText.arg(QStringLiteral("k.") + column) + " = " +
+           d.exactText.arg(line + '.' + column);
+  };
+  return QString("(SELECT k.ID FROM tb_SaleItem k WHERE %1 AND %2 AND k.Price = %3.Price)")
+      .arg(same("Product"), same("ProUnit"), line);
+}
+
+// A line's header, by its receipt number (compared as the store compares it).
+QString mainIdOf(const QString& line) {
+  return QString(
+             "COALESCE((SELECT m.ID FROM tb_ReceiptMain m WHERE m.ReceiptNO = %1.ReceiptNO), 0)")
+      .arg(line);
+}
+
+// The triggers: a line stored or changed finds its header and its entry (a
+// new spelling gets its entry first); a header stored claims the lines of its
+// number, a header removed lets go of them, a header renumbered does both.
+// Whoever writes (the receipt store, an edit, a copy to the server, a bulk
+// load) the keys stay right.
+QStringList saleKeyTriggers(const Dialect& d) {
+  if (isServer(d)) {
+    // Lines get their keys before they are written. A new spelling another
+    // desk is storing at the same moment: the insert waits for that desk and
+    // then finds its entry.
+    const QString lineFunction =
+        QString(
+            "CREATE OR REPLACE FUNCTION vesmor_receiptdetail_keys() RETURNS trigger "
+            "LANGUAGE plpgsql AS $$\n"
+            "BEGIN\n"
+            "  NEW.MainID := %1;\n"
+            "  NEW.SaleKey := %2;\n"
+            "  IF NEW.SaleKey IS NULL THEN\n"
+            "    INSERT INTO tb_SaleItem (Product, ProUnit, Price) "
+            "VALUES (NEW.Product, NEW.ProUnit, NEW.Price) "
+            "ON CONFLICT DO NOTHING RETURNING ID INTO NEW.SaleKey;\n"
+            "    IF NEW.SaleKey IS NULL THEN\n"
+            "      NEW.SaleKey := %2;\n"
+            "    END IF;\n"
+            "  END IF;\n"
+            "  RETURN NEW;\n"
+            "END\n"
+            "$$")
+            .arg(mainIdOf("NEW"), saleKeyOf(d, "NEW"));
+    return {
+        lineFunction,
+        "CREATE OR REPLACE FUNCTION vesmor_receiptmain_keys() RETURNS trigger "
+        "LANGUAGE plpgsql AS $$\n"
+        "BEGIN\n"
+        "  IF TG_OP <> 'INSERT' THEN\n"
+        "    UPDATE tb_ReceiptDetail SET MainID = 0 WHERE MainID = OLD.ID;\n"
+        "  END IF;\n"
+        "  IF TG_OP <> 'DELETE' THEN\n"
+        "    UPDATE tb_ReceiptDetail SET MainID = NEW.ID WHERE ReceiptNO = NEW.ReceiptNO;\n"
+        "  END IF;\n"
+        "  RETURN NULL;\n"
+        "END\n"
+        "$$",
+        "CREATE TRIGGER tr_ReceiptDetail_Keys BEFORE INSERT OR UPDATE OF ReceiptNO, Product, "
+        "ProUnit, Price ON tb_ReceiptDetail FOR EACH ROW EXECUTE FUNCTION "
+        "vesmor_receiptdetail_keys()",
+        "CREATE TRIGGER tr_ReceiptMain_Keys AFTER INSERT OR DELETE OR UPDATE OF ID, ReceiptNO ON "
+        "tb_ReceiptMain FOR EACH ROW EXECUTE FUNCTION vesmor_receiptmain_keys()"};
+  }
+  // A trigger cannot change the row it fires for before it is written: the
+  // line is written and then given its keys.
+  const QString lineKeys =
+      "INSERT OR IGNORE INTO tb_SaleItem (Product, ProUnit, Price) "
+      "VALUES (new.Product, new.ProUnit, new.Price); "
+      "UPDATE tb_ReceiptDetail SET MainID = " +
+      mainIdOf("new") + ", SaleKey = " + saleKeyOf(d, "new") + " WHERE ID = new.ID; ";
+  return {
+      "CREATE TRIGGER tr_ReceiptDetail_KeysInsert AFTER INSERT ON tb_ReceiptDetail BEGIN " +
+          lineKeys + "END",
+      "CREATE TRIGGER tr_ReceiptDetail_KeysUpdate AFTER UPDATE OF ReceiptNO, Product, ProUnit, "
+      "Price ON tb_ReceiptDetail BEGIN " +
+          lineKeys + "END",
+      "CREATE TRIGGER tr_ReceiptMain_KeysInsert AFTER INSERT ON tb_ReceiptMain BEGIN "
+      "UPDATE tb_ReceiptDetail SET MainID = new.ID WHERE ReceiptNO = new.ReceiptNO; END",
+      "CREATE TRIGGER tr_ReceiptMain_KeysUpdate AFTER UPDATE OF ID, ReceiptNO ON tb_ReceiptMain "
+      "BEGIN UPDATE tb_ReceiptDetail SET MainID = 0 WHERE MainID = old.ID; "
+      "UPDATE tb_ReceiptDetail SET MainID = new.ID WHERE ReceiptNO = new.ReceiptNO; END",
+      "CREATE TRIGGER tr_ReceiptMain_KeysDelete AFTER DELETE ON tb_ReceiptMain BEGIN "
+      "UPDATE tb_ReceiptDetail SET MainID = 0 WHERE MainID = old.ID; END"};
+}
+
+// Those of an earlier attempt, before they are made again.
+QStringList dropSaleKeyTriggers(const Dialect& d) {
+  if (isServer(d))
+    return {"DROP TRIGGER IF EXISTS tr_ReceiptDetail_Keys ON tb_ReceiptDetail",
+            "DROP TRIGGER IF EXISTS tr_ReceiptMain_Keys ON tb_ReceiptMain"};
+  return {"DROP TRIGGER IF EXISTS tr_ReceiptDetail_KeysInsert",
+          "DROP TRIGGER IF EXISTS tr_ReceiptDetail_KeysUpdate",
+          "DROP TRIGGER IF EXISTS tr_ReceiptMain_KeysInsert",
+          "DROP TRIGGER IF EXISTS tr_ReceiptMain_KeysUpdate",
+          "DROP TRIGGER IF EXISTS tr_ReceiptMain_KeysDelete"};
+}
+
+// What HasSaleKeys counts: the two columns, the table, its key, the index and
+// the triggers.
+const char kSqliteSaleKeyCheck[] =
+    "SELECT (SELECT count(*) FROM pragma_table_info('tb_ReceiptDetail') "
+    "WHERE lower(name) IN ('mainid', 'salekey')) + "
+    "(SELECT count(*) FROM sqlite_master WHERE lower(name) IN ('tb_saleitem', 'ux_saleitem_key', "
+    "'ix_receiptdetail_main', 'tr_receiptdetail_keysinsert', 'tr_receiptdetail_keysupdate', "
+    "'tr_receiptmain_keysinsert', 'tr_receiptmain_keysupdate', 'tr_receiptmain_keysdelete'))";
+const int kSqliteSaleKeyCount = 10;
+const char kServerSaleKeyCheck[] =
+    "SELECT (SELECT count(*) FROM pg_catalog.pg_attribute a WHERE a.attrelid = "
+    "to_regclass('tb_receiptdetail') AND a.attname IN ('mainid', 'salekey') AND NOT "
+    "a.attisdropped) + "
+    "(SELECT count(*) FROM pg_catalog.pg_trigger t WHERE (t.tgrelid = "
+    "to_regclass('tb_receiptdetail') AND t.tgname = 'tr_receiptdetail_keys') OR (t.tgrelid = "
+    "to_regclass('tb_receiptmain') AND t.tgname = 'tr_receiptmain_keys')) + "
+    "(CASE WHEN to_regclass('tb_saleitem') IS NULL THEN 0 ELSE 1 END) + "
+    "(CASE WHEN to_regclass('ux_saleitem_key') IS NULL THEN 0 ELSE 1 END) + "
+    "(CASE WHEN to_regclass('ix_receiptdetail_main') IS NULL THEN 0 ELSE 1 END)";
+const int kServerSaleKeyCount = 7;
+
+// ---------------------------------------------------------------------------
+
 QStringList tableStatements(const Dialect& d) {
   const QString T = d.text;
   QStringList s;
@@ -75,8 +226,9 @@ QStringList tableStatements(const Dialect& d) {
   for (int i = 9; i >= 1; --i) money += QString(", Money%1 %2").arg(i).arg(T);
   s << QString(
            "CREATE TABLE tb_ReceiptDetail (ID %1, \"index\" INTEGER NOT NULL DEFAULT 0, "
-           "ReceiptNO %2, Product %2, ProUnit %2, Price %3, Num %3, SubTotal %3, Remark %2%4)")
-           .arg(d.autoKey, T, d.number, money);
+           "ReceiptNO %2, Product %2, ProUnit %2, Price %3, Num %3, SubTotal %3, Remark %2%4, "
+           "%5, %6)")
+           .arg(d.autoKey, T, d.number, money, kMainIdColumn, kSaleKeyColumn);
   // A student whose school, course, teacher or study time was deleted stays
   // in the view with an empty name there.
   s << "CREATE VIEW vb_Student AS SELECT s.ID AS aID, COALESCE(sc.Name, '') AS SchoolName, "
@@ -96,6 +248,7 @@ QStringList tableStatements(const Dialect& d) {
        "Price, Num, SubTotal)";
   s << "CREATE INDEX ix_User_UserName ON tb_User (UserName)";
   s << "CREATE INDEX ix_Setting_Item ON tb_Setting (Item)";
+  s << saleItemStatements(d) << kMainIndex << saleKeyTriggers(d);
   return s;
 }
 
@@ -185,7 +338,13 @@ bool LockServerSchema(QSqlDatabase& db, QString* error) {
 }
 
 bool PrepareServer(QSqlDatabase& db, QString* error) {
-  if (LooksLikeOurs(db)) return true;
+  // A database of an earlier version gets the sale keys now. Should that fail
+  // (a role that may not alter the tables), the desk still works: the sales
+  // statistics then group the texts of the lines.
+  if (LooksLikeOurs(db)) {
+    Upgrade(db);
+    return true;
+  }
   if (!db.transaction()) {
     if (error) *error = db.lastError().text();
     return false;
@@ -215,6 +374,70 @@ bool LooksLikeOurs(const QSqlDatabase& db) {
     if (!tables.contains(t, Qt::CaseInsensitive)) return false;
   }
   return true;
+}
+
+bool HasSaleKeys(const QSqlDatabase& db) {
+  const bool server = isServer(DialectFor(db.driverName()));
+  QSqlQuery q(db);
+  if (!q.exec(server ? kServerSaleKeyCheck : kSqliteSaleKeyCheck) || !q.next()) return false;
+  return q.value(0).toInt() == (server ? kServerSaleKeyCount : kSqliteSaleKeyCount);
+}
+
+namespace {
+
+bool addSaleKeys(QSqlDatabase& db, const Dialect& d, QString* error) {
+  QStringList s;
+  // The server would tell of every trigger it finds missing.
+  if (isServer(d)) s << QStringLiteral("SET LOCAL client_min_messages = warning");
+  s << dropSaleKeyTriggers(d);
+  const QSqlRecord lines = db.record(QStringLiteral("tb_ReceiptDetail"));
+  if (!lines.contains(QStringLiteral("MainID")))
+    s << QStringLiteral("ALTER TABLE tb_ReceiptDetail ADD COLUMN ") + kMainIdColumn;
+  if (!lines.contains(QStringLiteral("SaleKey")))
+    s << QStringLiteral("ALTER TABLE tb_ReceiptDetail ADD COLUMN ") + kSaleKeyColumn;
+  s << saleItemStatements(d);
+  // Every spelling the lines hold, then every line's keys.
+  s << (isServer(d)
+            ? QStringLiteral("INSERT INTO tb_SaleItem (Product, ProUnit, Price) SELECT DISTINCT "
+                             "Product::text, ProUnit::text, Price FROM tb_ReceiptDetail "
+                             "ON CONFLICT DO NOTHING")
+            : QStringLiteral("INSERT OR IGNORE INTO tb_SaleItem (Product, ProUnit, Price) "
+                             "SELECT Product, ProUnit, Price FROM tb_ReceiptDetail ORDER BY ID"));
+  s << QStringLiteral("UPDATE tb_ReceiptDetail SET MainID = %1, SaleKey = COALESCE(%2, 0)")
+           .arg(mainIdOf("tb_ReceiptDetail"), saleKeyOf(d, "tb_ReceiptDetail"));
+  s << kMainIndex << saleKeyTriggers(d);
+  for (const QString& sql : s)
+    if (!exec(db, sql, {}, error)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool Upgrade(QSqlDatabase& db, QString* error) {
+  if (HasSaleKeys(db)) return true;
+  if (!LooksLikeOurs(db)) {
+    if (error) *error = QStringLiteral("数据库中没有本系统的数据表");
+    return false;
+  }
+  const Dialect& d = DialectFor(db.driverName());
+  // The file: the write lock first, so a second program on it waits here and
+  // then finds the keys. The server: the schema lock does that.
+  const bool begun = isServer(d) ? db.transaction() : exec(db, "BEGIN IMMEDIATE", {}, error);
+  if (!begun) {
+    if (error && isServer(d)) *error = db.lastError().text();
+    return false;
+  }
+  bool ok = !isServer(d) || LockServerSchema(db, error);
+  if (ok && !HasSaleKeys(db)) ok = addSaleKeys(db, d, error);
+  if (ok) ok = isServer(d) ? db.commit() : exec(db, "COMMIT", {}, error);
+  if (!ok) {
+    if (error && isServer(d) && error->isEmpty()) *error = db.lastError().text();
+    if (isServer(d))
+      db.rollback();
+    else
+      exec(db, "ROLLBACK", {}, nullptr);
+  }
+  return ok;
 }
 
 }  // namespace Schema

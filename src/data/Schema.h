@@ -25,6 +25,20 @@ bool LockServerSchema(QSqlDatabase& db, QString* error = nullptr);
 // True when the database holds the system's tables.
 bool LooksLikeOurs(const QSqlDatabase& db);
 
+// The sale keys: every receipt line carries the ID of its header (MainID, 0
+// while it has none) and the ID of its item, unit and price in tb_SaleItem
+// (SaleKey; one entry per spelling, entries are never changed or removed).
+// Triggers keep both on every write, whoever writes, so the sales statistics
+// join and group on integers.
+// True when the database holds the keys, their index and their triggers.
+bool HasSaleKeys(const QSqlDatabase& db);
+// Brings a database made before the sale keys up to date: adds the columns,
+// the table, the index and the triggers and fills the keys, in one
+// transaction (on a server one desk does it, the others wait and find it
+// done). Quick and without changes when the database has them. Returns false
+// (with `error` set) when a statement fails; the database is then as it was.
+bool Upgrade(QSqlDatabase& db, QString* error = nullptr);
+
 // Default texts of the print settings row.
 QString DefaultReceiptTitle();
 QString DefaultRightRemark();

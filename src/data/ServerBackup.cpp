@@ -6,7 +6,6 @@
 #include <QStandardPaths>
 
 #include "ADOHelper.h"
-#include "Schema.h"
 #include "ServerConnection.h"
 
 namespace ServerBackup {
@@ -37,10 +36,9 @@ QString BackupServerDatabase(const QString& fileName) {
                    QStringLiteral("--username=") + s.user,
                    QStringLiteral("--no-password"),
                    QStringLiteral("--dbname=") + s.database};
-  // The server folds the names to lower case; the view and the key sequences
-  // belong to the tables' dump.
-  for (const QString& t : Schema::AllTables()) args << QStringLiteral("--table=") + t.toLower();
-  args << QStringLiteral("--table=vb_student") << QStringLiteral("--table=tb_*_id_seq");
+  // The whole database: the tables, the view, the key sequences, and the
+  // functions the triggers of the receipt tables call (a dump of single tables
+  // would hold the triggers without their functions and fail to restore).
   const QString part = fileName + QStringLiteral(".part");
   QFile::remove(part);
   args << QStringLiteral("--file=") + part;

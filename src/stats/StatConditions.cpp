@@ -1,6 +1,8 @@
 #include "StatConditions.h"
 
+#include "ADOHelper.h"
 #include "IniHelper.h"
+#include "Schema.h"
 
 namespace StatConditions {
 
@@ -8,6 +10,14 @@ namespace {
 const QString kMain = QStringLiteral("Main");
 const QString kDayStart = QStringLiteral(" 00:00:00");
 const QString kDayEnd = QStringLiteral(" 23:59:59");
+
+// A database made before the sale keys gets them on its first sales run; one
+// that cannot be brought up to date is counted on the texts of its lines.
+bool saleKeysReady() {
+  if (!ADOHelper::OpenConnection(3, QString())) return false;
+  QSqlDatabase db = ADOHelper::Database();
+  return Schema::Upgrade(db);
+}
 
 void addEquals(Clause& c, bool on, const QString& column, const QString& value) {
   if (!on) return;
@@ -91,6 +101,26 @@ Clause ReceiptStatQuery(const Values& values) {
 Clause SaleStatQuery(const Values& values) {
   const Clause where = BuildClause(values, QStringLiteral("m."));
   Clause q;
+  q.params = where.params;
+  if (saleKeysReady()) {
+    // The lines of the chosen receipts summed per spelling of item, unit and
+    // price on the integer keys, then the spellings that compare equal
+    // (letter case aside) summed into one row, as the lines' columns group.
+    q.text = QStringLiteral(
+                 "select k.Product as Product, k.ProUnit as ProUnit, k.Price as Price,\n"
+                 "sum(s.TotalNum) as TotalNum, sum(s.SubTotal) as SubTotal\n"
+                 "from (select d.SaleKey as SaleKey, sum(d.Num) as TotalNum, "
+                 "sum(d.SubTotal) as SubTotal\n"
+                 "from tb_ReceiptMain m, tb_ReceiptDetail d\n"
+                 "where m.ID = d.MainID") +
+             where.text +
+             QStringLiteral(
+                 "\ngroup by d.SaleKey) s, tb_SaleItem k\n"
+                 "where k.ID = s.SaleKey\n"
+                 "group by k.Product, k.ProUnit, k.Price\n"
+                 "order by k.Product, k.ProUnit, k.Price\n");
+    return q;
+  }
   q.text = QStringLiteral(
                "select d.Product as Product, d.ProUnit as ProUnit, d.Price as Price,\n"
                "sum(d.Num) as TotalNum, sum(d.SubTotal) as SubTotal\n"
@@ -100,7 +130,6 @@ Clause SaleStatQuery(const Values& values) {
            QStringLiteral(
                "\ngroup by d.Product, d.ProUnit, d.Price\n"
                "order by d.Product, d.ProUnit, d.Price\n");
-  q.params = where.params;
   return q;
 }
 

@@ -55,6 +55,9 @@ Clause BuildClause(const Values& values, const QString& prefix = QString());
 
 // One statement per window; written once for every engine the store runs on.
 Clause ReceiptStatQuery(const Values& values);
+// The sales statement groups on the sale keys of the lines (see Schema.h); a
+// database made before them is brought up to date first (on the connection in
+// use, opened when it is not).
 Clause SaleStatQuery(const Values& values);
 // The lines of one receipt, in the order they were entered.
 Clause ReceiptDetailQuery(const QString& receiptNO);
