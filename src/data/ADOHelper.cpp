@@ -70,6 +70,10 @@ bool openSqlite(QSqlDatabase& db) {
       db.close();
       return false;
     }
+  } else {
+    // A file written by an earlier version (or a restored backup) gets the
+    // statistics keys once; the statistics count on the texts without them.
+    Schema::Upgrade(db);
   }
   return true;
 }
@@ -118,6 +122,57 @@ QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantLis
   }
   if (!*ok) *error = errorText(q.lastError());
   return q;
+}
+
+// Statements that change rows, prepared once per connection: a receipt
+// writes the same line statement forty times, and SQLite compiles the
+// statement (with its triggers) at every prepare.
+QHash<QString, QHash<QString, QSqlQuery>>& statementCache() {
+  static QHash<QString, QHash<QString, QSqlQuery>> cache;
+  return cache;
+}
+constexpr int kMaxCachedStatements = 64;
+
+void forgetStatements() {
+  statementCache().clear();
+}
+
+// Runs a statement with values through the cache; the rows it changed, or -1
+// with `error` set.
+int execCached(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
+               QString* error) {
+  QHash<QString, QSqlQuery>& cache = statementCache()[db.connectionName()];
+  auto it = cache.find(sql);
+  if (it == cache.end()) {
+    if (cache.size() >= kMaxCachedStatements) cache.clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+      *error = errorText(q.lastError());
+      return -1;
+    }
+    it = cache.insert(sql, std::move(q));
+  }
+  QSqlQuery& q = *it;
+  for (int i = 0; i < params.size(); ++i) {
+    const QVariant& v = params[i];
+    // A null text (an empty cell) is stored as the empty string: text
+    // columns hold no nulls.
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+      q.bindValue(i, QString(QLatin1String("")));
+    else
+      q.bindValue(i, v);
+  }
+  const bool ok = q.exec();
+  const int n = ok ? q.numRowsAffected() : -1;
+  if (!ok) {
+    *error = errorText(q.lastError());
+    // A statement that failed is prepared afresh next time.
+    cache.erase(it);
+  } else {
+    q.finish();
+  }
+  return n;
 }
 
 // The SQLite handle under a connection of Qt's SQLite driver, else null.
@@ -199,10 +254,12 @@ bool OpenConnection(int timeoutSeconds, const QString& kindArg) {
         // The file may have been removed or replaced underneath us.
         if (QFileInfo::exists(AppPaths::databasePath())) return true;
         DataSet::CloseSqliteResults();
+        forgetStatements();
       } else {
         // A server may have gone away; a cheap round trip tells.
         QSqlQuery ping(db);
         if (ping.exec(QStringLiteral("SELECT 1"))) return true;
+        forgetStatements();
       }
       db.close();
     }
@@ -222,6 +279,7 @@ bool OpenConnection(int timeoutSeconds, const QString& kindArg) {
 
 void CloseAll() {
   DataSet::CloseSqliteResults();
+  forgetStatements();
   for (const QString& name : QSqlDatabase::connectionNames()) {
     if (!name.startsWith(QLatin1String("vesmor_"))) continue;
     {
@@ -333,7 +391,13 @@ int ExecSqlCount(const QString& sql, const QVariantList& params, const QString& 
   if (!OpenConnection(3, kind)) return -1;
   bool ok = false;
   QString error;
-  QSqlQuery q = prepared(Database(kind), sql, params, &ok, &error);
+  const QSqlDatabase db = Database(kind);
+  if (!params.isEmpty()) {
+    const int n = execCached(db, sql, params, &error);
+    if (n < 0) ShowErrorReport(QStringLiteral("ExecSql"), kDbError, error);
+    return n;
+  }
+  QSqlQuery q = prepared(db, sql, params, &ok, &error);
   if (!ok) {
     ShowErrorReport(QStringLiteral("ExecSql"), kDbError, error);
     return -1;

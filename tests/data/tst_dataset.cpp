@@ -18,6 +18,7 @@ class TestDataSet : public QObject {
   void failingStatementsReport();
   void openResultDoesNotKeepTheConnection();
   void writesWhileAResultIsOpen();
+  void repeatedStatementsKeepTheirValues();
 };
 
 void TestDataSet::valuesMatchTheDriver_data() {
@@ -133,6 +134,32 @@ void TestDataSet::writesWhileAResultIsOpen() {
   QCOMPARE(ADOHelper::GetStringList("select Name from tb_PayType where Name = ?", {"支票"}),
            QStringList{"支票"});
   VERIFY_NO_REPORTS(ui);
+}
+
+// A statement that changes rows is prepared once and run again with new
+// values: after a failure and after the connection closed it still runs right.
+void TestDataSet::repeatedStatementsKeepTheirValues() {
+  TempData data;
+  TestUi ui;
+  QTest::failOnWarning(QRegularExpression("still in use"));
+  const QString insert =
+      "insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, Remark) values(?, ?, ?)";
+  const QString day = "2026-01-01 10:00:00";
+  for (const char* no : {"R1", "O'Neil", "R3"})
+    QVERIFY(ADOHelper::InsertSql(insert, {no, day, no}));
+  ui.expectReports = true;
+  QVERIFY(!ADOHelper::InsertSql(insert, {"r1", day, "taken"}));  // numbers are unique
+  QCOMPARE(ui.count(UiHandler::Kind::ErrorReport), 1);
+  QVERIFY(ADOHelper::InsertSql(insert, {"R4", day, QString()}));
+  const QString rename = "update tb_ReceiptMain set Remark = ? where ReceiptNO = ?";
+  QVERIFY(ADOHelper::UpdateSql(rename, {"改", "R4"}));
+  QVERIFY(!ADOHelper::UpdateSql(rename, {"x", "R9"}));
+  ADOHelper::CloseAll();
+  QVERIFY(ADOHelper::InsertSql(insert, {"R5", day, "again"}));
+  QCOMPARE(
+      ADOHelper::GetStringList("select ReceiptNO || ':' || Remark from tb_ReceiptMain order by ID"),
+      (QStringList{"R1:R1", "O'Neil:O'Neil", "R3:R3", "R4:改", "R5:again"}));
+  QCOMPARE(ui.count(UiHandler::Kind::ErrorReport), 1);
 }
 
 QTEST_MAIN(TestDataSet)

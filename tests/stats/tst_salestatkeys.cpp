@@ -186,7 +186,7 @@ void TestSaleStatKeys::sameRowsAsTheTextGrouping() {
   QCOMPARE(run.rows.size(), expected.size());
   const QSet<QString> spellings = countedSpellings(values);
   for (int i = 0; i < expected.size(); ++i) {
-    QStringList got = run.rows[i].mid(1);  // without the row number
+    QStringList got = run.rows[i].toList().mid(1);  // without the row number
     const QString spelling = got[0] + '|' + got[1];
     // A group of several spellings shows one of them, as the text grouping does.
     QVERIFY2(spellings.contains(spelling), qPrintable(spelling));
@@ -210,7 +210,8 @@ void TestSaleStatKeys::editedReceiptShowsItsNewSpelling() {
   QVERIFY(replaceReceipt(
       receipt("SJ010", "2025-05-01 10:00:00", "现金", {{"Photoshop", "课时", 60, 3, 180}})));
   const StatRun::Result run = StatRun::RunSaleStat(Values{}, StatRun::Want::Rows);
-  QCOMPARE(run.rows, (QVector<QStringList>{{"1", "Photoshop", "课时", "3", "60.00", "180.00"}}));
+  QCOMPARE(run.rowTexts(),
+           (QVector<QStringList>{{"1", "Photoshop", "课时", "3", "60.00", "180.00"}}));
   QCOMPARE(textGroupingRows(Values{}),
            (QVector<QStringList>{shown("Photoshop", "课时", 3, 60, 180)}));
   VERIFY_NO_REPORTS(ui);
