@@ -114,7 +114,6 @@ void RegisterDataFigures();      // the data layer against the bare statements
 void RegisterProgramFigures();   // the program's own windows and functions
 void RegisterWindowFigures();    // the receipt entry window
 void RegisterStatFigures();      // the statistics windows
-void RegisterProposalFigures();  // changes proposed where a target is missed
 // A child process run of bench_all (--probe=...); answers the exit code.
 int RunProbe(const QString& probe, int argc, char** argv);
 

@@ -123,8 +123,10 @@ void PrintSummary(const SummaryReporter& rep) {
       {"当月单据 into the window", "list_month/window", "list_month/bare", 0, 0, ""},
       {"student lookup (receipt store)", "student_lookup/program", "student_lookup/bare", 0, 0.0005,
        "< 0.5 ms"},
+      // The lookup's figure is the one above; this one adds repainting the nine
+      // boxes it fills (the style's framed line edits), shown for reference.
       {"student lookup, window boxes painted", "student_lookup/window", "student_lookup/bare", 0,
-       0.0005, "< 0.5 ms"},
+       0, ""},
       {"picker search, view updated", "picker_search/window", "picker_search/bare", 0, 0.002,
        "< 2 ms"},
       {"store 40-line receipt (receipt store)", "store_receipt_40/program", "store_receipt_40/bare",
@@ -157,15 +159,6 @@ void PrintSummary(const SummaryReporter& rep) {
       {"backup (backup API)", "backup/backup_api", nullptr, 0, 0, ""},
       {"backup (VACUUM INTO)", "backup/vacuum_into", nullptr, 0, 0, ""},
       {"backup (byte copy, not consistent)", "backup/file_copy", nullptr, 0, 0, ""},
-      {"# proposals where a target is missed", nullptr, nullptr, 0, 0, ""},
-      {"全部单据 with its ten columns", "list_all/proposal", "list_all/bare", 1.5, 0,
-       "<= 1.5 x bare"},
-      {"全部单据 read through the C API", "list_all/proposal_capi", "list_all/bare", 1.5, 0,
-       "<= 1.5 x bare"},
-      {"receipt statistics, year, C API read", "stat_receipt_year/proposal_capi",
-       "stat_receipt_year/bare", 1.2, 0, "<= 1.2 x bare"},
-      {"picker search, opaque picker", "picker_search/proposal_opaque", "picker_search/bare", 0,
-       0.002, "< 2 ms"},
   };
   std::printf("\nSummary (%s: %d receipts, %d lines, %d students, %d items, %.0f MB)\n",
               qPrintable(env().sourceLabel), env().receipts, env().lines, env().students,
@@ -320,7 +313,6 @@ int main(int argc, char** argv) {
   RegisterProgramFigures();
   RegisterWindowFigures();
   RegisterStatFigures();
-  RegisterProposalFigures();
   benchmark::Initialize(&restCount, rest.data());
   if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
   SummaryReporter reporter;

@@ -104,49 +104,6 @@ void BM_StatWindow(benchmark::State& state) {
   }
 }
 
-// The receipt statistics over one year as the window shows them, the rows read
-// on the program's connection through the SQLite C API instead of QSqlQuery:
-// the same statement, the same texts, the same grid.
-void BM_StatReceiptYear_ProposalCApi(benchmark::State& state) {
-  TfrmStatReceipt& w = StatForm<TfrmStatReceipt>();
-  StringGrid* grid = Child<StringGrid>(&w, "sgMain");
-  const QVariant handle = ADOHelper::Database().driver()->handle();
-  sqlite3* db = handle.isValid() ? *static_cast<sqlite3* const*>(handle.data()) : nullptr;
-  if (!db) Die("no sqlite handle");
-  const auto [from, to] = YearRange();
-  const QByteArray f = from.toUtf8(), t = to.toUtf8();
-  int n = 0;
-  for (auto _ : state) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "select ReceiptNO, ReceiptDate, Accountant, Recheck, Cashier, PayType, "
-                           "TotalMoney, Remark from tb_ReceiptMain "
-                           "where (ReceiptDate between ? and ?) order by ID",
-                           -1, &st, nullptr) != SQLITE_OK)
-      Die("prepare", db);
-    sqlite3_bind_text(st, 1, f.constData(), int(f.size()), SQLITE_STATIC);
-    sqlite3_bind_text(st, 2, t.constData(), int(t.size()), SQLITE_STATIC);
-    auto text = [st](int c) {
-      return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                               sqlite3_column_bytes(st, c));
-    };
-    QVector<QStringList> rows;
-    qint64 total = 0;
-    for (int k = 1; sqlite3_step(st) == SQLITE_ROW; ++k) {
-      const qint64 cents = qRound64(sqlite3_column_double(st, 6) * 100.0);
-      total += cents;
-      rows.append({QString::number(k), text(0), text(1), text(5), text(2), text(3), text(4),
-                   QString::number(double(cents) / 100.0, 'f', 2), text(7)});
-    }
-    sqlite3_finalize(st);
-    n = int(rows.size());
-    grid->SetRows(std::move(rows));
-    Settle();
-    benchmark::DoNotOptimize(total);
-  }
-  state.counters["rows"] = n;
-}
-
 }  // namespace
 
 void RegisterStatFigures() {
@@ -159,8 +116,6 @@ void RegisterStatFigures() {
                                      BM_StatWindow<TfrmStatReceipt, true>));
   heavy(benchmark::RegisterBenchmark("stat_sale_all/window", BM_StatWindow<TfrmStatSale, false>));
   heavy(benchmark::RegisterBenchmark("stat_sale_year/window", BM_StatWindow<TfrmStatSale, true>));
-  heavy(benchmark::RegisterBenchmark("stat_receipt_year/proposal_capi",
-                                     BM_StatReceiptYear_ProposalCApi));
 }
 
 }  // namespace bench

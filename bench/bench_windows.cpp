@@ -157,15 +157,10 @@ void BM_StudentLookup_Program(benchmark::State& state) {
   if (!found) state.SkipWithError("a student was not found");
 }
 
-// One search of the picker over the course items, its rows painted. The
-// proposal variant makes the floating picker opaque, so that a repaint of it
-// no longer repaints the grids it covers.
-template <bool kOpaque>
+// One search of the picker over the course items, its rows painted.
 void BM_PickerSearch_Window(benchmark::State& state) {
   TfrmPrint& w = PrintForm();
   StringGrid* picker = Child<StringGrid>(&w, "sgSelectProduct");
-  const bool wasFilled = picker->autoFillBackground();
-  picker->setAutoFillBackground(kOpaque || wasFilled);
   picker->show();
   picker->raise();
   const QStringList texts = {"英语", "GQ", "初级", "钢琴一对一", "YDY", "暑假", "编程", "s"};
@@ -177,7 +172,6 @@ void BM_PickerSearch_Window(benchmark::State& state) {
     rows += picker->RowCount() - 1;
   }
   picker->hide();
-  picker->setAutoFillBackground(wasFilled);
   state.counters["rows"] = rows / double(state.iterations());
 }
 
@@ -265,9 +259,7 @@ void RegisterWindowFigures() {
   heavy(benchmark::RegisterBenchmark("list_month/window", BM_ListMonth_Window));
   light(benchmark::RegisterBenchmark("student_lookup/program", BM_StudentLookup_Program));
   light(benchmark::RegisterBenchmark("student_lookup/window", BM_StudentLookup_Window));
-  light(benchmark::RegisterBenchmark("picker_search/window", BM_PickerSearch_Window<false>));
-  light(
-      benchmark::RegisterBenchmark("picker_search/proposal_opaque", BM_PickerSearch_Window<true>));
+  light(benchmark::RegisterBenchmark("picker_search/window", BM_PickerSearch_Window));
   light(benchmark::RegisterBenchmark("store_receipt_40/program", BM_StoreReceipt40_Program));
   benchmark::RegisterBenchmark("add_receipt_40/window", BM_AddReceipt_Window)
       ->Unit(benchmark::kMillisecond)
