@@ -661,12 +661,18 @@ int TfrmPrint::BindReceiptList() {
   QVector<QStringList> rows = listReader_->Read(kFirstListRows);
   listCount_ = int(rows.size());
   ui->sgList->SetRows(std::move(rows));
-  if (listReader_->AtEnd()) {
-    listReader_.reset();
-  } else {
+  if (!listReader_->AtEnd()) {
     listCount_ = std::max(listCount_, ReceiptStore::ReceiptListCount(filter, now));
-    listTimer_->start();
+    // A list of a few thousand rows reads as quickly as it paints: at once.
+    if (listCount_ <= kListStepRows) {
+      ui->sgList->AppendRows(listReader_->Read(std::numeric_limits<int>::max()));
+      listCount_ = ui->sgList->RowCount() - 1;
+    } else {
+      listTimer_->start();
+      return listCount_;
+    }
   }
+  listReader_.reset();
   return listCount_;
 }
 

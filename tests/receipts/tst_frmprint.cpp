@@ -619,6 +619,9 @@ void TestFrmPrint::deleteOneAndAll() {
   VERIFY_NO_REPORTS(f.ui);
 }
 
+// More receipts than the list reads at once or in one step.
+constexpr int kLongList = 5300;
+
 // Receipts R0001 .. R<n>, one minute apart from 2016-01-01 08:00, newest last.
 static void addManyReceipts(int n) {
   ADOHelper::Transaction tx;
@@ -645,23 +648,24 @@ static QStringList runningNumbers(int n) {
 
 void TestFrmPrint::longListShowsFirstRowsThenTheRest() {
   PrintFixture f;
-  addManyReceipts(650);
+  addManyReceipts(kLongList);
   f.open();
   StringGrid* list = f.grid("sgList");
   QTRY_VERIFY(!f.form->ReceiptListLoading());
   // Bound again: the first rows at once, the count of all of them.
-  QCOMPARE(f.form->BindReceiptList(), 650);
+  QCOMPARE(f.form->BindReceiptList(), kLongList);
   QVERIFY(f.form->ReceiptListLoading());
-  QVERIFY(list->RowCount() - 1 < 650);
-  QCOMPARE(list->Col(1), receiptNumbers(650, 650 - (list->RowCount() - 1) + 1));
+  QVERIFY(list->RowCount() - 1 < kLongList);
+  QCOMPARE(list->Col(1), receiptNumbers(kLongList, kLongList - (list->RowCount() - 1) + 1));
   // The rest arrives between events, numbered on.
   QTRY_VERIFY(!f.form->ReceiptListLoading());
-  QCOMPARE(list->RowCount() - 1, 650);
-  QCOMPARE(list->Col(1), receiptNumbers(650, 1));
-  QCOMPARE(list->Col(0), runningNumbers(650));
-  QCOMPARE(list->RowTexts(650).mid(1, 6),
+  QCOMPARE(list->RowCount() - 1, kLongList);
+  QCOMPARE(list->Col(1), receiptNumbers(kLongList, 1));
+  QCOMPARE(list->Col(0), runningNumbers(kLongList));
+  QCOMPARE(list->RowTexts(kLongList).mid(1, 6),
            QStringList({"R0001", "2016-01-01 08:01:00", "100.00", "S2", "李四", "现金"}));
-  QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 650"));
+  QCOMPARE(f.child<QGroupBox>("gbList")->title(),
+           QStringLiteral("【收据列表】 总数: %1").arg(kLongList));
   // Another range while the list still loads: only that range's rows.
   f.form->BindReceiptList();
   f.child<QComboBox>("cbListFilter")->setCurrentIndex(1);  // 当天单据
@@ -674,7 +678,7 @@ void TestFrmPrint::longListShowsFirstRowsThenTheRest() {
 
 void TestFrmPrint::longListSortAndDeleteAllTakeEveryRow() {
   PrintFixture f;
-  addManyReceipts(650);
+  addManyReceipts(kLongList);
   f.open();
   StringGrid* list = f.grid("sgList");
   // A title click while the list loads sorts the whole list.
@@ -683,8 +687,8 @@ void TestFrmPrint::longListSortAndDeleteAllTakeEveryRow() {
   emit list->horizontalHeader()->sectionClicked(1);
   QVERIFY(!f.form->ReceiptListLoading());
   QCOMPARE(list->SortColumn(), 1);
-  QCOMPARE(list->Col(1), receiptNumbers(1, 650));
-  QCOMPARE(list->Col(0), runningNumbers(650));
+  QCOMPARE(list->Col(1), receiptNumbers(1, kLongList));
+  QCOMPARE(list->Col(0), runningNumbers(kLongList));
   // Deleting all while the list loads deletes every receipt of the range.
   f.form->BindReceiptList();
   QVERIFY(f.form->ReceiptListLoading());
@@ -699,7 +703,7 @@ void TestFrmPrint::longListSortAndDeleteAllTakeEveryRow() {
 
 void TestFrmPrint::addedReceiptGoesOnTop() {
   PrintFixture f;
-  addManyReceipts(650);
+  addManyReceipts(kLongList);
   f.open();
   StringGrid* list = f.grid("sgList");
   auto addOne = [&f](const QDate& day) {
@@ -713,18 +717,20 @@ void TestFrmPrint::addedReceiptGoesOnTop() {
   f.form->BindReceiptList();
   addOne(QDate(2016, 2, 15));
   QTRY_VERIFY(!f.form->ReceiptListLoading());
-  QCOMPARE(list->RowCount() - 1, 651);
+  QCOMPARE(list->RowCount() - 1, kLongList + 1);
   QCOMPARE(list->RowTexts(1).mid(0, 3), QStringList({"1", "0000001", "2016-02-15 10:30:00"}));
-  QCOMPARE(list->Col(1).mid(1), receiptNumbers(650, 1));
-  QCOMPARE(list->Col(0), runningNumbers(651));
-  QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 651"));
+  QCOMPARE(list->Col(1).mid(1), receiptNumbers(kLongList, 1));
+  QCOMPARE(list->Col(0), runningNumbers(kLongList + 1));
+  QCOMPARE(f.child<QGroupBox>("gbList")->title(),
+           QStringLiteral("【收据列表】 总数: %1").arg(kLongList + 1));
   // The selected row stays on its receipt when one is added above it.
   list->SetCurrentCell(1, 5);
   const QString selected = list->Cell(1, 5);
   addOne(QDate(2016, 2, 15));
   QCOMPARE(list->Cell(1, list->Row()), selected);
   QCOMPARE(list->Cell(1, 1), QString("0000002"));
-  QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 652"));
+  QCOMPARE(f.child<QGroupBox>("gbList")->title(),
+           QStringLiteral("【收据列表】 总数: %1").arg(kLongList + 2));
   // A receipt outside the range shown does not join the list.
   f.child<QComboBox>("cbListFilter")->setCurrentIndex(2);  // 当月单据
   QCOMPARE(list->Col(1), QStringList({"0000002", "0000001"}));
