@@ -45,9 +45,15 @@ int main(int argc, char** argv) {
     return failures == 0 ? 0 : 1;
   }
 
-  TfrmMain frmMain;
-  // Shown from inside the event loop, so that leaving the login window with
-  // its exit picture ends the program.
-  QTimer::singleShot(0, &frmMain, [&frmMain] { ShowMaximizedOnDesktop(&frmMain); });
-  return app.exec();
+  int rc = 0;
+  {
+    TfrmMain frmMain;
+    // Shown from inside the event loop, so that leaving the login window with
+    // its exit picture ends the program.
+    QTimer::singleShot(0, &frmMain, [&frmMain] { ShowMaximizedOnDesktop(&frmMain); });
+    rc = app.exec();
+  }
+  // The windows and their results are gone; the connections close cleanly.
+  ADOHelper::CloseAll();
+  return rc;
 }
