@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <atomic>
 
+#include "../data/OldSchema.h"
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "IniHelper.h"
@@ -34,6 +35,7 @@ class TestPgServer : public QObject {
   void backupArchiveRestores();
   void backupFailures();
   void copyToServerRoundTrip();
+  void copyFromFileWithoutSaleKeys();
   void copyToServerRefusals();
   void encryptPassword_data();
   void encryptPassword();
@@ -427,6 +429,46 @@ void TestPgServer::copyToServerRoundTrip() {
   QVERIFY(MyHelper::InsertName("tb_School", "新校"));
   QCOMPARE(ADOHelper::GetStringList("select ID from tb_School order by ID"),
            (QStringList{"2", "3"}));
+  VERIFY_NO_REPORTS(ui);
+}
+
+// A data file from before the statistics keys: on the server every line
+// finds its header and one key per item, unit and price.
+void TestPgServer::copyFromFileWithoutSaleKeys() {
+  TempData data;
+  TestUi ui;
+  QVERIFY(ADOHelper::InsertSql(
+      "insert into tb_Student(SchoolID, Sex, StudentCardNo, StudentName) values(0, ?, ?, ?)",
+      {"男", "S001", "张三"}));
+  for (const char* no : {"A1", "A2"})
+    QVERIFY(
+        ADOHelper::InsertSql("insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, CardNo, "
+                             "TotalMoney) values(?, ?, ?, ?)",
+                             {no, "2026-03-04 05:06:07", "S001", "100"}));
+  const QString line =
+      "insert into tb_ReceiptDetail(\"index\", ReceiptNO, Product, ProUnit, Price, Num, SubTotal) "
+      "values(?, ?, ?, ?, ?, ?, ?)";
+  QVERIFY(ADOHelper::InsertSql(line, {1, "A1", "钢琴", "课时", 150.25, 1, 150.25}));
+  QVERIFY(ADOHelper::InsertSql(line, {2, "A1", "书法", "课时", 80, 2, 160}));
+  QVERIFY(ADOHelper::InsertSql(line, {1, "A2", "钢琴", "课时", 150.25, 3, 450.75}));
+  QVERIFY(makeOldSchema(false));
+  ADOHelper::CloseAll();
+
+  ServerDatabase db(PgServer::shared());
+  QVERIFY2(db.ok(), qPrintable(db.error));
+  UseServer(PgServer::shared(), db.name());
+  QString outText, errText;
+  QTextStream out(&outText), err(&errText);
+  QCOMPARE(ServerTools::CopyToServer(out, err), 0);
+  QVERIFY2(errText.isEmpty(), qPrintable(errText));
+  QCOMPARE(
+      ADOHelper::GetStringList("select m.ReceiptNO || ':' || d.Product from tb_ReceiptDetail d "
+                               "join tb_ReceiptMain m on m.ID = d.MainID order by d.ID"),
+      (QStringList{"A1:钢琴", "A1:书法", "A2:钢琴"}));
+  QCOMPARE(ADOHelper::GetStringList(
+               "select k.Product || ':' || count(*) from tb_ReceiptDetail d "
+               "join tb_SaleItem k on k.ID = d.SaleKey group by k.Product order by k.Product"),
+           (QStringList{"书法:1", "钢琴:2"}));
   VERIFY_NO_REPORTS(ui);
 }
 
