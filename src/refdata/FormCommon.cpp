@@ -5,7 +5,10 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
+
+#include "HintLine.h"
 
 namespace FormCommon {
 
@@ -58,6 +61,22 @@ void SetPixelFont(QWidget* form, int pixels) {
   QFont f = form->font();
   f.setPixelSize(pixels);
   form->setFont(f);
+}
+
+void SetEditButtons(QWidget* form, QPushButton* add, QPushButton* update, QPushButton* remove,
+                    QPushButton* clean) {
+  SetButtonPicture(add, 1);
+  SetButtonPicture(update, 2);
+  SetButtonPicture(remove, 3);
+  SetButtonPicture(clean, 4);
+  SetDefaultButton(form, add);
+}
+
+HintLine* MakeHintLine(QWidget* form, QLabel* label, QTimer** timer) {
+  *timer = new QTimer(form);
+  (*timer)->setObjectName(QStringLiteral("tmrAutoHideMsg"));
+  (*timer)->setInterval(1000);
+  return new HintLine(label, *timer, form);
 }
 
 }  // namespace FormCommon

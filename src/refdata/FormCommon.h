@@ -1,7 +1,10 @@
 #pragma once
 #include <QIcon>
 
+class HintLine;
+class QLabel;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QWidget;
 
@@ -17,6 +20,13 @@ void SetRefreshPicture(QToolButton* picture);
 // The window's default button: Enter or Return anywhere in the window clicks
 // the focused button, or else `button` when it is enabled.
 void SetDefaultButton(QWidget* form, QPushButton* button);
+// The four edit buttons of a reference-data window with their pictures
+// (增加, 修改, 删除, 清空); 增加 is the default button.
+void SetEditButtons(QWidget* form, QPushButton* add, QPushButton* update, QPushButton* remove,
+                    QPushButton* clean);
+// The hint line on `label` with its one-second countdown timer
+// ("tmrAutoHideMsg", owned by `form`), which `*timer` receives.
+HintLine* MakeHintLine(QWidget* form, QLabel* label, QTimer** timer);
 // The window font: the application's family at `pixels` pixels.
 void SetPixelFont(QWidget* form, int pixels);
 }  // namespace FormCommon

@@ -17,16 +17,9 @@ TfrmBaseForm::TfrmBaseForm(const NameListKind& kind, QWidget* parent)
   setObjectName(kind_.className.mid(1));  // frmSchool, frmPayType …
   setWindowTitle(kind_.caption);
   FormCommon::SetPixelFont(this, 13);
-  FormCommon::SetButtonPicture(ui->btnAdd, 1);
-  FormCommon::SetButtonPicture(ui->btnUpdate, 2);
-  FormCommon::SetButtonPicture(ui->btnDelete, 3);
-  FormCommon::SetButtonPicture(ui->btnClean, 4);
-  FormCommon::SetDefaultButton(this, ui->btnAdd);
+  FormCommon::SetEditButtons(this, ui->btnAdd, ui->btnUpdate, ui->btnDelete, ui->btnClean);
 
-  tmrAutoHideMsg = new QTimer(this);
-  tmrAutoHideMsg->setObjectName(QStringLiteral("tmrAutoHideMsg"));
-  tmrAutoHideMsg->setInterval(1000);
-  hint_ = new HintLine(ui->lblMsg, tmrAutoHideMsg, this);
+  hint_ = FormCommon::MakeHintLine(this, ui->lblMsg, &tmrAutoHideMsg);
 
   connect(ui->btnAdd, &QPushButton::clicked, this, &TfrmBaseForm::btnAddClick);
   connect(ui->btnUpdate, &QPushButton::clicked, this, &TfrmBaseForm::btnUpdateClick);

@@ -16,21 +16,14 @@ TfrmProduct::TfrmProduct(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPr
   setObjectName(QStringLiteral("frmProduct"));
   setWindowTitle(QStringLiteral("课程项目"));
   FormCommon::SetPixelFont(this, 13);
-  FormCommon::SetButtonPicture(ui->btnAdd, 1);
-  FormCommon::SetButtonPicture(ui->btnUpdate, 2);
-  FormCommon::SetButtonPicture(ui->btnDelete, 3);
-  FormCommon::SetButtonPicture(ui->btnClean, 4);
-  FormCommon::SetDefaultButton(this, ui->btnAdd);
+  FormCommon::SetEditButtons(this, ui->btnAdd, ui->btnUpdate, ui->btnDelete, ui->btnClean);
   FormCommon::SetRefreshPicture(ui->imgRefreshUnit);
   FormCommon::SetRefreshPicture(ui->imgRefreshRemark);
   ui->cbUnit->setCurrentIndex(-1);
   ui->cbRemark->setCurrentIndex(-1);
   ui->edtPrice->installEventFilter(this);
 
-  tmrAutoHideMsg = new QTimer(this);
-  tmrAutoHideMsg->setObjectName(QStringLiteral("tmrAutoHideMsg"));
-  tmrAutoHideMsg->setInterval(1000);
-  hint_ = new HintLine(ui->lblMsg, tmrAutoHideMsg, this);
+  hint_ = FormCommon::MakeHintLine(this, ui->lblMsg, &tmrAutoHideMsg);
 
   connect(ui->btnAdd, &QPushButton::clicked, this, &TfrmProduct::btnAddClick);
   connect(ui->btnUpdate, &QPushButton::clicked, this, &TfrmProduct::btnUpdateClick);

@@ -16,12 +16,8 @@ TfrmStudent::TfrmStudent(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmSt
   setObjectName(QStringLiteral("frmStudent"));
   setWindowTitle(QStringLiteral("学生档案"));
   FormCommon::SetPixelFont(this, 13);
-  FormCommon::SetButtonPicture(ui->btnAdd, 1);
-  FormCommon::SetButtonPicture(ui->btnUpdate, 2);
-  FormCommon::SetButtonPicture(ui->btnDelete, 3);
-  FormCommon::SetButtonPicture(ui->btnClean, 4);
+  FormCommon::SetEditButtons(this, ui->btnAdd, ui->btnUpdate, ui->btnDelete, ui->btnClean);
   FormCommon::SetButtonPicture(ui->btnRefreshStudent, 5);
-  FormCommon::SetDefaultButton(this, ui->btnAdd);
   ui->sGroupBox1->setVisible(false);
 
   pairs_ = {
@@ -44,10 +40,7 @@ TfrmStudent::TfrmStudent(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmSt
        {ui->imgRefreshSchool, ui->imgRefreshMajor, ui->imgRefreshStuType, ui->imgRefreshStudyTime})
     FormCommon::SetRefreshPicture(img);
 
-  tmrAutoHideMsg = new QTimer(this);
-  tmrAutoHideMsg->setObjectName(QStringLiteral("tmrAutoHideMsg"));
-  tmrAutoHideMsg->setInterval(1000);
-  hint_ = new HintLine(ui->lblMsg, tmrAutoHideMsg, this);
+  hint_ = FormCommon::MakeHintLine(this, ui->lblMsg, &tmrAutoHideMsg);
 
   connect(ui->btnAdd, &QPushButton::clicked, this, &TfrmStudent::btnAddClick);
   connect(ui->btnUpdate, &QPushButton::clicked, this, &TfrmStudent::btnUpdateClick);

@@ -17,21 +17,14 @@ TfrmUser::TfrmUser(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmUser) {
   setObjectName(QStringLiteral("frmUser"));
   setWindowTitle(QStringLiteral("登录用户"));
   FormCommon::SetPixelFont(this, 13);
-  FormCommon::SetButtonPicture(ui->btnAdd, 1);
-  FormCommon::SetButtonPicture(ui->btnUpdate, 2);
-  FormCommon::SetButtonPicture(ui->btnDelete, 3);
-  FormCommon::SetButtonPicture(ui->btnClean, 4);
-  FormCommon::SetDefaultButton(this, ui->btnAdd);
+  FormCommon::SetEditButtons(this, ui->btnAdd, ui->btnUpdate, ui->btnDelete, ui->btnClean);
   ui->lbl6->setText(QStringLiteral(
       "用户帐号管理提示:\r\n\r\n1、admin\r\n      admin "
       "是最高级管理员，可以管理包括自己在内的所有用户帐号\r\n\r\n2、普通管理员\r\n       除 admin "
       "之外的管理员，可以管理包括自己在内、admin除外的用户帐号\r\n\r\n3、普通用户\r\n      "
       "只能修改自己的用户帐号\r\n\r\n4、未登录状态\r\n      不能修改任何用户帐号"));
 
-  tmrAutoHideMsg = new QTimer(this);
-  tmrAutoHideMsg->setObjectName(QStringLiteral("tmrAutoHideMsg"));
-  tmrAutoHideMsg->setInterval(1000);
-  hint_ = new HintLine(ui->lblMsg, tmrAutoHideMsg, this);
+  hint_ = FormCommon::MakeHintLine(this, ui->lblMsg, &tmrAutoHideMsg);
 
   connect(ui->btnAdd, &QPushButton::clicked, this, &TfrmUser::btnAddClick);
   connect(ui->btnUpdate, &QPushButton::clicked, this, &TfrmUser::btnUpdateClick);
