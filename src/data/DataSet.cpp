@@ -52,30 +52,27 @@ QString sqliteText(sqlite3_stmt* st, int i) {
   return QString::fromUtf8(text, sqlite3_column_bytes(st, i));
 }
 
-// A row's values with the types Qt's driver gives them.
+// A column's value with the type Qt's driver gives it.
+QVariant columnValue(sqlite3_stmt* st, int i) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+      return qlonglong(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(st, i);
+    case SQLITE_NULL:
+      return QVariant();
+    case SQLITE_BLOB:
+      return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                        sqlite3_column_bytes(st, i));
+    default:
+      return sqliteText(st, i);
+  }
+}
+
 void readRow(sqlite3_stmt* st, QVector<QVariant>* row) {
   const int n = sqlite3_column_count(st);
   row->resize(n);
-  for (int i = 0; i < n; ++i) {
-    QVariant& v = (*row)[i];
-    switch (sqlite3_column_type(st, i)) {
-      case SQLITE_INTEGER:
-        v = qlonglong(sqlite3_column_int64(st, i));
-        break;
-      case SQLITE_FLOAT:
-        v = sqlite3_column_double(st, i);
-        break;
-      case SQLITE_NULL:
-        v = QVariant();
-        break;
-      case SQLITE_BLOB:
-        v = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
-                       sqlite3_column_bytes(st, i));
-        break;
-      default:
-        v = sqliteText(st, i);
-    }
-  }
+  for (int i = 0; i < n; ++i) (*row)[i] = columnValue(st, i);
 }
 
 }  // namespace
@@ -248,19 +245,7 @@ QVariant DataSet::Value(int column) const {
   if (Eof()) return QVariant();
   if (live_) {
     if (column < 0 || column >= fieldNames_.size()) return QVariant();
-    switch (sqlite3_column_type(stmt_, column)) {
-      case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(stmt_, column));
-      case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt_, column);
-      case SQLITE_NULL:
-        return QVariant();
-      case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, column)),
-                          sqlite3_column_bytes(stmt_, column));
-      default:
-        return sqliteText(stmt_, column);
-    }
+    return columnValue(stmt_, column);
   }
   if (column < 0 || column >= current_.size()) return QVariant();
   return current_[column];

@@ -100,7 +100,7 @@ class TestSaleKeys : public QObject {
   void writesKeepThem();
   void spellingsAreEntriesOfTheirOwn();
   void upgradeFillsAnOldDatabase();
-  void upgradeOfAServerDatabaseOnOpening();
+  void upgradeOnOpening();
 };
 
 void TestSaleKeys::newDatabaseHasThem() {
@@ -219,12 +219,13 @@ void TestSaleKeys::upgradeFillsAnOldDatabase() {
   VERIFY_NO_REPORTS(ui);
 }
 
-void TestSaleKeys::upgradeOfAServerDatabaseOnOpening() {
+// The file or server database of an earlier version gets its keys when the
+// program opens it.
+void TestSaleKeys::upgradeOnOpening() {
   TempData data;
-  if (!data.onServer())
-    QSKIP("the file is brought up to date by its first sales statistics (tests/stats)");
   TestUi ui;
-  QVERIFY(makeOldSchema(true));
+  QVERIFY(makeOldSchema(data.onServer()));
+  QVERIFY(!Schema::HasSaleKeys(ADOHelper::Database()));
   QVERIFY(run({header("A1"), line("A1", "Excel", "课时", 80), line("A1", "excel", "课时", 80)}));
   ADOHelper::CloseAll();
   QVERIFY(ADOHelper::OpenConnection(3, QString()));

@@ -277,12 +277,7 @@ class PgsqlDesks : public DeskTests {
 };
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  SqliteDesks sqlite;
-  PgsqlDesks pgsql;
-  int rc = QTest::qExec(&sqlite, argc, argv);
-  rc |= QTest::qExec(&pgsql, argc, argv);
-  return rc;
+  return RunOnBothEngines<SqliteDesks, PgsqlDesks>(argc, argv);
 }
 
 #include "tst_desks.moc"

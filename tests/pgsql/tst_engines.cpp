@@ -398,12 +398,7 @@ class PgsqlEngine : public EngineTests {
 };
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  SqliteEngine sqlite;
-  PgsqlEngine pgsql;
-  int rc = QTest::qExec(&sqlite, argc, argv);
-  rc |= QTest::qExec(&pgsql, argc, argv);
-  return rc;
+  return RunOnBothEngines<SqliteEngine, PgsqlEngine>(argc, argv);
 }
 
 #include "tst_engines.moc"

@@ -1,5 +1,7 @@
 #pragma once
+#include <QApplication>
 #include <QString>
+#include <QTest>
 #include <memory>
 
 #include "TestSupport.h"
@@ -58,6 +60,18 @@ void UseServer(const PgServer& server, const QString& database);
 // Either engine for the same test body: the SQLite file of a temporary data
 // folder, or a fresh database on the test server.
 enum class Engine { Sqlite, Pgsql };
+// Runs one set of tests on the SQLite file, then on the server; the two
+// classes (one per engine) give the runs their names.
+template <class OnSqlite, class OnPgsql>
+int RunOnBothEngines(int argc, char** argv) {
+  QApplication app(argc, argv);
+  OnSqlite sqlite;
+  OnPgsql pgsql;
+  int rc = QTest::qExec(&sqlite, argc, argv);
+  rc |= QTest::qExec(&pgsql, argc, argv);
+  return rc;
+}
+
 class EngineData {
  public:
   explicit EngineData(Engine engine);  // the SQLite file whatever the environment says
