@@ -1,5 +1,6 @@
 # vesmor_add_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2)
-# One Qt Test executable, run headless by ctest with a temporary HOME.
+# One Qt Test executable, run headless by ctest with a temporary HOME. A test
+# that cannot run here (no server outside CI) exits with 77: a skip in ctest.
 function(vesmor_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -7,6 +8,7 @@ function(vesmor_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false"
+    SKIP_RETURN_CODE 77
     TIMEOUT 600)
 endfunction()
 

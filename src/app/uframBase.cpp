@@ -12,9 +12,7 @@ TframBase::TframBase(QWidget* parent) : QWidget(parent), ui(new Ui::TframBase) {
   SetupNavTree(ui->sTreeView1, [this] { sTreeView1Click(); });
 }
 
-TframBase::~TframBase() {
-  delete ui;
-}
+TframBase::~TframBase() {}
 
 void TframBase::sTreeView1Click() {
   // Entry text and the window it opens.

@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <memory>
 
 namespace Ui {
 class TframBase;
@@ -13,5 +14,5 @@ class TframBase : public QWidget {
   void sTreeView1Click();
 
  private:
-  Ui::TframBase* ui;
+  std::unique_ptr<Ui::TframBase> ui;
 };

@@ -10,9 +10,7 @@ TframDatabase::TframDatabase(QWidget* parent) : QWidget(parent), ui(new Ui::Tfra
   SetupNavTree(ui->sTreeView1, [this] { sTreeView1Click(); });
 }
 
-TframDatabase::~TframDatabase() {
-  delete ui;
-}
+TframDatabase::~TframDatabase() {}
 
 void TframDatabase::sTreeView1Click() {
   const QString text = SelectedEntryText(ui->sTreeView1);

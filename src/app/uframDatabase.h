@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <memory>
 
 namespace Ui {
 class TframDatabase;
@@ -13,5 +14,5 @@ class TframDatabase : public QWidget {
   void sTreeView1Click();
 
  private:
-  Ui::TframDatabase* ui;
+  std::unique_ptr<Ui::TframDatabase> ui;
 };

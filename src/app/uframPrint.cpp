@@ -10,9 +10,7 @@ TframPrint::TframPrint(QWidget* parent) : QWidget(parent), ui(new Ui::TframPrint
   SetupNavTree(ui->sTreeView1, [this] { sTreeView1Click(); });
 }
 
-TframPrint::~TframPrint() {
-  delete ui;
-}
+TframPrint::~TframPrint() {}
 
 void TframPrint::sTreeView1Click() {
   const QString text = SelectedEntryText(ui->sTreeView1);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <memory>
 
 namespace Ui {
 class TframPrint;
@@ -13,5 +14,5 @@ class TframPrint : public QWidget {
   void sTreeView1Click();
 
  private:
-  Ui::TframPrint* ui;
+  std::unique_ptr<Ui::TframPrint> ui;
 };

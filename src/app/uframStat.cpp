@@ -10,9 +10,7 @@ TframStat::TframStat(QWidget* parent) : QWidget(parent), ui(new Ui::TframStat) {
   SetupNavTree(ui->sTreeView1, [this] { sTreeView1Click(); });
 }
 
-TframStat::~TframStat() {
-  delete ui;
-}
+TframStat::~TframStat() {}
 
 void TframStat::sTreeView1Click() {
   const QString text = SelectedEntryText(ui->sTreeView1);

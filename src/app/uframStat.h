@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <memory>
 
 namespace Ui {
 class TframStat;
@@ -13,5 +14,5 @@ class TframStat : public QWidget {
   void sTreeView1Click();
 
  private:
-  Ui::TframStat* ui;
+  std::unique_ptr<Ui::TframStat> ui;
 };

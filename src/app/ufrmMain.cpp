@@ -116,7 +116,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmMain) {
 TfrmMain::~TfrmMain() {
   FormRegistry::SetShowHandler(nullptr);
   FormRegistry::Reset();
-  delete ui;
 }
 
 void TfrmMain::setupNavigation() {

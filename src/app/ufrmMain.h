@@ -2,6 +2,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QTimer;
@@ -56,7 +57,7 @@ class TfrmMain : public QWidget {
   void setupNavigation();
   void setUserStatus(const QString& text);
 
-  Ui::TfrmMain* ui;
+  std::unique_ptr<Ui::TfrmMain> ui;
   QLabel* statusPanels_[2] = {nullptr, nullptr};
   QTimer* tmrTime = nullptr;
   TfrmLogin* frmLogin_ = nullptr;

@@ -57,6 +57,7 @@ bool openSqlite(QSqlDatabase& db) {
   if (fresh && !QDir().mkpath(QFileInfo(path).absolutePath())) return false;
   db.setDatabaseName(path);
   db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+  Schema::ForgetSaleKeys(db);
   if (!db.open()) return false;
   QSqlQuery q(db);
   // A file that is not a database fails here.
@@ -81,6 +82,7 @@ bool openSqlite(QSqlDatabase& db) {
 bool openPgsql(QSqlDatabase& db, int timeoutSeconds) {
   const ServerConnection::Settings settings = ServerConnection::ReadSettings();
   ServerConnection::Configure(db, settings, timeoutSeconds);
+  Schema::ForgetSaleKeys(db);
   if (!db.open()) {
     ServerConnection::SetLastError(
         ServerConnection::Sanitized(errorText(db.lastError()), settings));

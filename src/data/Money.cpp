@@ -2,47 +2,61 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace MyHelper {
 
 namespace {
 
-// The value rounded to two decimals, written with "." and without sign:
-// digits of the shortest decimal form that reads back as the same double,
-// rounded as a decimal number.
-QString absFixed2(double value, bool* isZero) {
+// The digits of |value| rounded to `decimals` places, without the point:
+// the shortest decimal form that reads back as the same double (the value as
+// it was typed and stored: 2.675 stays 2.675, not 2.67499999...), rounded
+// as a decimal number, halves away from zero. At least one integer digit.
+// Answers the count written to `out` (room for 330 + decimals characters).
+int roundedDigits(double value, int decimals, char* out, bool* isZero) {
   char buf[400];
   const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
-  std::string s(buf, res.ptr);
-  std::string ip = s, fp;
-  if (const auto dot = s.find('.'); dot != std::string::npos) {
-    ip = s.substr(0, dot);
-    fp = s.substr(dot + 1);
-  }
-  const bool roundUp = fp.size() > 2 && fp[2] >= '5';
-  fp.resize(2, '0');
-  std::string digits = ip + fp;
-  if (roundUp) {
-    int i = int(digits.size()) - 1;
-    for (; i >= 0; --i) {
-      if (digits[i] == '9') {
-        digits[i] = '0';
-      } else {
-        ++digits[i];
-        break;
-      }
+  const char* end = res.ptr;
+  const char* dot = std::find(static_cast<const char*>(buf), end, '.');
+  int n = 0;
+  for (const char* c = buf; c < dot; ++c) out[n++] = *c;
+  const char* frac = dot < end ? dot + 1 : end;
+  for (int i = 0; i < decimals; ++i) out[n++] = frac + i < end ? frac[i] : '0';
+  if (frac + decimals < end && frac[decimals] >= '5') {
+    int i = n - 1;
+    for (; i >= 0 && out[i] == '9'; --i) out[i] = '0';
+    if (i >= 0) {
+      ++out[i];
+    } else {
+      std::memmove(out + 1, out, size_t(n));
+      out[0] = '1';
+      ++n;
     }
-    if (i < 0) digits.insert(digits.begin(), '1');
   }
-  // Keep at least one integer digit.
-  while (digits.size() > 3 && digits[0] == '0') digits.erase(digits.begin());
-  *isZero = digits.find_first_not_of('0') == std::string::npos;
-  const std::string out =
-      digits.substr(0, digits.size() - 2) + "." + digits.substr(digits.size() - 2);
-  return QString::fromLatin1(out.data(), qsizetype(out.size()));
+  int lead = 0;
+  while (n - lead > decimals + 1 && out[lead] == '0') ++lead;
+  if (lead > 0) {
+    std::memmove(out, out + lead, size_t(n - lead));
+    n -= lead;
+  }
+  *isZero = std::all_of(out, out + n, [](char c) { return c == '0'; });
+  return n;
+}
+
+// The value rounded to two decimals, written with "." and without sign.
+QString absFixed2(double value, bool* isZero) {
+  char digits[420];
+  const int n = roundedDigits(value, 2, digits, isZero);
+  QString out;
+  out.reserve(n + 1);
+  out += QLatin1StringView(digits, n - 2);
+  out += QLatin1Char('.');
+  out += QLatin1StringView(digits + n - 2, 2);
+  return out;
 }
 
 QString signedFixed2(double value) {
@@ -58,6 +72,36 @@ QString decimalSeparator() {
 }
 
 }  // namespace
+
+QString FormatFixed(double value, int decimals, bool grouped) {
+  if (!std::isfinite(value)) value = 0;
+  decimals = std::clamp(decimals, 0, 15);
+  char digits[420];
+  bool zero = false;
+  const int n = roundedDigits(value, decimals, digits, &zero);
+  QString intPart = QString::fromLatin1(digits, n - decimals);
+  if (grouped)
+    for (int i = int(intPart.size()) - 3; i > 0; i -= 3) intPart.insert(i, QLatin1Char(','));
+  QString out;
+  if (value < 0 && !zero) out += QLatin1Char('-');
+  out += intPart;
+  if (decimals > 0) {
+    out += QLatin1Char('.');
+    out += QLatin1StringView(digits + n - decimals, decimals);
+  }
+  return out;
+}
+
+qint64 MoneyCents(double value) {
+  if (!std::isfinite(value)) return 0;
+  if (std::fabs(value) >= 1e15) return qint64(std::llround(value * 100.0));
+  char digits[420];
+  bool zero = false;
+  const int n = roundedDigits(value, 2, digits, &zero);
+  qint64 cents = 0;
+  for (int i = 0; i < n; ++i) cents = cents * 10 + (digits[i] - '0');
+  return value < 0 ? -cents : cents;
+}
 
 QString FormatMoney(double value) {
   QString t = signedFixed2(value);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 #include <optional>
 
@@ -18,6 +19,13 @@ inline constexpr int kItemRows = 40;
 // away from zero on the decimal value as written (1.005 -> 1.01), not on the
 // binary accident of the double. A value that rounds to zero is "0.00".
 QString FormatMoney(double value);
+// The one rounding of the program, for any number of places (0 .. 15): the
+// value as written (its shortest decimal form), halves away from zero, "."
+// as separator, "," between thousands when `grouped`, "-" when negative and
+// not zero. FormatMoney(v) is FormatFixed(v, 2).
+QString FormatFixed(double value, int decimals, bool grouped = false);
+// Whole cents of an amount, rounded the same way: 20.505 gives 2051.
+qint64 MoneyCents(double value);
 // The number in an amount, quantity or price text (surrounding blanks
 // ignored). nullopt for an empty or non-numeric text.
 std::optional<double> ParseMoney(const QString& text);

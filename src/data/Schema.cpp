@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include <QHash>
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -376,6 +378,10 @@ bool LooksLikeOurs(const QSqlDatabase& db) {
   return true;
 }
 
+namespace {
+bool upgradeSaleKeys(QSqlDatabase& db, QString* error);
+}
+
 bool HasSaleKeys(const QSqlDatabase& db) {
   const bool server = isServer(DialectFor(db.driverName()));
   QSqlQuery q(db);
@@ -413,7 +419,35 @@ bool addSaleKeys(QSqlDatabase& db, const Dialect& d, QString* error) {
 
 }  // namespace
 
+namespace {
+// Whether each open connection's database has the sale keys, as the upgrade
+// at opening left it.
+QHash<QString, bool>& saleKeysByConnection() {
+  static QHash<QString, bool> known;
+  return known;
+}
+}  // namespace
+
+void ForgetSaleKeys(const QSqlDatabase& db) {
+  saleKeysByConnection().remove(db.connectionName());
+}
+
+bool SaleKeysReady(const QSqlDatabase& db) {
+  auto it = saleKeysByConnection().constFind(db.connectionName());
+  if (it != saleKeysByConnection().constEnd()) return *it;
+  const bool has = HasSaleKeys(db);
+  saleKeysByConnection().insert(db.connectionName(), has);
+  return has;
+}
+
 bool Upgrade(QSqlDatabase& db, QString* error) {
+  const bool ok = upgradeSaleKeys(db, error);
+  saleKeysByConnection().insert(db.connectionName(), ok);
+  return ok;
+}
+
+namespace {
+bool upgradeSaleKeys(QSqlDatabase& db, QString* error) {
   if (HasSaleKeys(db)) return true;
   if (!LooksLikeOurs(db)) {
     if (error) *error = QStringLiteral("数据库中没有本系统的数据表");
@@ -439,5 +473,6 @@ bool Upgrade(QSqlDatabase& db, QString* error) {
   }
   return ok;
 }
+}  // namespace
 
 }  // namespace Schema

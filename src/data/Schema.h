@@ -38,6 +38,12 @@ bool HasSaleKeys(const QSqlDatabase& db);
 // done). Quick and without changes when the database has them. Returns false
 // (with `error` set) when a statement fails; the database is then as it was.
 bool Upgrade(QSqlDatabase& db, QString* error = nullptr);
+// Whether the sale keys can be used on this connection, as the upgrade when it
+// opened found or left them; asks the database only when that is unknown.
+// Never changes the database.
+bool SaleKeysReady(const QSqlDatabase& db);
+// Drops what is known of a connection (it is opened again, maybe elsewhere).
+void ForgetSaleKeys(const QSqlDatabase& db);
 
 // Default texts of the print settings row.
 QString DefaultReceiptTitle();

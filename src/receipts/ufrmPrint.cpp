@@ -167,9 +167,7 @@ TfrmPrint::TfrmPrint(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPrint)
   ui->sgSelectProduct->setAutoFillBackground(true);
 }
 
-TfrmPrint::~TfrmPrint() {
-  delete ui;
-}
+TfrmPrint::~TfrmPrint() {}
 
 // ---- set-up -------------------------------------------------------------
 
@@ -388,14 +386,14 @@ void TfrmPrint::edtReceiptNOClick() {
 
 void TfrmPrint::edtReceiptNODblClick() {
   const QString name = QStringLiteral("TfrmReceiptNO");
-  QWidget* w = FormRegistry::Instance(name, true);
+  auto* w = qobject_cast<TfrmReceiptNO*>(FormRegistry::Instance(name, true));
   if (!w) {
     // Not registered (a program without the number settings page): one
     // window of our own, kept for later.
     w = new TfrmReceiptNO(this);
     FormRegistry::SetInstance(name, w);
   }
-  QMetaObject::invokeMethod(w, "ShowAsWindow", Q_ARG(QWidget*, this));
+  w->ShowAsWindow(this);
 }
 
 // ---- item grid and picker -------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QVector>
 #include <memory>
 
+#include "ReceiptEntryLink.h"
 #include "ReceiptPrinting.h"
 #include "ReceiptStore.h"
 #include "WorkForm.h"
@@ -20,20 +21,16 @@ class TfrmPrint;
 // and print stored receipts.
 class QTimer;
 
-class TfrmPrint : public TWorkForm {
+class TfrmPrint : public TWorkForm, public ReceiptEntryLink {
   Q_OBJECT
  public:
   explicit TfrmPrint(QWidget* parent = nullptr);
   ~TfrmPrint() override;
 
-  // Called by other windows through FormRegistry + QMetaObject::invokeMethod.
-  // Refills the list box of a name-list table ("tb_PayType", "tb_Accountant",
-  // "tb_ReCheck", "tb_Cashier" or "tb_Remark"); the first entry is selected.
-  Q_INVOKABLE void RefreshNameList(const QString& table);
-  // Puts a receipt number into the number box.
-  Q_INVOKABLE void SetReceiptNO(const QString& receiptNo);
+  void RefreshNameList(const QString& table) override;
+  void SetReceiptNO(const QString& receiptNo) override;
   // The number box's text.
-  Q_INVOKABLE QString ReceiptNO() const;
+  QString ReceiptNO() const;
 
   // Reset of the entry area.
   void CleanInput();
@@ -106,7 +103,7 @@ class TfrmPrint : public TWorkForm {
   QVector<ReceiptStore::GridLine> GridLines() const;
   bool StoreFromEntry(const QString& replaceNo);
 
-  Ui::TfrmPrint* ui;
+  std::unique_ptr<Ui::TfrmPrint> ui;
   ReceiptStore::ReceiptMain collected_;
   QVector<ReceiptStore::ReceiptDetail> collectedLines_;
   std::unique_ptr<ReceiptStore::ReceiptListReader> listReader_;

@@ -37,9 +37,7 @@ TfrmPrintSetting::TfrmPrintSetting(QWidget* parent)
   tmrAutoHideMsg_.start();
 }
 
-TfrmPrintSetting::~TfrmPrintSetting() {
-  delete ui;
-}
+TfrmPrintSetting::~TfrmPrintSetting() {}
 
 void TfrmPrintSetting::FormShow() {
   LoadPrintSetting();

@@ -1,5 +1,6 @@
 #pragma once
 #include <QTimer>
+#include <memory>
 
 #include "WorkForm.h"
 
@@ -41,7 +42,7 @@ class TfrmPrintSetting : public TWorkForm {
   void ShowPicture(QLabel* image, const QString& path);
   void SelectPicture(QString* remembered, QLineEdit* edit, QLabel* image);
 
-  Ui::TfrmPrintSetting* ui;
+  std::unique_ptr<Ui::TfrmPrintSetting> ui;
   QTimer tmrAutoHideMsg_;
   HintLine* hint_;
   QString logoPath_;

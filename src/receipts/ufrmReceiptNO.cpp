@@ -11,6 +11,7 @@
 #include "HintLine.h"
 #include "IniHelper.h"
 #include "MyHelper.h"
+#include "ReceiptEntryLink.h"
 #include "ReceiptNumber.h"
 #include "ui_ufrmReceiptNO.h"
 
@@ -37,9 +38,7 @@ TfrmReceiptNO::TfrmReceiptNO(QWidget* parent) : TWorkForm(parent), ui(new Ui::Tf
   connect(ui->btnSave, &QPushButton::clicked, this, &TfrmReceiptNO::btnSaveClick);
 }
 
-TfrmReceiptNO::~TfrmReceiptNO() {
-  delete ui;
-}
+TfrmReceiptNO::~TfrmReceiptNO() {}
 
 void TfrmReceiptNO::FormShow() {
   ShowReceiptNOSetting();
@@ -94,8 +93,8 @@ void TfrmReceiptNO::btnSaveClick() {
       ui->chkNOPreDate->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"), kConfigIni);
   IniHelper::WriteIniString(section, QStringLiteral("ReceiptNOBeginNum"), begin, kConfigIni);
   // The entry window shows the new number, created hidden when not open yet.
-  if (QWidget* print = FormRegistry::Instance(QStringLiteral("TfrmPrint"), true))
-    QMetaObject::invokeMethod(print, "SetReceiptNO", Q_ARG(QString, MyHelper::GetReceiptNO()));
+  if (ReceiptEntryLink* print = ReceiptEntryLink::Instance())
+    print->SetReceiptNO(MyHelper::GetReceiptNO());
   ShowMsg(QStringLiteral("保存成功！"));
 }
 

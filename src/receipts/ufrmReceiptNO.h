@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include "WorkForm.h"
 
 class HintLine;
@@ -22,7 +23,7 @@ class TfrmReceiptNO : public TWorkForm {
   void RefreshPreview();
   // Shows the window on its own, owned by `owner`; when it already lives in a
   // tab page its tab is brought forward instead.
-  Q_INVOKABLE void ShowAsWindow(QWidget* owner);
+  void ShowAsWindow(QWidget* owner);
 
   QTimer* tmrAutoHideMsg = nullptr;
 
@@ -34,6 +35,6 @@ class TfrmReceiptNO : public TWorkForm {
   void btnSaveClick();
   void ShowMsg(const QString& text);
 
-  Ui::TfrmReceiptNO* ui;
+  std::unique_ptr<Ui::TfrmReceiptNO> ui;
   HintLine* hint_ = nullptr;
 };

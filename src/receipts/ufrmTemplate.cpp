@@ -33,9 +33,7 @@ TfrmTemplate::TfrmTemplate(QWidget* parent)
   FormCreate();
 }
 
-TfrmTemplate::~TfrmTemplate() {
-  delete ui;
-}
+TfrmTemplate::~TfrmTemplate() {}
 
 StringGrid* TfrmTemplate::sg() const {
   return ui->sg;

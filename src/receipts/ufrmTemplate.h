@@ -1,6 +1,7 @@
 #pragma once
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 #include "WorkForm.h"
 
@@ -33,5 +34,5 @@ class TfrmTemplate : public TWorkForm {
  private:
   void FormCreate();
   void SetGridTitles();
-  Ui::TfrmTemplate* ui;
+  std::unique_ptr<Ui::TfrmTemplate> ui;
 };

@@ -8,6 +8,7 @@
 #include "ListGrid.h"
 #include "MyHelper.h"
 #include "NameGrid.h"
+#include "ReceiptEntryLink.h"
 #include "StringGrid.h"
 #include "ui_ufrmBaseForm.h"
 
@@ -28,9 +29,7 @@ TfrmBaseForm::TfrmBaseForm(const NameListKind& kind, QWidget* parent)
   connect(ui->sgList, &StringGrid::CellClicked, this, [this](int, int) { sgListClick(); });
 }
 
-TfrmBaseForm::~TfrmBaseForm() {
-  delete ui;
-}
+TfrmBaseForm::~TfrmBaseForm() {}
 
 void TfrmBaseForm::FormShow() {
   InitGrid();
@@ -81,10 +80,7 @@ void TfrmBaseForm::ClearInput() {
 // list of this table.
 void TfrmBaseForm::RefreshPrintList() {
   if (!kind_.refreshesPrintList) return;
-  QWidget* print = FormRegistry::Instance(QStringLiteral("TfrmPrint"), true);
-  if (!print) return;
-  QMetaObject::invokeMethod(print, "RefreshNameList", Qt::DirectConnection,
-                            Q_ARG(QString, kind_.table));
+  if (ReceiptEntryLink* print = ReceiptEntryLink::Instance()) print->RefreshNameList(kind_.table);
 }
 
 void TfrmBaseForm::AfterChange() {

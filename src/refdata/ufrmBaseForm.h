@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <memory>
 
 #include "NameLists.h"
 #include "WorkForm.h"
@@ -44,7 +45,7 @@ class TfrmBaseForm : public TWorkForm {
   void AfterChange();
 
   NameListKind kind_;
-  Ui::TfrmBaseForm* ui;
+  std::unique_ptr<Ui::TfrmBaseForm> ui;
   QTimer* tmrAutoHideMsg;
   HintLine* hint_;
   QString id_;         // the selected row's ID

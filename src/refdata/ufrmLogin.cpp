@@ -78,9 +78,7 @@ TfrmLogin::TfrmLogin(QWidget* parent)
   FormCreate();
 }
 
-TfrmLogin::~TfrmLogin() {
-  delete ui;
-}
+TfrmLogin::~TfrmLogin() {}
 
 void TfrmLogin::FormCreate() {
   BindActiveUserNames(ui->cbUserName);

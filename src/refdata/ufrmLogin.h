@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -60,7 +61,7 @@ class TfrmLogin : public QDialog {
  private:
   void centrePanel();
 
-  Ui::TfrmLogin* ui;
+  std::unique_ptr<Ui::TfrmLogin> ui;
   std::function<void()> exitHandler_;
   bool loggedIn_ = false;
   bool leaving_ = false;

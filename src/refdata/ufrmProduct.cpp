@@ -34,9 +34,7 @@ TfrmProduct::TfrmProduct(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPr
   connect(ui->sgList, &StringGrid::CellClicked, this, [this](int, int) { sgListClick(); });
 }
 
-TfrmProduct::~TfrmProduct() {
-  delete ui;
-}
+TfrmProduct::~TfrmProduct() {}
 
 void TfrmProduct::ShowHint(const QString& result) {
   hint_->Show(result);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <memory>
 
 #include "ProductStore.h"
 #include "WorkForm.h"
@@ -41,7 +42,7 @@ class TfrmProduct : public TWorkForm {
   void ShowHint(const QString& result);
   void AfterChange(bool disableButtons);
 
-  Ui::TfrmProduct* ui;
+  std::unique_ptr<Ui::TfrmProduct> ui;
   QTimer* tmrAutoHideMsg;
   HintLine* hint_;
   QString id_;

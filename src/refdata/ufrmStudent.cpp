@@ -55,9 +55,7 @@ TfrmStudent::TfrmStudent(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmSt
   connect(ui->sgList, &StringGrid::CellClicked, this, [this](int, int) { sgListClick(); });
 }
 
-TfrmStudent::~TfrmStudent() {
-  delete ui;
-}
+TfrmStudent::~TfrmStudent() {}
 
 void TfrmStudent::ShowHint(const QString& result) {
   hint_->Show(result);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVector>
+#include <memory>
 
 #include "StudentStore.h"
 #include "WorkForm.h"
@@ -55,7 +56,7 @@ class TfrmStudent : public TWorkForm {
   void RefreshPair(PairIndex p);
   void BindGrid();
 
-  Ui::TfrmStudent* ui;
+  std::unique_ptr<Ui::TfrmStudent> ui;
   QTimer* tmrAutoHideMsg;
   HintLine* hint_;
   QVector<RefPair> pairs_;

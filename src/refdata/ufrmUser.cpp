@@ -34,9 +34,7 @@ TfrmUser::TfrmUser(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmUser) {
   connect(ui->sgList, &StringGrid::CellClicked, this, [this](int, int) { sgListClick(); });
 }
 
-TfrmUser::~TfrmUser() {
-  delete ui;
-}
+TfrmUser::~TfrmUser() {}
 
 void TfrmUser::ShowHint(const QString& result) {
   hint_->Show(result);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <memory>
 
 #include "WorkForm.h"
 
@@ -37,7 +38,7 @@ class TfrmUser : public TWorkForm {
   void ShowHint(const QString& result);
   void BindGrid();
 
-  Ui::TfrmUser* ui;
+  std::unique_ptr<Ui::TfrmUser> ui;
   QTimer* tmrAutoHideMsg;
   HintLine* hint_;
   // The login state as it was at the first showing.

@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +20,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolBar>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -30,10 +29,52 @@
 #include "ReportPreview.h"
 #include "ReportRender.h"
 #include "UiHandler.h"
+#include "ui_DesignerPanel.h"
 
 namespace Report {
 
+// One edit of the template: the whole template before and after, with the
+// object it was about. Templates are small, so a copy is the simplest truth.
+class TemplateEdit : public QUndoCommand {
+ public:
+  TemplateEdit(ReportDesigner* d, const QString& text, ReportTemplate before, ReportTemplate after,
+               int band, int object, int mergeId, int session)
+      : QUndoCommand(text),
+        d_(d),
+        before_(std::move(before)),
+        after_(std::move(after)),
+        band_(band),
+        object_(object),
+        mergeId_(mergeId),
+        session_(session) {}
+  void undo() override { d_->restore(before_, band_, object_); }
+  void redo() override {
+    if (first_) {  // the designer already shows this state
+      first_ = false;
+      return;
+    }
+    d_->restore(after_, band_, object_);
+  }
+  int id() const override { return mergeId_; }
+  bool mergeWith(const QUndoCommand* other) override {
+    const auto* o = static_cast<const TemplateEdit*>(other);
+    if (o->band_ != band_ || o->object_ != object_ || o->session_ != session_) return false;
+    after_ = o->after_;
+    setText(o->text());
+    return true;
+  }
+
+ private:
+  ReportDesigner* d_;
+  ReportTemplate before_, after_;
+  int band_, object_, mergeId_, session_;
+  bool first_ = true;
+};
+
 namespace {
+
+// Undo steps of one kind on one object that run together.
+enum MergeId { kMergeMove = 1, kMergeResize, kMergePanel, kMergeBand };
 
 constexpr double kStep = 0.5;  // mm per Ctrl + arrow key and snap of the mouse
 
@@ -345,6 +386,7 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
 
 void DesignCanvas::mousePressEvent(QMouseEvent* e) {
   setFocus();
+  ++d_->editSession_;  // a new drag is a step of its own
   if (e->button() != Qt::LeftButton) return;
   const ReportTemplate& t = d_->tpl_;
   for (int b = t.bands.size() - 1; b >= 0; --b)
@@ -428,9 +470,18 @@ void DesignCanvas::keyPressEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- designer
 
+ReportDesigner::~ReportDesigner() = default;
+
 ReportDesigner::ReportDesigner(const ReportTemplate& tpl, const QString& fileName, QWidget* parent)
-    : QDialog(parent), tpl_(tpl), fileName_(fileName), previewData_(SampleReceiptData()) {
+    : QDialog(parent),
+      tpl_(tpl),
+      fileName_(fileName),
+      committed_(tpl),
+      undo_(new QUndoStack(this)),
+      previewData_(SampleReceiptData()),
+      panel_(std::make_unique<Ui::DesignerPanel>()) {
   setObjectName(QStringLiteral("frmDesigner"));
+  connect(undo_, &QUndoStack::cleanChanged, this, [this] { updateTitle(); });
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -446,6 +497,19 @@ ReportDesigner::ReportDesigner(const ReportTemplate& tpl, const QString& fileNam
   };
   add("actSave", QStringLiteral("保存"), [this] { save(); })->setShortcut(QKeySequence::Save);
   add("actSaveAs", QStringLiteral("另存为"), [this] { saveAs(); });
+  bar->addSeparator();
+  QAction* undo = undo_->createUndoAction(this, QStringLiteral("撤销"));
+  undo->setObjectName(QStringLiteral("actUndo"));
+  undo->setShortcut(QKeySequence::Undo);
+  QAction* redo = undo_->createRedoAction(this, QStringLiteral("重做"));
+  redo->setObjectName(QStringLiteral("actRedo"));
+  // Ctrl+Y everywhere, with the platform's own keys (some have it already).
+  QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::Key_Y)};
+  for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::Redo))
+    if (!redoKeys.contains(k)) redoKeys << k;
+  redo->setShortcuts(redoKeys);
+  bar->addAction(undo);
+  bar->addAction(redo);
   bar->addSeparator();
   add("actAddText", QStringLiteral("添加文本"), [this] { addObject(ObjectKind::Text); });
   add("actAddField", QStringLiteral("添加字段"), [this] { addObject(ObjectKind::Text, true); });
@@ -477,104 +541,42 @@ ReportDesigner::ReportDesigner(const ReportTemplate& tpl, const QString& fileNam
 
   // Properties of the selected object and band.
   auto* panel = new QWidget(this);
-  panel->setFixedWidth(250);
-  auto* pl = new QVBoxLayout(panel);
-  auto* objBox = new QGroupBox(QStringLiteral("对象"), panel);
-  auto* form = new QFormLayout(objBox);
-  const auto spin = [&](const char* name, double min, double max) {
-    auto* s = new QDoubleSpinBox(objBox);
-    s->setObjectName(QLatin1String(name));
-    s->setRange(min, max);
-    s->setDecimals(1);
-    s->setSingleStep(kStep);
-    s->setSuffix(QStringLiteral(" mm"));
-    connect(s, &QDoubleSpinBox::valueChanged, this, [this] { applyPanel(); });
-    return s;
-  };
-  edName_ = new QLineEdit(objBox);
-  edName_->setObjectName(QStringLiteral("edName"));
-  connect(edName_, &QLineEdit::editingFinished, this, [this] { applyPanel(); });
-  form->addRow(QStringLiteral("名称"), edName_);
-  form->addRow(QStringLiteral("左"), edLeft_ = spin("edLeft", -1000, 1000));
-  form->addRow(QStringLiteral("上"), edTop_ = spin("edTop", -1000, 1000));
-  form->addRow(QStringLiteral("宽"), edWidth_ = spin("edWidth", -1000, 1000));
-  form->addRow(QStringLiteral("高"), edHeight_ = spin("edHeight", -1000, 1000));
-  edFont_ = new QComboBox(objBox);
-  edFont_->setObjectName(QStringLiteral("edFont"));
-  edFont_->setEditable(true);
+  panel_->setupUi(panel);
+  edName_ = panel_->edName;
+  edLeft_ = panel_->edLeft;
+  edTop_ = panel_->edTop;
+  edWidth_ = panel_->edWidth;
+  edHeight_ = panel_->edHeight;
+  edFont_ = panel_->edFont;
+  edSize_ = panel_->edSize;
+  edBold_ = panel_->edBold;
+  edAlign_ = panel_->edAlign;
+  edVAlign_ = panel_->edVAlign;
+  edFrameL_ = panel_->edFrameLeft;
+  edFrameT_ = panel_->edFrameTop;
+  edFrameR_ = panel_->edFrameRight;
+  edFrameB_ = panel_->edFrameBottom;
+  edFormat_ = panel_->edFormat;
+  edBandHeight_ = panel_->edBandHeight;
+  edRowsPerPage_ = panel_->edRowsPerPage;
   edFont_->addItems(fontFamilies());
-  connect(edFont_, &QComboBox::currentTextChanged, this, [this] { applyPanel(); });
-  form->addRow(QStringLiteral("字体"), edFont_);
-  edSize_ = new QDoubleSpinBox(objBox);
-  edSize_->setObjectName(QStringLiteral("edSize"));
-  edSize_->setRange(4, 72);
-  edSize_->setDecimals(1);
-  edSize_->setSuffix(QStringLiteral(" 磅"));
-  connect(edSize_, &QDoubleSpinBox::valueChanged, this, [this] { applyPanel(); });
-  form->addRow(QStringLiteral("字号"), edSize_);
-  edBold_ = new QCheckBox(QStringLiteral("粗体"), objBox);
-  edBold_->setObjectName(QStringLiteral("edBold"));
-  connect(edBold_, &QCheckBox::toggled, this, [this] { applyPanel(); });
-  form->addRow(QString(), edBold_);
-  edAlign_ = new QComboBox(objBox);
-  edAlign_->setObjectName(QStringLiteral("edAlign"));
-  edAlign_->addItems(
-      {QStringLiteral("左"), QStringLiteral("居中"), QStringLiteral("右"), QStringLiteral("两端")});
-  connect(edAlign_, &QComboBox::currentIndexChanged, this, [this] { applyPanel(); });
-  form->addRow(QStringLiteral("水平对齐"), edAlign_);
-  edVAlign_ = new QComboBox(objBox);
-  edVAlign_->setObjectName(QStringLiteral("edVAlign"));
-  edVAlign_->addItems({QStringLiteral("上"), QStringLiteral("居中"), QStringLiteral("下")});
-  connect(edVAlign_, &QComboBox::currentIndexChanged, this, [this] { applyPanel(); });
-  form->addRow(QStringLiteral("垂直对齐"), edVAlign_);
-  auto* frames = new QHBoxLayout;
-  const auto frameBox = [&](const char* name, const QString& text) {
-    auto* c = new QCheckBox(text, objBox);
-    c->setObjectName(QLatin1String(name));
-    connect(c, &QCheckBox::toggled, this, [this] { applyPanel(); });
-    frames->addWidget(c);
-    return c;
-  };
-  edFrameL_ = frameBox("edFrameLeft", QStringLiteral("左"));
-  edFrameT_ = frameBox("edFrameTop", QStringLiteral("上"));
-  edFrameR_ = frameBox("edFrameRight", QStringLiteral("右"));
-  edFrameB_ = frameBox("edFrameBottom", QStringLiteral("下"));
-  form->addRow(QStringLiteral("边框"), frames);
-  edFormat_ = new QLineEdit(objBox);
-  edFormat_->setObjectName(QStringLiteral("edFormat"));
-  edFormat_->setPlaceholderText(QStringLiteral("%2.2n 或 yyyy 年 MM 月 dd 日"));
-  connect(edFormat_, &QLineEdit::editingFinished, this, [this] { applyPanel(); });
-  form->addRow(QStringLiteral("显示格式"), edFormat_);
-  pl->addWidget(objBox);
-  auto* bandBox = new QGroupBox(QStringLiteral("区域"), panel);
-  auto* bform = new QFormLayout(bandBox);
-  edBandHeight_ = new QDoubleSpinBox(bandBox);
-  edBandHeight_->setObjectName(QStringLiteral("edBandHeight"));
-  edBandHeight_->setRange(0, 1000);
-  edBandHeight_->setDecimals(1);
-  edBandHeight_->setSingleStep(kStep);
-  edBandHeight_->setSuffix(QStringLiteral(" mm"));
+  const auto apply = [this] { applyPanel(); };
+  for (QDoubleSpinBox* s : {edLeft_, edTop_, edWidth_, edHeight_, edSize_})
+    connect(s, &QDoubleSpinBox::valueChanged, this, apply);
+  for (QLineEdit* e : {edName_, edFormat_}) connect(e, &QLineEdit::editingFinished, this, apply);
+  for (QCheckBox* c : {edBold_, edFrameL_, edFrameT_, edFrameR_, edFrameB_})
+    connect(c, &QCheckBox::toggled, this, apply);
+  for (QComboBox* c : {edAlign_, edVAlign_})
+    connect(c, &QComboBox::currentIndexChanged, this, apply);
+  connect(edFont_, &QComboBox::currentTextChanged, this, apply);
   connect(edBandHeight_, &QDoubleSpinBox::valueChanged, this, [this](double v) {
     if (!updating_ && band_ >= 0) setBandHeight(band_, v);
   });
-  bform->addRow(QStringLiteral("高度"), edBandHeight_);
-  edRowsPerPage_ = new QSpinBox(bandBox);
-  edRowsPerPage_->setObjectName(QStringLiteral("edRowsPerPage"));
-  edRowsPerPage_->setRange(0, 200);
-  edRowsPerPage_->setSpecialValueText(QStringLiteral("不固定"));
   connect(edRowsPerPage_, &QSpinBox::valueChanged, this, [this](int v) {
     if (updating_ || band_ < 0 || tpl_.bands[band_].kind != BandKind::MasterData) return;
     tpl_.bands[band_].rowsPerPage = v;
-    changed();
+    changed(QStringLiteral("每页行数"), kMergeBand);
   });
-  bform->addRow(QStringLiteral("每页行数"), edRowsPerPage_);
-  pl->addWidget(bandBox);
-  auto* help = new QLabel(QStringLiteral("单击选择对象，拖动或 Ctrl + 方向键移动，"
-                                         "Shift + 方向键改变大小，双击编辑文本，Delete 删除。"),
-                          panel);
-  help->setWordWrap(true);
-  pl->addWidget(help);
-  pl->addStretch(1);
   body->addWidget(panel);
   layout->addLayout(body, 1);
 
@@ -588,17 +590,34 @@ ReportDesigner::ReportDesigner(const ReportTemplate& tpl, const QString& fileNam
   updateTitle();
 }
 
-void ReportDesigner::changed() {
-  modified_ = true;
+void ReportDesigner::changed(const QString& what, int mergeId) {
+  if (tpl_ == committed_) return;
+  undo_->push(
+      new TemplateEdit(this, what, committed_, tpl_, band_, object_, mergeId, editSession_));
+  committed_ = tpl_;
   updateTitle();
   canvas_->relayout();
+}
+
+void ReportDesigner::restore(const ReportTemplate& tpl, int band, int object) {
+  tpl_ = tpl;
+  committed_ = tpl;
+  canvas_->relayout();
+  const bool bandOk = band >= 0 && band < tpl_.bands.size();
+  select(bandOk ? band : -1,
+         bandOk && object >= 0 && object < tpl_.bands[band].objects.size() ? object : -1);
+  updateTitle();
+}
+
+bool ReportDesigner::isModified() const {
+  return !undo_->isClean();
 }
 
 void ReportDesigner::updateTitle() {
   setWindowTitle(QStringLiteral("收据模板设计器 - %1%2")
                      .arg(fileName_.isEmpty() ? QStringLiteral("(未命名)")
                                               : QDir::toNativeSeparators(fileName_),
-                          modified_ ? QStringLiteral(" *") : QString()));
+                          isModified() ? QStringLiteral(" *") : QString()));
 }
 
 ReportObject* ReportDesigner::selected() {
@@ -608,6 +627,7 @@ ReportObject* ReportDesigner::selected() {
 }
 
 void ReportDesigner::select(int band, int object) {
+  if (band != band_ || object != object_) ++editSession_;
   band_ = band;
   object_ = band >= 0 ? object : -1;
   updatePanel();
@@ -681,7 +701,7 @@ void ReportDesigner::applyPanel() {
   n.format = edFormat_->text().trimmed();
   if (n == *o) return;
   *o = n;
-  changed();
+  changed(QStringLiteral("属性"), kMergePanel);
   updatePanel();
 }
 
@@ -689,15 +709,17 @@ void ReportDesigner::moveSelected(double dxMm, double dyMm) {
   ReportObject* o = selected();
   if (!o) return;
   o->rect.translate(dxMm, dyMm);
-  changed();
+  changed(QStringLiteral("移动"), kMergeMove);
   updatePanel();
 }
 
 void ReportDesigner::setSelectedRect(const QRectF& rectMm) {
   ReportObject* o = selected();
   if (!o || o->rect == rectMm) return;
+  const bool moved = o->rect.size() == rectMm.size();
   o->rect = rectMm;
-  changed();
+  changed(moved ? QStringLiteral("移动") : QStringLiteral("改变大小"),
+          moved ? kMergeMove : kMergeResize);
   updatePanel();
 }
 
@@ -705,7 +727,7 @@ void ReportDesigner::setSelectedText(const QString& text) {
   ReportObject* o = selected();
   if (!o || o->kind != ObjectKind::Text || o->text == text) return;
   o->text = text;
-  changed();
+  changed(QStringLiteral("编辑文本"));
 }
 
 bool ReportDesigner::editSelectedText() {
@@ -769,14 +791,15 @@ void ReportDesigner::addObject(ObjectKind kind, bool field) {
       break;
   }
   tpl_.bands[band_].objects << o;
-  changed();
+  object_ = tpl_.bands[band_].objects.size() - 1;
+  changed(QStringLiteral("添加对象"));
   select(band_, tpl_.bands[band_].objects.size() - 1);
 }
 
 void ReportDesigner::deleteSelected() {
   if (!selected()) return;
   tpl_.bands[band_].objects.removeAt(object_);
-  changed();
+  changed(QStringLiteral("删除对象"));
   select(band_, -1);
 }
 
@@ -784,7 +807,7 @@ void ReportDesigner::setBandHeight(int band, double heightMm) {
   if (band < 0 || band >= tpl_.bands.size() || heightMm < 0) return;
   if (tpl_.bands[band].height == heightMm) return;
   tpl_.bands[band].height = heightMm;
-  changed();
+  changed(QStringLiteral("区域高度"), kMergeBand);
   updatePanel();
 }
 
@@ -794,7 +817,7 @@ void ReportDesigner::setSelectedFont(const QString& family, double size, bool bo
   o->font.family = family;
   o->font.size = size;
   o->font.bold = bold;
-  changed();
+  changed(QStringLiteral("字体"));
   updatePanel();
 }
 
@@ -802,7 +825,7 @@ void ReportDesigner::setSelectedAlign(HAlign align) {
   ReportObject* o = selected();
   if (!o) return;
   o->hAlign = align;
-  changed();
+  changed(QStringLiteral("对齐"));
   updatePanel();
 }
 
@@ -810,7 +833,7 @@ void ReportDesigner::setSelectedFrame(bool all) {
   ReportObject* o = selected();
   if (!o) return;
   o->frame.left = o->frame.top = o->frame.right = o->frame.bottom = all;
-  changed();
+  changed(QStringLiteral("边框"));
   updatePanel();
 }
 
@@ -821,7 +844,7 @@ bool ReportDesigner::writeTo(const QString& file) {
     return false;
   }
   fileName_ = file;
-  modified_ = false;
+  undo_->setClean();
   updateTitle();
   status_->setText(QStringLiteral("已保存：%1").arg(QDir::toNativeSeparators(file)));
   return true;
@@ -854,7 +877,7 @@ void ReportDesigner::preview() {
 }
 
 bool ReportDesigner::confirmClose() {
-  if (!modified_) return true;
+  if (closeConfirmed_ || !isModified()) return true;
   if (!AskConfirm(QStringLiteral("收据模板已修改，是否保存？"))) return true;
   return save();
 }
@@ -864,13 +887,13 @@ void ReportDesigner::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
-  modified_ = false;
+  closeConfirmed_ = true;  // QDialog's close runs reject(), which must not ask again
   QDialog::closeEvent(e);
 }
 
 void ReportDesigner::reject() {
   if (!confirmClose()) return;
-  modified_ = false;
+  closeConfirmed_ = true;
   QDialog::reject();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <memory>
 
 #include "ReportEngine.h"
 #include "ReportModel.h"
@@ -11,6 +12,10 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QScrollArea;
+class QUndoStack;
+namespace Ui {
+class DesignerPanel;
+}
 
 namespace Report {
 
@@ -57,10 +62,13 @@ class ReportDesigner : public QDialog {
  public:
   // `fileName` empty: a new, empty report without a file name (asked on save).
   ReportDesigner(const ReportTemplate& tpl, const QString& fileName, QWidget* parent = nullptr);
+  ~ReportDesigner() override;
 
   ReportTemplate& report() { return tpl_; }
   QString fileName() const { return fileName_; }
-  bool isModified() const { return modified_; }
+  // Unsaved edits: the undo stack is away from the state last saved.
+  bool isModified() const;
+  QUndoStack* undoStack() const { return undo_; }
   DesignCanvas* canvas() const { return canvas_; }
   // Data for the preview (default: a sample receipt).
   void setPreviewData(const ReportData& data) { previewData_ = data; }
@@ -91,7 +99,12 @@ class ReportDesigner : public QDialog {
   void reject() override;
 
  private:
-  void changed();
+  // Records the edit made to the template since the last one as one step of
+  // the undo stack. Consecutive steps with the same `mergeId` (>= 0) on the
+  // same object become one (a drag, arrow keys, a spin box).
+  void changed(const QString& what, int mergeId = -1);
+  // The template as an undo step left it.
+  void restore(const ReportTemplate& tpl, int band, int object);
   void updateTitle();
   void updatePanel();
   void applyPanel();
@@ -100,7 +113,11 @@ class ReportDesigner : public QDialog {
 
   ReportTemplate tpl_;
   QString fileName_;
-  bool modified_ = false;
+  // The template as the top of the undo stack holds it.
+  ReportTemplate committed_;
+  QUndoStack* undo_;
+  bool closeConfirmed_ = false;
+  int editSession_ = 0;  // edits merge only within one drag or one selection
   bool updating_ = false;
   int band_ = -1;
   int object_ = -1;
@@ -108,7 +125,8 @@ class ReportDesigner : public QDialog {
   DesignCanvas* canvas_;
   QScrollArea* scroll_;
   QLabel* status_;
-  // Property panel.
+  // Property panel (a form of its own); the pointers name its boxes.
+  std::unique_ptr<Ui::DesignerPanel> panel_;
   QLineEdit* edName_;
   QDoubleSpinBox *edLeft_, *edTop_, *edWidth_, *edHeight_;
   QComboBox* edFont_;
@@ -121,6 +139,7 @@ class ReportDesigner : public QDialog {
   QDoubleSpinBox* edBandHeight_;
   QSpinBox* edRowsPerPage_;
   friend class DesignCanvas;
+  friend class TemplateEdit;
 };
 
 // A new report: A4 upright, 10 mm margins, Arial 10 pt, an empty title,

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "DataSet.h"
+#include "Money.h"
 
 namespace Report {
 
@@ -69,22 +70,9 @@ QString plainText(const QVariant& v) {
   }
 }
 
-// Fixed notation with `decimals` places, halves rounded away from zero.
+// Fixed notation with `decimals` places, rounded as every amount is.
 QString fixed(double v, int decimals, bool grouped) {
-  const double scale = std::pow(10.0, decimals);
-  double scaled = v * scale;
-  // Stored amounts like 2.675 are a hair below their decimal value in binary.
-  scaled = std::round(scaled + (scaled >= 0 ? 1e-7 : -1e-7));
-  QString digits = QString::number(std::fabs(scaled), 'f', 0);
-  while (digits.size() <= decimals) digits.prepend(QLatin1Char('0'));
-  QString intPart = digits.left(digits.size() - decimals);
-  const QString frac = digits.mid(digits.size() - decimals);
-  if (grouped)
-    for (int i = intPart.size() - 3; i > 0; i -= 3) intPart.insert(i, QLatin1Char(','));
-  QString out = intPart;
-  if (decimals > 0) out += QLatin1Char('.') + frac;
-  if (scaled < 0) out.prepend(QLatin1Char('-'));
-  return out;
+  return MyHelper::FormatFixed(v, decimals, grouped);
 }
 
 bool toNumber(const QVariant& v, double* out) {

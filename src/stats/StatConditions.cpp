@@ -11,12 +11,11 @@ const QString kMain = QStringLiteral("Main");
 const QString kDayStart = QStringLiteral(" 00:00:00");
 const QString kDayEnd = QStringLiteral(" 23:59:59");
 
-// A database made before the sale keys gets them on its first sales run; one
-// that cannot be brought up to date is counted on the texts of its lines.
+// The database got the sale keys when it opened; one that could not be
+// brought up to date is counted on the texts of its lines.
 bool saleKeysReady() {
   if (!ADOHelper::OpenConnection(3, QString())) return false;
-  QSqlDatabase db = ADOHelper::Database();
-  return Schema::Upgrade(db);
+  return Schema::SaleKeysReady(ADOHelper::Database());
 }
 
 void addEquals(Clause& c, bool on, const QString& column, const QString& value) {

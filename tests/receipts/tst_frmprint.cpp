@@ -808,21 +808,22 @@ void TestFrmPrint::printNeedsSelection() {
 void TestFrmPrint::otherWindowsRefreshLists() {
   PrintFixture f;
   // Not open yet: the registry creates it hidden, and the call reaches it.
-  QWidget* w = FormRegistry::Instance("TfrmPrint", true);
+  auto* w = qobject_cast<TfrmPrint*>(FormRegistry::Instance("TfrmPrint", true));
   QVERIFY(w && !w->isVisible());
+  QCOMPARE(ReceiptEntryLink::Instance(false), static_cast<ReceiptEntryLink*>(w));
   nameId("tb_PayType", "支票");
-  QVERIFY(QMetaObject::invokeMethod(w, "RefreshNameList", Q_ARG(QString, "tb_PayType")));
+  w->RefreshNameList("tb_PayType");
   QComboBox* pay = w->findChild<QComboBox*>("cbPayType");
   QCOMPARE(pay->count(), 5);
   QCOMPARE(pay->currentIndex(), 0);
   for (const char* table : {"tb_Accountant", "tb_ReCheck", "tb_Cashier"}) {
     nameId(table, QString("新") + table);
-    QVERIFY(QMetaObject::invokeMethod(w, "RefreshNameList", Q_ARG(QString, table)));
+    w->RefreshNameList(table);
   }
   QCOMPARE(w->findChild<QComboBox*>("cbAccountant")->itemText(1), QString("新tb_Accountant"));
   QCOMPARE(w->findChild<QComboBox*>("cbRecheck")->count(), 2);
   QCOMPARE(w->findChild<QComboBox*>("cbCashier")->currentText(), QStringLiteral("钱出纳"));
-  QVERIFY(QMetaObject::invokeMethod(w, "SetReceiptNO", Q_ARG(QString, "X1")));
+  w->SetReceiptNO("X1");
   QCOMPARE(w->findChild<QLineEdit*>("edtReceiptNO")->text(), QString("X1"));
   VERIFY_NO_REPORTS(f.ui);
 }

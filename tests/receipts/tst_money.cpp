@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <cmath>
 
 #include "Money.h"
 
@@ -9,6 +10,8 @@ class TestMoney : public QObject {
  private slots:
   void formatMoney_data();
   void formatMoney();
+  void formatFixed_data();
+  void formatFixed();
   void parseMoney_data();
   void parseMoney();
   void moneyBig_data();
@@ -44,6 +47,34 @@ void TestMoney::formatMoney() {
   QFETCH(double, value);
   QFETCH(QString, text);
   QCOMPARE(FormatMoney(value), text);
+  // Every place that rounds money rounds the same way.
+  QCOMPARE(FormatFixed(value, 2), text);
+  QCOMPARE(MoneyCents(value), qint64(text.toDouble() * 100 + (value < 0 ? -0.5 : 0.5)));
+}
+
+void TestMoney::formatFixed_data() {
+  QTest::addColumn<double>("value");
+  QTest::addColumn<int>("decimals");
+  QTest::addColumn<bool>("grouped");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("no decimals, half away") << 2.5 << 0 << false << "3";
+  QTest::newRow("no decimals, negative half") << -2.5 << 0 << false << "-3";
+  QTest::newRow("three places as written") << 0.0005 << 3 << false << "0.001";
+  QTest::newRow("grouped") << 1234567.891 << 2 << true << "1,234,567.89";
+  QTest::newRow("grouped carry") << 999999.995 << 2 << true << "1,000,000.00";
+  QTest::newRow("grouped negative") << -1234.5 << 1 << true << "-1,234.5";
+  QTest::newRow("short number grouped") << 12.0 << 2 << true << "12.00";
+  QTest::newRow("negative zero") << -0.0 << 2 << false << "0.00";
+  QTest::newRow("not a number") << std::nan("") << 2 << false << "0.00";
+  QTest::newRow("four places") << 33.3333 << 4 << false << "33.3333";
+}
+
+void TestMoney::formatFixed() {
+  QFETCH(double, value);
+  QFETCH(int, decimals);
+  QFETCH(bool, grouped);
+  QFETCH(QString, text);
+  QCOMPARE(FormatFixed(value, decimals, grouped), text);
 }
 
 void TestMoney::parseMoney_data() {

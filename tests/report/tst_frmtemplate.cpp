@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QUndoStack>
 #include <QtTest>
 
 #include "ADOHelper.h"
@@ -68,6 +69,9 @@ class TestFrmTemplate : public QObject {
   void missingFileOpensEmptyReportAndAsksForAName();
   void brokenFileIsReported();
   void designerShowsEveryShippedTemplate();
+  void designerUndoesAndRedoes();
+  void designerAsksBeforeLosingEdits_data();
+  void designerAsksBeforeLosingEdits();
 
  private:
   TempData* data_ = nullptr;
@@ -287,6 +291,105 @@ void TestFrmTemplate::designerShowsEveryShippedTemplate() {
     d.close();
   }
   QCOMPARE(ui_->shown.size(), 0);
+}
+
+void TestFrmTemplate::designerUndoesAndRedoes() {
+  QVERIFY(InstallShippedTemplates(AppPaths::templateDir()));
+  const QString file = AppPaths::templateDir() + "/" + kThird + ".fr3";
+  ReportTemplate t;
+  QString error;
+  QVERIFY(ReadTemplate(file, &t, &error));
+  ReportDesigner d(t, file);
+  d.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&d));
+  DesignCanvas* canvas = d.canvas();
+  const QRectF start = t.bands[0].objects[0].rect;
+  QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->objectRect(0, 0).center());
+  QCOMPARE(d.selectedObject(), 0);
+  // Three arrow steps of one object are one undo step.
+  for (int i = 0; i < 3; ++i) QTest::keyClick(canvas, Qt::Key_Right, Qt::ControlModifier);
+  QCOMPARE(d.undoStack()->count(), 1);
+  QVERIFY(d.isModified());
+  QVERIFY(d.windowTitle().endsWith(" *"));
+  QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(d.report().bands[0].objects[0].rect, start);
+  QVERIFY(!d.isModified());
+  QVERIFY(!d.windowTitle().endsWith(" *"));
+  QTest::keyClick(canvas, Qt::Key_Y, Qt::ControlModifier);
+  QCOMPARE(d.report().bands[0].objects[0].rect, start.translated(1.5, 0));
+  QVERIFY(d.isModified());
+  // A deleted object comes back selected; an undone addition goes.
+  const int objects = d.report().bands[0].objects.size();
+  const ReportObject removed = d.report().bands[0].objects[0];
+  d.deleteSelected();
+  QCOMPARE(d.report().bands[0].objects.size(), objects - 1);
+  d.undoStack()->undo();
+  QCOMPARE(d.report().bands[0].objects.size(), objects);
+  QCOMPARE(d.report().bands[0].objects[0], removed);
+  QCOMPARE(d.selectedObject(), 0);
+  d.addObject(ObjectKind::Line);
+  QCOMPARE(d.report().bands[0].objects.size(), objects + 1);
+  d.undoStack()->undo();
+  QCOMPARE(d.report().bands[0].objects.size(), objects);
+  // Saving marks the state clean; undoing past it is a change again.
+  QVERIFY(d.save());
+  QVERIFY(!d.isModified());
+  d.undoStack()->undo();
+  QVERIFY(d.isModified());
+  QCOMPARE(d.report().bands[0].objects[0].rect, start);
+  d.undoStack()->redo();
+  QVERIFY(!d.isModified());
+  d.close();
+  QCOMPARE(ui_->shown.size(), 0);
+}
+
+void TestFrmTemplate::designerAsksBeforeLosingEdits_data() {
+  QTest::addColumn<bool>("edit");
+  QTest::addColumn<bool>("answer");
+  QTest::addColumn<bool>("undoFirst");
+  QTest::addColumn<bool>("asked");
+  QTest::addColumn<bool>("saved");
+  QTest::newRow("nothing changed") << false << false << false << false << false;
+  QTest::newRow("change kept") << true << true << false << true << true;
+  QTest::newRow("change dropped") << true << false << false << true << false;
+  QTest::newRow("change undone") << true << true << true << false << false;
+}
+
+void TestFrmTemplate::designerAsksBeforeLosingEdits() {
+  QFETCH(bool, edit);
+  QFETCH(bool, answer);
+  QFETCH(bool, undoFirst);
+  QFETCH(bool, asked);
+  QFETCH(bool, saved);
+  QVERIFY(InstallShippedTemplates(AppPaths::templateDir()));
+  const QString file = AppPaths::templateDir() + "/" + kThird + ".fr3";
+  ReportTemplate t;
+  QString error;
+  QVERIFY(ReadTemplate(file, &t, &error));
+  for (const bool viaEsc : {false, true}) {
+    ui_->clear();
+    ReportDesigner d(t, file);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    if (edit) d.setBandHeight(0, t.bands[0].height + 5);
+    if (undoFirst) d.undoStack()->undo();
+    ui_->answers.enqueue(answer);
+    if (viaEsc)
+      QTest::keyClick(&d, Qt::Key_Escape);
+    else
+      d.close();
+    QVERIFY(!d.isVisible());
+    QCOMPARE(ui_->count(UiHandler::Kind::Confirm), asked ? 1 : 0);
+    if (asked) QCOMPARE(ui_->lastText(), QStringLiteral("收据模板已修改，是否保存？"));
+    ReportTemplate onDisk;
+    QVERIFY(ReadTemplate(file, &onDisk, &error));
+    QCOMPARE(onDisk.bands[0].height, saved ? t.bands[0].height + 5 : t.bands[0].height);
+    ui_->answers.clear();
+    if (saved) {  // back to the shipped file for the second way of closing
+      QVERIFY(QFile::remove(file));
+      QVERIFY(InstallShippedTemplates(AppPaths::templateDir()));
+    }
+  }
 }
 
 QTEST_MAIN(TestFrmTemplate)

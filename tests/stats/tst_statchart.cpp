@@ -96,7 +96,6 @@ void TestStatChart::eachKind() {
   QVERIFY(QTest::qWaitForWindowExposed(&panel));
   panel.SetData(Kind(kind), "销量统计", Labels(points),
                 QVector<double>{100, 20.5, 1234567.891}.mid(0, points));
-  QTest::qWait(20);
   QCOMPARE(panel.chart()->title(), QString("销量统计"));
   QVERIFY(panel.series());
   QCOMPARE(panel.chart()->series().size(), 1);
@@ -155,9 +154,8 @@ void TestStatChart::manyPointsScrollAndSummarise() {
   QCOMPARE(panel.pointCount(), StatChart::kMaxPoints);
   QCOMPARE(panel.pointLabels().last(), QString("其他(共%1项)").arg(501));
   // More than the plot holds: a window of points, moved by the scroll bar.
-  QTest::qWait(20);
+  QTRY_VERIFY(panel.visiblePoints() > 5 && panel.visiblePoints() < 30);
   const int window = panel.visiblePoints();
-  QVERIFY(window > 5 && window < 30);
   QVERIFY(panel.scrollBar()->isVisible());
   QCOMPARE(panel.scrollBar()->maximum(), StatChart::kMaxPoints - window);
   auto* xAxis = qobject_cast<QValueAxis*>(panel.chart()->axes(Qt::Horizontal).first());
@@ -186,8 +184,7 @@ void TestStatChart::manyPointsScrollAndSummarise() {
   QCOMPARE(ax->count(), int(QSet<QString>(shown.begin(), shown.end()).size()));
   // Value labels wider than a point's room are thinned.
   panel.SetData(Kind::Line, "收据统计", Labels(100), QVector<double>(100, 1234567.89));
-  QTest::qWait(20);
-  QVERIFY(panel.valueLabels().size() < panel.visiblePoints());
+  QTRY_VERIFY(panel.valueLabels().size() < panel.visiblePoints());
   QVERIFY(panel.valueLabels().size() >= panel.visiblePoints() / 3);
   // Short labels stand upright.
   panel.SetData(Kind::Bar, "销量统计", {"钢琴", "书法"}, {1, 2});
@@ -196,8 +193,7 @@ void TestStatChart::manyPointsScrollAndSummarise() {
   QCOMPARE(ax->categoriesLabels(), (QStringList{"钢琴", "书法"}));
   // A few points fill the window without a scroll bar.
   panel.SetData(Kind::Bar, "收据统计", Labels(3), Values(3));
-  QTest::qWait(20);
-  QVERIFY(!panel.scrollBar()->isVisible());
+  QTRY_VERIFY(!panel.scrollBar()->isVisible());
   xAxis = qobject_cast<QValueAxis*>(panel.chart()->axes(Qt::Horizontal).first());
   QCOMPARE(xAxis->max(), 2.5);
 }

@@ -9,7 +9,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
+#include <cstdio>
 #include <cstdlib>
 
 #include "ADOHelper.h"
@@ -194,4 +196,17 @@ EngineData::EngineData(Engine engine) : engine_(engine), temp_(TempData::Where::
 EngineData::~EngineData() {
   ADOHelper::CloseAll();
   db_.reset();
+}
+
+bool RequirePgServer() {
+  const PgServer& server = PgServer::shared();
+  if (server.available()) return true;
+  const QByteArray why = server.why().toLocal8Bit();
+  if (qEnvironmentVariable("CI") == QLatin1String("true")) {
+    QTest::qFail(("CI=true needs a PostgreSQL server: " + why).constData(), __FILE__, __LINE__);
+    return false;
+  }
+  std::printf("SKIP: no PostgreSQL server could be started: %s\n", why.constData());
+  std::fflush(stdout);
+  std::_Exit(77);
 }

@@ -60,16 +60,20 @@ void UseServer(const PgServer& server, const QString& database);
 // Either engine for the same test body: the SQLite file of a temporary data
 // folder, or a fresh database on the test server.
 enum class Engine { Sqlite, Pgsql };
-// Runs one set of tests on the SQLite file, then on the server; the two
-// classes (one per engine) give the runs their names.
+// One set of tests for both engines; the two classes (one per engine) give
+// the runs their names. A program runs on the SQLite file, or on the server
+// when the environment asks for it (VESMOR_TEST_KIND=pgsql, the `_pg` run
+// that vesmor_add_pg_variant registers): each engine is its own ctest entry,
+// and a missing server shows as a skip there.
 template <class OnSqlite, class OnPgsql>
 int RunOnBothEngines(int argc, char** argv) {
   QApplication app(argc, argv);
+  if (TestsOnServer()) {
+    OnPgsql pgsql;
+    return QTest::qExec(&pgsql, argc, argv);
+  }
   OnSqlite sqlite;
-  OnPgsql pgsql;
-  int rc = QTest::qExec(&sqlite, argc, argv);
-  rc |= QTest::qExec(&pgsql, argc, argv);
-  return rc;
+  return QTest::qExec(&sqlite, argc, argv);
 }
 
 class EngineData {
@@ -89,13 +93,11 @@ class EngineData {
   QString error_;
 };
 
-// In a test function: skips when there is no server outside CI, fails under CI.
-#define REQUIRE_PG_SERVER()                                                     \
-  do {                                                                          \
-    const PgServer& s__ = PgServer::shared();                                   \
-    if (!s__.available()) {                                                     \
-      if (qgetenv("CI") == "true")                                              \
-        QFAIL(qPrintable("CI=true needs a PostgreSQL server: " + s__.why()));   \
-      QSKIP(qPrintable("no PostgreSQL server could be started: " + s__.why())); \
-    }                                                                           \
+// In a test function: the whole program is skipped (exit code 77, which ctest
+// shows as a skip, with the reason) when there is no server outside CI; under
+// CI it fails.
+bool RequirePgServer();
+#define REQUIRE_PG_SERVER()         \
+  do {                              \
+    if (!RequirePgServer()) return; \
   } while (0)

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTest>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,11 +11,57 @@
 #include "Clock.h"
 #include "PgTestServer.h"
 
+namespace {
+
+// Installed whenever no TestUi is: a message box or file dialog that no test
+// asked for fails the running test at once, instead of waiting on a real
+// modal box until the time-out.
+class StrictUi : public UiHandler {
+ public:
+  bool message(Kind, const QString& caption, const QString& text) override {
+    unexpected(QStringLiteral("message box \"%1\": %2").arg(caption, text));
+    return false;
+  }
+  QString openFileName(QWidget*, const QString& title, const QString&, const QString&) override {
+    unexpected(QStringLiteral("file dialog \"%1\"").arg(title));
+    return {};
+  }
+  QString saveFileName(QWidget*, const QString& title, const QString&, const QString&) override {
+    unexpected(QStringLiteral("file dialog \"%1\"").arg(title));
+    return {};
+  }
+
+ private:
+  static void unexpected(const QString& what) {
+    const QByteArray text = ("unexpected " + what + " (no TestUi installed)").toUtf8();
+    if (QTest::currentTestFunction()) {
+      QTest::qFail(text.constData(), __FILE__, __LINE__);
+      return;
+    }
+    std::fprintf(stderr, "FAIL: %s\n", text.constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+};
+
+StrictUi& strictUi() {
+  static StrictUi strict;
+  return strict;
+}
+
+void installStrictUi() {
+  UiHandler::install(&strictUi());
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installStrictUi)
+
 TestUi::TestUi() {
   UiHandler::install(this);
 }
 TestUi::~TestUi() {
-  UiHandler::install(nullptr);
+  UiHandler::install(&strictUi());
 }
 
 bool TestUi::message(Kind kind, const QString& caption, const QString& text) {

@@ -1,0 +1,10 @@
+#include "ReceiptEntryLink.h"
+
+#include <QWidget>
+
+#include "FormRegistry.h"
+
+ReceiptEntryLink* ReceiptEntryLink::Instance(bool create) {
+  return dynamic_cast<ReceiptEntryLink*>(
+      FormRegistry::Instance(QStringLiteral("TfrmPrint"), create));
+}
