@@ -68,7 +68,7 @@ bool isSystemProgramDir(const QString& dir) {
   };
   const QString mine = canonical(dir);
   for (const char* system : kSystemDirs) {
-    if (mine == canonical(QString::fromUtf8(system))) return true;
+    if (*system && mine == canonical(QString::fromUtf8(system))) return true;
   }
   return false;
 }
