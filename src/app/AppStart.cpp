@@ -1,5 +1,6 @@
 #include "AppStart.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -11,8 +12,8 @@
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
-#include "ShippedTemplates.h"
 #include "FormRegistry.h"
+#include "ShippedTemplates.h"
 #include "UiHandler.h"
 #include "ufrmMain.h"
 
@@ -20,29 +21,129 @@ static void initVesmorResources() {
   Q_INIT_RESOURCE(vesmor);
 }
 
+namespace {
+
+struct OptionSpec {
+  const char* names;  // "h,help"
+  const char* value;  // the value's name, or nullptr for a switch
+  const char* text;   // the description --help shows
+};
+
+const OptionSpec kOptions[] = {
+    {"data", "文件夹", "使用这个数据文件夹（数据库、设置文件、模板）"},
+    {"self-test", nullptr, "自检: 打开每个窗口一次后退出，不需要显示器"},
+    {"encrypt-password", "[密码]", "加密服务器密码，供设置文件使用；不写密码时从标准输入读一行"},
+    {"copy-to-server", nullptr, "把本机的数据库文件复制到设置文件中的 PostgreSQL 服务器"},
+    {"h,help", nullptr, "显示这些说明"},
+    {"v,version", nullptr, "显示程序的版本"},
+};
+
+// Options the application object itself understands (Qt's platform, style and
+// X11 options): accepted here, not shown in the help.
+const char* const kQtValueOptions[] = {"platform",        "platformpluginpath",
+                                       "platformtheme",   "plugin",
+                                       "qwindowgeometry", "qwindowicon",
+                                       "qwindowtitle",    "style",
+                                       "stylesheet",      "session",
+                                       "display",         "geometry"};
+const char* const kQtSwitches[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+const QString kEncrypt = QStringLiteral("--encrypt-password");
+
+void addOptions(QCommandLineParser& parser) {
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  for (const OptionSpec& spec : kOptions) {
+    const QStringList names = QString::fromUtf8(spec.names).split(QLatin1Char(','));
+    // --encrypt-password takes what follows it; the parser only sees the switch.
+    const bool takesValue = spec.value && names.first() != QLatin1String("encrypt-password");
+    parser.addOption(QCommandLineOption(names, QString::fromUtf8(spec.text),
+                                        takesValue ? QString::fromUtf8(spec.value) : QString()));
+  }
+  for (const char* name : kQtValueOptions) {
+    QCommandLineOption o(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+    o.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(o);
+  }
+  for (const char* name : kQtSwitches) {
+    QCommandLineOption o(QString::fromLatin1(name));
+    o.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(o);
+  }
+}
+
+}  // namespace
+
 StartOptions ParseStartOptions(const QStringList& args) {
   StartOptions o;
-  for (int i = 1; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (a == QLatin1String("--self-test")) {
-      o.selfTest = true;
-    } else if (a == QLatin1String("--encrypt-password")) {
-      o.encryptPassword = true;
-      o.encryptArgs = args.mid(i + 1);
-      break;
-    } else if (a == QLatin1String("--copy-to-server")) {
-      o.copyToServer = true;
-    } else if (a == QLatin1String("--data")) {
-      if (i + 1 >= args.size()) {
-        o.error = QStringLiteral("--data 需要一个文件夹");
-        return o;
-      }
-      o.dataDir = args[++i];
-    } else if (a.startsWith(QLatin1String("--data="))) {
-      o.dataDir = a.mid(7);
-    }
+  QStringList own = args.isEmpty() ? QStringList{QStringLiteral("vesmor-receipts")} : args;
+  const qsizetype encrypt = own.indexOf(kEncrypt);
+  if (encrypt > 0) {
+    o.encryptPassword = true;
+    o.encryptArgs = own.mid(encrypt + 1);
+    own = own.mid(0, encrypt);
   }
+  QCommandLineParser parser;
+  addOptions(parser);
+  if (!parser.parse(own)) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+      const QString name = unknown.first();
+      o.error = QStringLiteral("未知的选项: ") + (name.size() == 1 ? "-" : "--") + name;
+    } else if (own.last() == QLatin1String("--data") || own.last() == QLatin1String("-data")) {
+      o.error = QStringLiteral("--data 需要一个文件夹");
+    } else {
+      o.error = QStringLiteral("选项缺少它的值: ") + own.last();
+    }
+    return o;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    o.error = QStringLiteral("多余的参数: ") + parser.positionalArguments().first();
+    return o;
+  }
+  o.selfTest = parser.isSet(QStringLiteral("self-test"));
+  o.copyToServer = parser.isSet(QStringLiteral("copy-to-server"));
+  o.help = parser.isSet(QStringLiteral("help"));
+  o.version = parser.isSet(QStringLiteral("version"));
+  if (parser.isSet(QStringLiteral("data"))) {
+    o.dataDir = parser.value(QStringLiteral("data"));
+    if (o.dataDir.isEmpty()) o.error = QStringLiteral("--data 需要一个文件夹");
+  }
+  if (o.encryptPassword && o.copyToServer)
+    o.error = QStringLiteral("--encrypt-password 和 --copy-to-server 只能选一个");
   return o;
+}
+
+QString StartHelpText() {
+  QString text = QStringLiteral("用法: vesmor-receipts [选项]\n") +
+                 QStringLiteral("Vesmor教育培训学校收据打印软件 %1\n\n选项:\n").arg(AppVersion());
+  for (const OptionSpec& spec : kOptions) {
+    QStringList names;
+    for (const QString& n : QString::fromUtf8(spec.names).split(QLatin1Char(',')))
+      names << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+    QString left = QStringLiteral("  ") + names.join(QStringLiteral(", "));
+    if (spec.value) left += QLatin1Char(' ') + QString::fromUtf8(spec.value);
+    text += left.leftJustified(30) + QLatin1Char(' ') + QString::fromUtf8(spec.text) +
+            QLatin1Char('\n');
+  }
+  text += QStringLiteral(
+              "\n不写 --data 时，数据在可执行文件旁的 Data 文件夹（存在或可写时），\n"
+              "否则在用户数据目录: %1\n")
+              .arg(AppPaths::userDataDir());
+  return text;
+}
+
+QString AppVersion() {
+  return QStringLiteral(VESMOR_VERSION);
+}
+
+QString VersionText() {
+  return QStringLiteral("vesmor-receipts ") + AppVersion();
+}
+
+void SetAppIdentity() {
+  QCoreApplication::setApplicationName(QStringLiteral("vesmor-receipts"));
+  QCoreApplication::setApplicationVersion(AppVersion());
+  QGuiApplication::setDesktopFileName(QStringLiteral(VESMOR_APP_ID));
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -4,14 +4,30 @@
 
 // Options of the command line.
 struct StartOptions {
-  QString dataDir;        // --data DIR
-  bool selfTest = false;  // --self-test
+  QString dataDir;               // --data DIR
+  bool selfTest = false;         // --self-test
   bool encryptPassword = false;  // --encrypt-password [TEXT]
-  QStringList encryptArgs;       // what follows --encrypt-password
+  QStringList encryptArgs;       // what follows --encrypt-password, taken as it stands
   bool copyToServer = false;     // --copy-to-server
-  QString error;          // set when the arguments cannot be understood
+  bool help = false;             // -h, --help
+  bool version = false;          // -v, --version
+  QString error;                 // set when the arguments cannot be understood
+  // True when the program opens its windows; the other runs need no display.
+  bool needsWindows() const {
+    return error.isEmpty() && !help && !version && !encryptPassword && !copyToServer;
+  }
 };
+// `args` as main() gets them, the program first. Qt's own options (-platform,
+// -style ...) are accepted and left to the application object.
 StartOptions ParseStartOptions(const QStringList& args);
+// The text of --help.
+QString StartHelpText();
+// The program's version ("2.0"), and the line --version prints.
+QString AppVersion();
+QString VersionText();
+// Names the program for the system: application name (which names the user's
+// data location), version, desktop entry.
+void SetAppIdentity();
 
 // The application object. An error no handler caught is shown in a message
 // box, and the program goes on.

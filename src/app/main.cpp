@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
@@ -10,26 +11,46 @@
 #include "UiHandler.h"
 #include "ufrmMain.h"
 
+namespace {
+
+// --help, --version and the two server tools: no window, so no display needed.
+int runWithoutWindows(int argc, char** argv, const StartOptions& options) {
+  QCoreApplication app(argc, argv);
+  SetAppIdentity();
+  QTextStream in(stdin), out(stdout), err(stderr);
+  if (!options.error.isEmpty()) {
+    err << options.error << "\n用 --help 查看可用的选项\n";
+    return 2;
+  }
+  if (options.help) {
+    out << StartHelpText();
+    return 0;
+  }
+  if (options.version) {
+    out << VersionText() << "\n";
+    return 0;
+  }
+  if (!options.dataDir.isEmpty()) AppPaths::setDataDir(options.dataDir);
+  return options.encryptPassword ? ServerTools::EncryptPassword(options.encryptArgs, in, out, err)
+                                 : ServerTools::CopyToServer(out, err);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QStringList args;
   for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
   const StartOptions options = ParseStartOptions(args);
-  if (!options.error.isEmpty()) {
-    std::fprintf(stderr, "%s\n", qPrintable(options.error));
-    return 2;
-  }
+  if (!options.needsWindows()) return runWithoutWindows(argc, argv, options);
+
   // The smoke run needs no screen.
   if (options.selfTest && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
   TApplication app(argc, argv);
+  SetAppIdentity();
   QApplication::setApplicationDisplayName(QStringLiteral("Vesmor教育培训学校收据打印软件 V2.0"));
   if (!options.dataDir.isEmpty()) AppPaths::setDataDir(options.dataDir);
-  if (options.encryptPassword || options.copyToServer) {
-    QTextStream in(stdin), out(stdout), err(stderr);
-    return options.encryptPassword ? ServerTools::EncryptPassword(options.encryptArgs, in, out, err)
-                                   : ServerTools::CopyToServer(out, err);
-  }
   ApplyLook();
   if (!PrepareDataFolder()) {
     const QString problem = ADOHelper::DescribeConnectionProblem();

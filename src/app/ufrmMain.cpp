@@ -72,6 +72,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmMain) {
     ui->stsbr1->addWidget(panel);
     statusPanels_[i] = panel;
   }
+  // The version at the right end, for the person who answers a call for help.
+  auto* version = new QLabel(QStringLiteral("版本 ") + AppVersion(), ui->stsbr1);
+  version->setObjectName(QStringLiteral("stsbr1Version"));
+  ui->stsbr1->addPermanentWidget(version);
 
   ui->lblTips->setText(QString(kTipsText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   LoginState::SetTipsText(kTipsText);

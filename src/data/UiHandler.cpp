@@ -3,12 +3,24 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <cstdio>
 
 namespace {
+
+// Without the GUI application (the command-line tools) there is no window to
+// show a message in: it goes to the error output, and questions get No.
+bool headless() {
+  return !qobject_cast<QApplication*>(QCoreApplication::instance());
+}
 
 class DialogHandler : public UiHandler {
  public:
   bool message(Kind kind, const QString& caption, const QString& text) override {
+    if (headless()) {
+      std::fprintf(stderr, "%s: %s\n", qPrintable(caption),
+                   qPrintable(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'))));
+      return false;
+    }
     QWidget* parent = QApplication::activeWindow();
     switch (kind) {
       case Kind::Done:
@@ -32,10 +44,12 @@ class DialogHandler : public UiHandler {
   }
   QString openFileName(QWidget* parent, const QString& title, const QString& dir,
                        const QString& filter) override {
+    if (headless()) return QString();
     return QFileDialog::getOpenFileName(parent, title, dir, filter);
   }
   QString saveFileName(QWidget* parent, const QString& title, const QString& dir,
                        const QString& filter) override {
+    if (headless()) return QString();
     return QFileDialog::getSaveFileName(parent, title, dir, filter);
   }
 };
