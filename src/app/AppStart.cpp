@@ -11,8 +11,9 @@
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
-#include "ShippedTemplates.h"
 #include "FormRegistry.h"
+#include "ReceiptCheck.h"
+#include "ShippedTemplates.h"
 #include "UiHandler.h"
 #include "ufrmMain.h"
 
@@ -32,6 +33,8 @@ StartOptions ParseStartOptions(const QStringList& args) {
       break;
     } else if (a == QLatin1String("--copy-to-server")) {
       o.copyToServer = true;
+    } else if (a == QLatin1String("--check-data")) {
+      o.checkData = true;
     } else if (a == QLatin1String("--data")) {
       if (i + 1 >= args.size()) {
         o.error = QStringLiteral("--data 需要一个文件夹");
@@ -119,6 +122,11 @@ class SelfTestUi : public UiHandler {
 };
 }  // namespace
 
+void InstallConsoleUi() {
+  static SelfTestUi ui;
+  UiHandler::install(&ui);
+}
+
 int RunSelfTest() {
   SelfTestUi ui;
   UiHandler::install(&ui);
@@ -155,4 +163,19 @@ int RunSelfTest() {
   }
   UiHandler::install(nullptr);
   return failures + ui.failures;
+}
+
+int RunDataCheck() {
+  // Nothing to show on a screen: every message goes to the error output.
+  SelfTestUi ui;
+  UiHandler::install(&ui);
+  bool read = false;
+  const QStringList problems = ReceiptCheck::FindProblems(&read);
+  UiHandler::install(nullptr);
+  for (const QString& p : problems)
+    std::fprintf(read ? stdout : stderr, "%s\n",
+                 qPrintable(QString(p).replace(QLatin1Char('\r'), QLatin1Char(' '))));
+  if (!read) return 2;
+  if (problems.isEmpty()) std::fprintf(stdout, "数据检查完毕，没有发现问题。\n");
+  return problems.isEmpty() ? 0 : 1;
 }
