@@ -29,6 +29,12 @@ int MaxLength(const QString& objectName) {
     // File names of pictures.
     h.insert(QStringLiteral("edtLogo"), 260);
     h.insert(QStringLiteral("edtQRCode"), 260);
+    // Receipt columns the store keeps in its indexes (the server's index
+    // rows are short): the receipt store refuses longer texts.
+    h.insert(QStringLiteral("ReceiptNO"), 30);
+    h.insert(QStringLiteral("CardNo"), 30);
+    h.insert(QStringLiteral("Product"), 100);
+    h.insert(QStringLiteral("ProUnit"), 50);
     return h;
   }();
   return limits.value(objectName, kDefault);

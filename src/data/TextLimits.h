@@ -8,7 +8,8 @@ namespace TextLimits {
 
 // UTF-16 units, so that a character outside the basic plane counts as two.
 inline constexpr int kDefault = 100;
-// The limit of the box named `objectName` (kDefault for boxes not listed).
+// The limit of the box named `objectName` (kDefault for boxes not listed), or
+// of a receipt column the store limits (ReceiptNO, CardNo, Product, ProUnit).
 int MaxLength(const QString& objectName);
 
 }  // namespace TextLimits

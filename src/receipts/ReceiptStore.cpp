@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "ADOHelper.h"
 #include "Money.h"
 #include "ReceiptNumber.h"
+#include "TextLimits.h"
 #include "TextRules.h"
 #include "UiHandler.h"
 
@@ -108,11 +110,25 @@ std::optional<QString> CheckReceipt(const ReceiptMain& m, const QVector<ReceiptD
     if (!TextRules::IsWellFormed(d.product) || !TextRules::IsWellFormed(d.unit) ||
         !TextRules::IsWellFormed(d.remark))
       return TextRules::BrokenTextMessage();
+    for (const auto& [text, column, label] :
+         {std::tuple{&d.product, "Product", "课程项目"}, std::tuple{&d.unit, "ProUnit", "单位"}}) {
+      const int max = TextLimits::MaxLength(QLatin1String(column));
+      if (text->size() > max)
+        return QStringLiteral("收据 %1 第%2行的%3过长（最多 %4 个字符），不能保存！")
+            .arg(no)
+            .arg(d.index)
+            .arg(QString::fromUtf8(label))
+            .arg(max);
+    }
   }
   const auto total = ParseMoney(m.totalMoney);
   if (!total || cents(*total) != sum)
     return QStringLiteral("收据 %1 的合计金额%2与明细金额之和%3不符，不能保存！")
         .arg(no, m.totalMoney.trimmed(), FormatMoney(double(sum) / 100.0));
+  if (m.receiptNo.size() > TextLimits::MaxLength(QStringLiteral("ReceiptNO")) ||
+      m.cardNo.size() > TextLimits::MaxLength(QStringLiteral("CardNo")))
+    return QStringLiteral("收据编号或学生编号过长（最多 %1 个字符），不能保存！")
+        .arg(TextLimits::MaxLength(QStringLiteral("ReceiptNO")));
   for (const QString* t : {&m.receiptNo, &m.receiptDate, &m.cardNo, &m.payType, &m.accountant,
                            &m.recheck, &m.cashier, &m.totalMoneyBig, &m.remark})
     if (!TextRules::IsWellFormed(*t)) return TextRules::BrokenTextMessage();

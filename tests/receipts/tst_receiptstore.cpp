@@ -272,6 +272,7 @@ void TestReceiptStore::storeRefusesBrokenReceipts() {
   if (fault == "digits") ls[1].money[7] = "9";
   if (fault == "surrogate") ls[0].product = QString("课程") + QChar(0xD869);
   if (fault == "nul") m.remark = QString("备注") + QChar(0) + "尾";
+  if (fault == "longitem") ls[0].product = QString("课").repeated(101);
   // Both ways in, neither window nor check in front: the store itself refuses.
   QVERIFY(!StoreReceipt(m, ls));
   QVERIFY(!AddReceipt(&m, ls));
@@ -302,7 +303,10 @@ void TestReceiptStore::hostileTexts() {
   TestUi ui;
   addStudent("S1", "张三");
   QVector<GridLine> rows(1);
-  rows[0] = {text, text, "1", "10", "10.00", text};
+  // Item and unit are kept to what the store's indexes carry (refused above).
+  const bool fitsItem = text.size() <= 50;
+  const QString item = fitsItem ? text : QString("课程");
+  rows[0] = {item, item, "1", "10", "10.00", text};
   QVector<ReceiptDetail> ls = lines(rows);
   QCOMPARE(ls.size(), 1);
   ReceiptMain m = header("R1");
@@ -313,7 +317,8 @@ void TestReceiptStore::hostileTexts() {
   // Stored and read back exactly (the grid trims the ends of its cells).
   const QVector<QStringList> back = ReceiptLines("R1");
   QCOMPARE(back.size(), 1);
-  QCOMPARE(back[0].at(0), text.trimmed());
+  QCOMPARE(back[0].at(0), item.trimmed());
+  QCOMPARE(back[0].at(1), item.trimmed());
   QCOMPARE(back[0].at(5), text.trimmed());
   DataSet ds;
   ADOHelper::GetQuery(ds, "select Remark, PayType from tb_ReceiptMain where ReceiptNO = ?", {"R1"});
