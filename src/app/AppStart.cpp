@@ -13,6 +13,7 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "FormRegistry.h"
+#include "ReceiptCheck.h"
 #include "ShippedTemplates.h"
 #include "UiHandler.h"
 #include "ufrmMain.h"
@@ -34,6 +35,7 @@ const OptionSpec kOptions[] = {
     {"self-test", nullptr, "自检: 打开每个窗口一次后退出，不需要显示器"},
     {"encrypt-password", "[密码]", "加密服务器密码，供设置文件使用；不写密码时从标准输入读一行"},
     {"copy-to-server", nullptr, "把本机的数据库文件复制到设置文件中的 PostgreSQL 服务器"},
+    {"check-data", nullptr, "检查全部收据（明细、合计、金额位、重复单号），发现问题时以非零状态退出"},
     {"h,help", nullptr, "显示这些说明"},
     {"v,version", nullptr, "显示程序的版本"},
 };
@@ -102,6 +104,7 @@ StartOptions ParseStartOptions(const QStringList& args) {
   }
   o.selfTest = parser.isSet(QStringLiteral("self-test"));
   o.copyToServer = parser.isSet(QStringLiteral("copy-to-server"));
+  o.checkData = parser.isSet(QStringLiteral("check-data"));
   o.help = parser.isSet(QStringLiteral("help"));
   o.version = parser.isSet(QStringLiteral("version"));
   if (parser.isSet(QStringLiteral("data"))) {
@@ -220,6 +223,11 @@ class SelfTestUi : public UiHandler {
 };
 }  // namespace
 
+void InstallConsoleUi() {
+  static SelfTestUi ui;
+  UiHandler::install(&ui);
+}
+
 int RunSelfTest() {
   SelfTestUi ui;
   UiHandler::install(&ui);
@@ -256,4 +264,19 @@ int RunSelfTest() {
   }
   UiHandler::install(nullptr);
   return failures + ui.failures;
+}
+
+int RunDataCheck() {
+  // Nothing to show on a screen: every message goes to the error output.
+  SelfTestUi ui;
+  UiHandler::install(&ui);
+  bool read = false;
+  const QStringList problems = ReceiptCheck::FindProblems(&read);
+  UiHandler::install(nullptr);
+  for (const QString& p : problems)
+    std::fprintf(read ? stdout : stderr, "%s\n",
+                 qPrintable(QString(p).replace(QLatin1Char('\r'), QLatin1Char(' '))));
+  if (!read) return 2;
+  if (problems.isEmpty()) std::fprintf(stdout, "数据检查完毕，没有发现问题。\n");
+  return problems.isEmpty() ? 0 : 1;
 }

@@ -9,6 +9,7 @@ struct StartOptions {
   bool encryptPassword = false;  // --encrypt-password [TEXT]
   QStringList encryptArgs;       // what follows --encrypt-password, taken as it stands
   bool copyToServer = false;     // --copy-to-server
+  bool checkData = false;        // --check-data
   bool help = false;             // -h, --help
   bool version = false;          // -v, --version
   QString error;                 // set when the arguments cannot be understood
@@ -52,6 +53,15 @@ void ShowMaximizedOnDesktop(QWidget* window);
 // database cannot be opened or created.
 bool PrepareDataFolder();
 
+// Runs without a screen (--self-test, --check-data): every message box is
+// written to the error output instead of waiting for an answer.
+void InstallConsoleUi();
+
 // The smoke run: the main window without login, every work window opened once
 // in its tab. Returns 0 when nothing failed; otherwise the number of failures.
 int RunSelfTest();
+
+// --check-data: lists on standard output every stored receipt that breaks the
+// store's rules. 0 when none does, 1 when some do, 2 when the database cannot
+// be read.
+int RunDataCheck();

@@ -18,10 +18,11 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "Clock.h"
-#include "ServerBackup.h"
+#include "DataFile.h"
 #include "IniHelper.h"
 #include "LoginState.h"
 #include "Schema.h"
+#include "ServerBackup.h"
 #include "UiHandler.h"
 
 namespace DbMaintenance {
@@ -59,6 +60,9 @@ sqlite3* openSqliteHandle() {
   return rawHandle(ADOHelper::Database(ADOHelper::kAccess));
 }
 
+// What a backup is called while it is written and checked.
+const QString kPartSuffix = QStringLiteral(".part");
+
 void removeSqliteFile(const QString& path) {
   QFile::remove(path);
   QFile::remove(path + QStringLiteral("-wal"));
@@ -90,16 +94,27 @@ QString BackupFileName(const QDateTime& when) {
          when.toString(QStringLiteral("yyyy-MM-dd-hhmmss")) + QStringLiteral(".bak");
 }
 
-bool CopyDatabaseTo(const QString& target) {
+bool CopyDatabaseTo(const QString& target, QString* why) {
+  auto failed = [why](const QString& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (QFileInfo::exists(target)) return failed(QStringLiteral("文件已存在: ") + target);
   sqlite3* source = openSqliteHandle();
-  if (!source) return false;
-  // Claim the name first: an existing file is never touched.
+  if (!source) return failed(QStringLiteral("无法打开数据库"));
+  // The copy is made under a name no backup has, and takes its own name only
+  // when it is whole.
+  const QString part = target + kPartSuffix;
+  removeSqliteFile(part);
   {
-    QFile claim(target);
-    if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+    QFile claim(part);
+    if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+      return failed(QStringLiteral("无法写入文件: ") + part + QStringLiteral("（") +
+                    claim.errorString() + QStringLiteral("）"));
   }
+  QString reason;
   sqlite3* dest = nullptr;
-  bool ok = sqlite3_open_v2(target.toUtf8().constData(), &dest, SQLITE_OPEN_READWRITE, nullptr) ==
+  bool ok = sqlite3_open_v2(part.toUtf8().constData(), &dest, SQLITE_OPEN_READWRITE, nullptr) ==
             SQLITE_OK;
   if (ok) {
     sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
@@ -110,59 +125,88 @@ bool CopyDatabaseTo(const QString& target) {
       if (sqlite3_backup_finish(backup) != SQLITE_OK) ok = false;
     }
   }
+  if (!ok && dest) reason = QString::fromUtf8(sqlite3_errmsg(dest));
   if (dest && sqlite3_close(dest) != SQLITE_OK) ok = false;
-  if (!ok) removeSqliteFile(target);
-  return ok;
+  if (ok) {
+    reason = DataFile::CheckCopy(part);
+    ok = reason.isEmpty();
+  }
+  // QFile::rename never replaces an existing file.
+  if (ok && !QFile::rename(part, target)) {
+    ok = false;
+    reason = QStringLiteral("无法改名为 ") + target;
+  }
+  if (!ok) {
+    removeSqliteFile(part);
+    if (reason.isEmpty()) reason = QStringLiteral("复制未完成");
+    return failed(reason);
+  }
+  return true;
 }
 
-QString BackupDatabase() {
+QString BackupDatabase(QString* why) {
   const QString dir = BackupDir();
   // Only the one folder is made; a missing parent (drive) makes the backup fail.
-  if (!QFileInfo(dir).isDir() && !QDir().mkdir(dir)) return QString();
+  if (!QFileInfo(dir).isDir() && !QDir().mkdir(dir)) {
+    if (why) *why = QStringLiteral("无法建立备份文件夹 ") + dir;
+    return QString();
+  }
   const QString target = BackupFileName(Clock::now());
-  return CopyDatabaseTo(target) ? target : QString();
+  return CopyDatabaseTo(target, why) ? target : QString();
+}
+
+QString WriteCheckedBackup(const QString& target) {
+  if (ServerBackup::IsServerKind()) return ServerBackup::BackupServerDatabase(target);
+  QString why;
+  if (CopyDatabaseTo(target, &why)) return QString();
+  return QStringLiteral("备份数据库失败！\r\r") + why;
+}
+
+QStringList CleanLeftovers() {
+  QStringList removed;
+  auto take = [&removed](const QString& file) {
+    if (QFileInfo::exists(file) && QFile::remove(file)) removed << file;
+  };
+  const QString restore = AppPaths::databasePath() + QStringLiteral(".restore");
+  for (const QString& s :
+       {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+    take(restore + s);
+  const QDir dir(BackupDir());
+  if (dir.exists()) {
+    const QStringList parts = dir.entryList(
+        {QStringLiteral("Data_*") + kPartSuffix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QString& name : parts) take(dir.filePath(name));
+  }
+  return removed;
 }
 
 bool IsSystemDatabase(const QString& path) {
-  if (!QFileInfo(path).isFile()) return false;
-  const QString name =
-      QStringLiteral("restore_check_") + QUuid::createUuid().toString(QUuid::Id128);
-  bool ok = false;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(path);
-    if (db.open()) {
-      QSqlQuery q(db);
-      // A file that is not a database fails here; a damaged one fails the check.
-      ok = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() &&
-           q.value(0).toString() == QLatin1String("ok");
-      q.finish();
-      if (ok) {
-        const QStringList tables = db.tables(QSql::Tables);
-        for (const QString& t : Schema::AllTables())
-          if (!tables.contains(t, Qt::CaseInsensitive)) ok = false;
-      }
-      db.close();
-    }
-  }
-  QSqlDatabase::removeDatabase(name);
-  return ok;
+  return QFileInfo(path).isFile() && DataFile::CheckCopy(path).isEmpty();
 }
 
-bool RestoreDatabase(const QString& source) {
-  if (ADOHelper::CurrentKind() != ADOHelper::kAccess) return false;
+bool RestoreDatabase(const QString& source, QString* why) {
+  auto failed = [why](const QString& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (ADOHelper::CurrentKind() != ADOHelper::kAccess) return failed(QString());
   const QString dbPath = AppPaths::databasePath();
-  if (!QFileInfo(source).isFile()) return false;
-  if (QFileInfo(source).canonicalFilePath() == QFileInfo(dbPath).canonicalFilePath()) return false;
+  if (!QFileInfo(source).isFile()) return failed(QStringLiteral("找不到文件 ") + source);
+  if (QFileInfo(source).canonicalFilePath() == QFileInfo(dbPath).canonicalFilePath())
+    return failed(QStringLiteral("所选文件就是当前使用的数据库"));
 
   // 1. The new database under a temporary name beside the current one, checked.
   const QString temp = dbPath + QStringLiteral(".restore");
   removeSqliteFile(temp);
-  if (!QFile::copy(source, temp)) return false;
-  QFile(temp).setPermissions(QFile(temp).permissions() | QFileDevice::WriteOwner);
-  if (!IsSystemDatabase(temp)) {
+  if (!QFile::copy(source, temp)) {
     removeSqliteFile(temp);
-    return false;
+    return failed(QStringLiteral("无法复制到 ") + temp);
+  }
+  QFile(temp).setPermissions(QFile(temp).permissions() | QFileDevice::WriteOwner);
+  const QString problem = DataFile::CheckCopy(temp);
+  if (!problem.isEmpty()) {
+    removeSqliteFile(temp);
+    return failed(QStringLiteral("所选文件不是本程序完好的备份：") + problem);
   }
 
   // 2. A safety copy of the database being replaced.
@@ -176,10 +220,13 @@ bool RestoreDatabase(const QString& source) {
     QString safety = stem + QStringLiteral(".bak");
     for (int n = 2; QFileInfo::exists(safety) && n < 100; ++n)
       safety = stem + QStringLiteral("_%1.bak").arg(n);
-    saved = CopyDatabaseTo(safety);
+    saved = CopyDatabaseTo(safety, why);
+  } else if (why) {
+    *why = QStringLiteral("无法建立备份文件夹 ") + dir;
   }
   if (!saved) {
     removeSqliteFile(temp);
+    if (why) *why = QStringLiteral("无法保存当前数据库的安全副本：") + *why;
     return false;
   }
 
@@ -189,7 +236,7 @@ bool RestoreDatabase(const QString& source) {
   if (QFileInfo::exists(dbPath + QStringLiteral("-wal"))) {
     removeSqliteFile(temp);
     ADOHelper::OpenConnection(3, QString());
-    return false;
+    return failed(QStringLiteral("另一个程序正在使用数据库"));
   }
   QFile::remove(dbPath + QStringLiteral("-shm"));
 
@@ -199,7 +246,7 @@ bool RestoreDatabase(const QString& source) {
   if (ec) {
     removeSqliteFile(temp);
     ADOHelper::OpenConnection(3, QString());
-    return false;
+    return failed(QString::fromStdString(ec.message()));
   }
   return true;
 }
@@ -214,10 +261,11 @@ void BackupDatabaseClick() {
       ShowErrorMsg(problem);
     return;
   }
-  if (!BackupDatabase().isEmpty())
+  QString why;
+  if (!BackupDatabase(&why).isEmpty())
     ShowDoneMsg(QStringLiteral("备份数据库成功！"));
   else
-    ShowErrorMsg(QStringLiteral("备份数据库失败！"));
+    ShowErrorMsg(QStringLiteral("备份数据库失败！\r\r") + why);
 }
 
 void RestoreDatabaseClick(QWidget* parent) {
@@ -233,8 +281,10 @@ void RestoreDatabaseClick(QWidget* parent) {
   const QString file = GetOpenFileName(parent, QStringLiteral("还原数据库"), BackupDir(),
                                        QStringLiteral("备份文件 (*.bak)"));
   if (file.isEmpty()) return;
-  if (!RestoreDatabase(file)) {
-    ShowErrorMsg(QStringLiteral("恢复数据库失败！"));
+  QString why;
+  if (!RestoreDatabase(file, &why)) {
+    ShowErrorMsg(why.isEmpty() ? QStringLiteral("恢复数据库失败！")
+                               : QStringLiteral("恢复数据库失败！\r\r") + why);
     return;
   }
   ShowDoneMsg(QStringLiteral("恢复数据库成功，请重新运行程序！"));

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -16,13 +17,25 @@ QString BackupDir();
 // backup folder + "/Data_yyyy-MM-dd-hhmmss.bak"
 QString BackupFileName(const QDateTime& when);
 
-// Writes a consistent copy of the open database to `target`, also while the
-// program holds it open. Never overwrites: false when `target` exists.
-bool CopyDatabaseTo(const QString& target);
+// Writes a backup of the database in use to `target` (a byte copy of the file,
+// or a pg_dump archive of the server), also while the program holds it open.
+// The copy is made under a temporary name beside `target` and checked
+// (integrity check, the system's tables) before it takes its name, so a file
+// under `target` is always whole. Never overwrites. Empty on success;
+// otherwise the message to show, starting with "备份数据库失败！" and saying
+// why; nothing is left behind then.
+QString WriteCheckedBackup(const QString& target);
+// The same for the embedded file only; true on success.
+bool CopyDatabaseTo(const QString& target, QString* why = nullptr);
 // Creates the backup folder when missing (the one folder, not its parents)
 // and backs up to a new file named after Clock::now(). Returns the file name,
-// or an empty text on failure.
-QString BackupDatabase();
+// or an empty text on failure (`why` then says why).
+QString BackupDatabase(QString* why = nullptr);
+
+// Removes what a backup, safety copy or restore cut short left behind: the
+// temporary copies beside the database and in the backup folder. Returns the
+// files removed, for a note at start.
+QStringList CleanLeftovers();
 
 // True when `path` is a database file of this system (it opens and holds the
 // system's tables).
@@ -32,7 +45,7 @@ bool IsSystemDatabase(const QString& path);
 // name, check, one rename), and a safety copy of it goes to the backup
 // folder first. On success the connection is left closed; on failure nothing
 // has changed.
-bool RestoreDatabase(const QString& source);
+bool RestoreDatabase(const QString& source, QString* why = nullptr);
 
 // The three entries of the database panel, with their messages.
 void BackupDatabaseClick();

@@ -6,6 +6,8 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "AppStart.h"
+#include "DataFile.h"
+#include "DbMaintenance.h"
 #include "ServerConnection.h"
 #include "ServerTools.h"
 #include "UiHandler.h"
@@ -43,14 +45,17 @@ int main(int argc, char** argv) {
   const StartOptions options = ParseStartOptions(args);
   if (!options.needsWindows()) return runWithoutWindows(argc, argv, options);
 
-  // The smoke run needs no screen.
-  if (options.selfTest && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+  // The smoke run and the data check need no screen.
+  if ((options.selfTest || options.checkData) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
   TApplication app(argc, argv);
   SetAppIdentity();
   QApplication::setApplicationDisplayName(QStringLiteral("Vesmor教育培训学校收据打印软件 V2.0"));
   if (!options.dataDir.isEmpty()) AppPaths::setDataDir(options.dataDir);
+  // Nothing may wait for an answer nobody can give.
+  if (options.selfTest || options.checkData) InstallConsoleUi();
+  if (options.checkData) return RunDataCheck();
   ApplyLook();
   if (!PrepareDataFolder()) {
     const QString problem = ADOHelper::DescribeConnectionProblem();
@@ -58,7 +63,17 @@ int main(int argc, char** argv) {
     if (!options.selfTest) ShowErrorMsg(problem);
     // Without its file the program cannot work; a server may come back, and
     // the next operation then works without a restart.
-    if (options.selfTest || ADOHelper::CurrentKind() == ADOHelper::kAccess) return 1;
+    // A kind the program does not know has nothing to come back to either.
+    if (options.selfTest || ADOHelper::CurrentKind() != ADOHelper::kPgsql) return 1;
+  }
+  // What a backup or restore cut short left behind goes, with a note.
+  const QStringList leftovers = DbMaintenance::CleanLeftovers();
+  if (!leftovers.isEmpty())
+    ShowHintMsg(QStringLiteral("上次未完成的备份或还原留下的临时文件已删除：\r") +
+                leftovers.join(QStringLiteral("\r")));
+  if (!DataFile::ReadOnlyNote().isEmpty()) {
+    std::fprintf(stderr, "%s\n", qPrintable(DataFile::ReadOnlyNote()));
+    if (!options.selfTest) ShowHintMsg(DataFile::ReadOnlyNote());
   }
   if (options.selfTest) {
     const int failures = RunSelfTest();

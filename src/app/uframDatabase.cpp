@@ -2,11 +2,16 @@
 
 #include "DbMaintenance.h"
 #include "NavFrame.h"
+#include "ReceiptCheck.h"
+
+#include <QTreeWidgetItem>
 #include "ui_uframDatabase.h"
 
 TframDatabase::TframDatabase(QWidget* parent) : QWidget(parent), ui(new Ui::TframDatabase) {
   ui->setupUi(this);
   setObjectName(QStringLiteral("framDatabase"));
+  // The data check, for administrators.
+  new QTreeWidgetItem(ui->sTreeView1, {QStringLiteral("检查数据")});
   SetupNavTree(ui->sTreeView1, [this] { sTreeView1Click(); });
 }
 
@@ -20,4 +25,6 @@ void TframDatabase::sTreeView1Click() {
     DbMaintenance::RestoreDatabaseClick(this);
   else if (text == QStringLiteral("打开备份目录"))
     DbMaintenance::OpenBackupFolderClick();
+  else if (text == QStringLiteral("检查数据"))
+    ReceiptCheck::CheckDataClick();
 }

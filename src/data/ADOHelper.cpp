@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -14,10 +16,12 @@
 #include <sqlite3.h>
 
 #include "AppPaths.h"
+#include "DataFile.h"
 #include "Dialect.h"
 #include "IniHelper.h"
 #include "Schema.h"
 #include "ServerConnection.h"
+#include "TextRules.h"
 
 namespace ADOHelper {
 
@@ -53,34 +57,68 @@ bool isPlainIdentifier(const QString& s) {
 
 bool openSqlite(QSqlDatabase& db) {
   const QString path = AppPaths::databasePath();
-  const bool fresh = !QFileInfo::exists(path) || QFileInfo(path).size() == 0;
-  if (fresh && !QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-  db.setDatabaseName(path);
-  db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-  Schema::ForgetSaleKeys(db);
-  if (!db.open()) return false;
-  QSqlQuery q(db);
-  // A file that is not a database fails here.
-  if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-      !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
-    db.close();
+  // Nothing is written to a file before it is known to be ours.
+  const DataFile::Verdict verdict = DataFile::Inspect(path);
+  DataFile::SetReadOnlyNote(verdict.readOnly ? verdict.problem : QString());
+  if (verdict.kind == DataFile::Verdict::Refused) {
+    DataFile::SetLastProblem(verdict.problem);
     return false;
   }
-  if (fresh || db.tables().isEmpty()) {
-    if (!Schema::Create(db)) {
-      db.close();
-      return false;
+  const bool fresh = verdict.kind == DataFile::Verdict::Fresh;
+  const bool existed = QFileInfo::exists(path);
+  if (fresh && !QDir().mkpath(QFileInfo(path).absolutePath())) {
+    DataFile::SetLastProblem(
+        DataFile::DescribeOpenError(path, QStringLiteral("permission denied")));
+    return false;
+  }
+  db.setDatabaseName(path);
+  db.setConnectOptions(verdict.readOnly
+                           ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                           : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+  QString error;
+  Schema::ForgetSaleKeys(db);
+  auto fail = [&](const QString& why) {
+    db.close();
+    // A new file that could not be completed is ours to take back.
+    if (fresh && !existed) {
+      QFile::remove(path);
+      QFile::remove(path + QStringLiteral("-wal"));
+      QFile::remove(path + QStringLiteral("-shm"));
+      QFile::remove(path + QStringLiteral("-journal"));
     }
+    DataFile::SetLastProblem(DataFile::DescribeOpenError(path, why));
+    return false;
+  };
+  if (!db.open()) return fail(errorText(db.lastError()));
+  if (verdict.readOnly) {
+    DataFile::SetLastProblem(QString());
+    return true;
+  }
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+      !q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
+    return fail(errorText(q.lastError()));
+  q.finish();
+  if (fresh) {
+    // Stamped first: a start cut short leaves a file known to be ours.
+    if (!DataFile::Stamp(db, &error) || !Schema::Create(db, &error)) return fail(error);
   } else {
+    if (verdict.kind == DataFile::Verdict::Unstamped && !DataFile::Stamp(db, &error))
+      return fail(error);
     // A file written by an earlier version (or a restored backup) gets the
     // statistics keys once; the statistics count on the texts without them.
     Schema::Upgrade(db);
   }
+  DataFile::SetLastProblem(QString());
   return true;
 }
 
 bool openPgsql(QSqlDatabase& db, int timeoutSeconds) {
   const ServerConnection::Settings settings = ServerConnection::ReadSettings();
+  if (!settings.passwordProblem.isEmpty()) {
+    ServerConnection::SetLastError(settings.passwordProblem);
+    return false;
+  }
   ServerConnection::Configure(db, settings, timeoutSeconds);
   Schema::ForgetSaleKeys(db);
   if (!db.open()) {
@@ -97,6 +135,12 @@ bool openPgsql(QSqlDatabase& db, int timeoutSeconds) {
   }
   ServerConnection::SetLastError(QString());
   return true;
+}
+
+// When the last connect to the server failed (invalid after a success).
+QElapsedTimer& serverFailure() {
+  static QElapsedTimer t;
+  return t;
 }
 
 // Kinds with an open Transaction: their statements run without the check
@@ -187,6 +231,9 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
 
 }  // namespace
 
+// How long a failed connect to the server answers for the calls after it.
+constexpr qint64 kServerRetryMs = 1500;
+
 QString CurrentKind() {
   if (cachedKind().isEmpty()) {
     const QString k =
@@ -219,7 +266,8 @@ QString GetConnString(const QString& kind) {
   const QString user = IniHelper::ReadIniString(section, "UserID", "", iniPath);
   const QString cipher = IniHelper::ReadIniString(section, "Password", "", iniPath);
   QString password;
-  if (!cipher.trimmed().isEmpty()) DecryptString(cipher, DecryptKey(), password);
+  if (ServerConnection::IsEncryptedForm(cipher.trimmed()))
+    DecryptString(cipher.trimmed(), DecryptKey(), password);
   if (section == QLatin1String("mssql"))
     return "Provider= SQLOLEDB.1; PassWord = " + password +
            ";Persist Security Info = True; User ID = " + user + "; Initial Catalog = " + database +
@@ -276,7 +324,18 @@ bool OpenConnection(int timeoutSeconds, const QString& kindArg) {
   }
   QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                  : QSqlDatabase::addDatabase(driver, name);
-  return kind == kAccess ? openSqlite(db) : openPgsql(db, timeoutSeconds);
+  if (kind == kAccess) return openSqlite(db);
+  // One try per action: the statements of an action that follow a failed
+  // connect fail at once with the same reason, and a new action a moment
+  // later tries again.
+  QElapsedTimer& lastFailure = serverFailure();
+  if (lastFailure.isValid() && !lastFailure.hasExpired(kServerRetryMs)) return false;
+  if (openPgsql(db, timeoutSeconds)) {
+    lastFailure.invalidate();
+    return true;
+  }
+  lastFailure.start();
+  return false;
 }
 
 void CloseAll() {
@@ -292,6 +351,7 @@ void CloseAll() {
   }
   kindsInTransaction().clear();
   cachedKind().clear();
+  serverFailure().invalidate();
 }
 
 QString ExactCompare(const QString& field, const QString& kindArg) {
@@ -390,6 +450,11 @@ int BindComboBox1(QComboBox* comboBox, const QString& sql, const QString& field,
 }
 
 int ExecSqlCount(const QString& sql, const QVariantList& params, const QString& kind) {
+  // Half a character would be stored as bytes other readers refuse.
+  if (!TextRules::AllWellFormed(params)) {
+    ShowErrorMsg(TextRules::BrokenTextMessage());
+    return -1;
+  }
   if (!OpenConnection(3, kind)) return -1;
   bool ok = false;
   QString error;

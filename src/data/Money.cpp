@@ -110,8 +110,44 @@ QString FormatMoney(double value) {
   return t;
 }
 
+QString NormalizeDigits(const QString& text) {
+  QString t = text;
+  for (QChar& c : t) {
+    const char16_t u = c.unicode();
+    if (u >= 0xFF10 && u <= 0xFF19)
+      c = QChar(char16_t(u'0' + (u - 0xFF10)));
+    else if (u == 0xFF0E || u == 0x3002)  // ． 。
+      c = QLatin1Char('.');
+    else if (u == 0xFF0D || u == 0x2212)  // － −
+      c = QLatin1Char('-');
+    else if (u == 0xFF0B)  // ＋
+      c = QLatin1Char('+');
+  }
+  return t;
+}
+
+std::optional<double> ParseNumberInput(const QString& text, QString* why) {
+  const QString t = NormalizeDigits(text).trimmed();
+  const auto v = ParseMoney(t);
+  if (!v) {
+    if (why)
+      *why = QStringLiteral("“%1”不是数字（只能输入数字、小数点和开头的负号）").arg(text.trimmed());
+    return std::nullopt;
+  }
+  if (MoneyIntDigits(*v) > kMoneyDigitMaxIntDigits) {
+    if (why)
+      *why = QStringLiteral("%1超出收据金额栏的位数（整数最多%2位）")
+                 .arg(t)
+                 .arg(kMoneyDigitMaxIntDigits);
+    return std::nullopt;
+  }
+  // Stored as shown: two decimals; -0 is 0.
+  const double rounded = *ParseMoney(FormatMoney(*v));
+  return rounded == 0 ? 0.0 : rounded;
+}
+
 std::optional<double> ParseMoney(const QString& text) {
-  QString t = text.trimmed();
+  QString t = NormalizeDigits(text).trimmed();
   if (t.isEmpty()) return std::nullopt;
   const QString sep = decimalSeparator();
   if (sep != QLatin1String(".")) t.replace(sep, QStringLiteral("."));

@@ -30,6 +30,17 @@ qint64 MoneyCents(double value);
 // ignored). nullopt for an empty or non-numeric text.
 std::optional<double> ParseMoney(const QString& text);
 
+// Full-width digits, point and signs (typed with a Chinese input method) as
+// their ASCII forms; anything else stays as it is.
+QString NormalizeDigits(const QString& text);
+// The one rule for a quantity, price or amount typed by the user, in the item
+// grid and in the course-item price box: a plain decimal number (full-width
+// digits taken as digits; no exponent, no separators), rounded to two
+// decimals, with at most kMoneyDigitMaxIntDigits integer digits (what the
+// digit columns of a receipt hold). The two-decimal value, or nullopt with
+// `why` saying what is wrong (without the field's name).
+std::optional<double> ParseNumberInput(const QString& text, QString* why = nullptr);
+
 // Capital figures of the amount ("壹佰伍拾零元零角零分"). Empty when the amount has
 // more integer digits than the units can name (1,000,000,000,000 and above).
 QString GetMoneyBig(double amount);

@@ -59,6 +59,14 @@ QString BackupServerDatabase(const QString& fileName) {
     if (why.isEmpty()) why = p.errorString();
     return failed + QStringLiteral("\r\r") + why;
   }
+  // A finished archive starts with its signature; anything else is not whole.
+  QFile written(part);
+  const bool whole = written.open(QIODevice::ReadOnly) && written.read(5) == "PGDMP";
+  written.close();
+  if (!whole) {
+    QFile::remove(part);
+    return failed + QStringLiteral("\r\rpg_dump 写出的文件不完整");
+  }
   if (QFileInfo::exists(fileName) || !QFile::rename(part, fileName)) {
     QFile::remove(part);
     return failed + QStringLiteral("\r\r无法写入文件: ") + fileName;

@@ -1,7 +1,10 @@
 #include "ServerConnection.h"
 
+#include <cctype>
+
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "DataFile.h"
 #include "IniHelper.h"
 
 namespace ServerConnection {
@@ -30,8 +33,23 @@ Settings ReadSettings() {
   s.database = IniHelper::ReadIniString(section, "Database", "", ini).trimmed();
   s.user = IniHelper::ReadIniString(section, "UserID", "", ini).trimmed();
   const QString cipher = IniHelper::ReadIniString(section, "Password", "", ini).trimmed();
-  if (!cipher.isEmpty()) ADOHelper::DecryptString(cipher, ADOHelper::DecryptKey(), s.password);
+  if (cipher.isEmpty()) return s;
+  if (!IsEncryptedForm(cipher)) {
+    s.passwordProblem = QStringLiteral(
+        "设置文件 Data\\Config.ini 中 [pgsql] 节的 Password 不是加密后的形式。\r\r"
+        "请在命令行运行本程序并加上 --encrypt-password（例如 vesmor-receipts "
+        "--encrypt-password），输入数据库密码，把得到的一行加密文字填为 Password。");
+    return s;
+  }
+  ADOHelper::DecryptString(cipher, ADOHelper::DecryptKey(), s.password);
   return s;
+}
+
+bool IsEncryptedForm(const QString& cipher) {
+  if (cipher.size() < 2 || cipher.size() % 2 != 0) return false;
+  for (const QChar c : cipher)
+    if (!isxdigit(c.unicode() < 128 ? c.toLatin1() : 'x')) return false;
+  return true;
 }
 
 void Configure(QSqlDatabase& db, const Settings& s, int timeoutSeconds) {
@@ -40,12 +58,13 @@ void Configure(QSqlDatabase& db, const Settings& s, int timeoutSeconds) {
   db.setDatabaseName(s.database);
   db.setUserName(s.user);
   db.setPassword(s.password);
-  // libpq waits at least two seconds for a connect. Keep-alives and the TCP
+  // libpq waits at least two seconds for a connect; an action has three
+  // seconds in all for its one try. Keep-alives and the TCP
   // user time-out end a statement whose server vanished from the network.
   db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=10;"
                                       "keepalives_interval=3;keepalives_count=3;"
                                       "tcp_user_timeout=15000;application_name=vesmor-receipts")
-                           .arg(qMax(2, timeoutSeconds)));
+                           .arg(qMax(2, timeoutSeconds - 1)));
 }
 
 QString LastError() {
@@ -69,7 +88,9 @@ QString DescribeConnectionProblem() {
   const QString kind = CurrentKind();
   if (kind == kAccess) {
     if (OpenConnection(3, kind)) return QString();
-    return QStringLiteral("无法打开数据库文件 %1").arg(AppPaths::databasePath());
+    const QString why = DataFile::LastProblem();
+    return why.isEmpty() ? QStringLiteral("无法打开数据库文件 %1").arg(AppPaths::databasePath())
+                         : why;
   }
   if (kind != kPgsql)
     return QStringLiteral(
@@ -78,6 +99,7 @@ QString DescribeConnectionProblem() {
   const ServerConnection::Settings s = ServerConnection::ReadSettings();
   if (s.database.isEmpty())
     return QStringLiteral("设置文件 Data\\Config.ini 的 [pgsql] 节未填写数据库名 Database");
+  if (!s.passwordProblem.isEmpty()) return s.passwordProblem;
   if (OpenConnection(3, kind)) return QString();
   QString why = ServerConnection::LastError();
   if (why.isEmpty()) why = QStringLiteral("未知原因");

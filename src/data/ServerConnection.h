@@ -12,10 +12,15 @@ struct Settings {
   QString database;  // Database
   QString user;      // UserID
   QString password;  // Password, decrypted
+  // Set when the Password of the settings file is not in the encrypted form:
+  // the message to show instead of trying the server.
+  QString passwordProblem;
   // host:port/database, as messages name the server (never the password).
   QString display() const;
 };
 Settings ReadSettings();
+// True when `cipher` has the form EncryptString writes (pairs of hex digits).
+bool IsEncryptedForm(const QString& cipher);
 
 // Gives `db` (a QPSQL connection) the settings, a short connect time-out and
 // keep-alives, so an unreachable server fails instead of hanging.

@@ -1,10 +1,15 @@
 #include "ReceiptStore.h"
 
+#include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "ADOHelper.h"
 #include "Money.h"
 #include "ReceiptNumber.h"
+#include "TextLimits.h"
+#include "TextRules.h"
+#include "UiHandler.h"
 
 namespace ReceiptStore {
 
@@ -76,13 +81,68 @@ std::optional<QString> CollectLines(const QVector<GridLine>& rows, QVector<Recei
     d.price = *ParseMoney(FormatMoney(*price));
     d.subTotal = *ParseMoney(a);
     d.subTotalText = a;
-    for (int index : {10, 9, 8, 7, 6, 5, 4, 2, 1}) d.money << GetMoneyDigit(a, index);
+    d.money = MoneyDigits(a);
     lines->append(d);
   }
   return std::nullopt;
 }
 
+QStringList MoneyDigits(const QString& amountText) {
+  QStringList money;
+  for (int index : {10, 9, 8, 7, 6, 5, 4, 2, 1}) money << GetMoneyDigit(amountText, index);
+  return money;
+}
+
+std::optional<QString> CheckReceipt(const ReceiptMain& m, const QVector<ReceiptDetail>& lines) {
+  const QString no = m.receiptNo;
+  if (lines.isEmpty()) return QStringLiteral("收据 %1 没有明细，不能保存！").arg(no);
+  // Compared in cents: the amounts are two-decimal values.
+  auto cents = [](double v) { return qint64(std::llround(v * 100.0)); };
+  qint64 sum = 0;
+  for (const ReceiptDetail& d : lines) {
+    sum += cents(d.subTotal);
+    const QString a = FormatMoney(d.subTotal);
+    if (d.money != MoneyDigits(a))
+      return QStringLiteral("收据 %1 第%2行的金额栏与金额%3不符，不能保存！")
+          .arg(no)
+          .arg(d.index)
+          .arg(a);
+    if (!TextRules::IsWellFormed(d.product) || !TextRules::IsWellFormed(d.unit) ||
+        !TextRules::IsWellFormed(d.remark))
+      return TextRules::BrokenTextMessage();
+    for (const auto& [text, column, label] :
+         {std::tuple{&d.product, "Product", "课程项目"}, std::tuple{&d.unit, "ProUnit", "单位"}}) {
+      const int max = TextLimits::MaxLength(QLatin1String(column));
+      if (text->size() > max)
+        return QStringLiteral("收据 %1 第%2行的%3过长（最多 %4 个字符），不能保存！")
+            .arg(no)
+            .arg(d.index)
+            .arg(QString::fromUtf8(label))
+            .arg(max);
+    }
+  }
+  const auto total = ParseMoney(m.totalMoney);
+  if (!total || cents(*total) != sum)
+    return QStringLiteral("收据 %1 的合计金额%2与明细金额之和%3不符，不能保存！")
+        .arg(no, m.totalMoney.trimmed(), FormatMoney(double(sum) / 100.0));
+  if (m.receiptNo.size() > TextLimits::MaxLength(QStringLiteral("ReceiptNO")) ||
+      m.cardNo.size() > TextLimits::MaxLength(QStringLiteral("CardNo")))
+    return QStringLiteral("收据编号或学生编号过长（最多 %1 个字符），不能保存！")
+        .arg(TextLimits::MaxLength(QStringLiteral("ReceiptNO")));
+  for (const QString* t : {&m.receiptNo, &m.receiptDate, &m.cardNo, &m.payType, &m.accountant,
+                           &m.recheck, &m.cashier, &m.totalMoneyBig, &m.remark})
+    if (!TextRules::IsWellFormed(*t)) return TextRules::BrokenTextMessage();
+  return std::nullopt;
+}
+
 namespace {
+
+// Refuses a receipt that breaks the rules, with its message.
+bool refused(const ReceiptMain& m, const QVector<ReceiptDetail>& lines) {
+  const auto why = CheckReceipt(m, lines);
+  if (why) ShowErrorMsg(*why);
+  return why.has_value();
+}
 
 // Text columns hold '' rather than NULL.
 QVariant text(const QString& s) {
@@ -136,6 +196,7 @@ bool InsertReceiptDetail(const QString& receiptNo, const QVector<ReceiptDetail>&
 
 bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
                   const QString& replaceNo) {
+  if (refused(main, lines)) return false;
   ADOHelper::Transaction tx;
   if (!tx.ok()) return false;
   if (!replaceNo.isEmpty() && !deleteRows(replaceNo)) return false;
@@ -165,6 +226,7 @@ int insertMainUnlessTaken(const ReceiptMain& m) {
 }  // namespace
 
 bool AddReceipt(ReceiptMain* main, const QVector<ReceiptDetail>& lines) {
+  if (refused(*main, lines)) return false;
   for (int attempt = 0; attempt < kAddReceiptTries; ++attempt) {
     {
       ADOHelper::Transaction tx;
@@ -271,7 +333,7 @@ std::optional<QStringList> ReceiptListRow(const QString& receiptNo, const QStrin
   return listRow(ds, 1);
 }
 
-QVector<QStringList> ReceiptLines(const QString& receiptNo) {
+QVector<QStringList> ReceiptLines(const QString& receiptNo, bool* ok) {
   QVector<QStringList> rows;
   DataSet ds;
   ADOHelper::GetQuery(ds,
@@ -280,6 +342,7 @@ QVector<QStringList> ReceiptLines(const QString& receiptNo) {
                                      " where ReceiptNO=?"
                                      " order by ID asc "),
                       {receiptNo});
+  if (ok) *ok = ds.Active();
   for (; !ds.Eof(); ds.Next()) {
     rows.append({ds.AsString(0), ds.AsString(1), ds.AsString(2),
                  FormatMoney(ds.Value(3).toDouble()), FormatMoney(ds.Value(4).toDouble()),

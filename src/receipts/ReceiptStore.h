@@ -52,6 +52,13 @@ std::optional<std::pair<QString, QString>> ListRange(const QString& filter, cons
 // beyond the digit columns); `rows[i]` is grid row i + 1.
 std::optional<QString> CollectLines(const QVector<GridLine>& rows, QVector<ReceiptDetail>* lines);
 
+// Why a receipt cannot be stored as it is, or nothing. A stored receipt has
+// lines, its total is the sum of its lines' amounts, each line's digit columns
+// show its amount, and every text is whole (no half characters).
+std::optional<QString> CheckReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines);
+// The digit columns (Money9 .. Money1) of a line amount.
+QStringList MoneyDigits(const QString& amountText);
+
 // The header / the lines of a receipt; false when a statement fails. Used by
 // StoreReceipt inside its transaction.
 bool InsertReceiptMain(const ReceiptMain& main);
@@ -59,15 +66,17 @@ bool InsertReceiptDetail(const QString& receiptNo, const QVector<ReceiptDetail>&
 
 // Writes header and lines in one transaction. With `replaceNo` set (an edit),
 // the receipt stored under that number is deleted in the same transaction.
-// False (nothing changed) when any statement fails.
+// False (nothing changed) when any statement fails, or when CheckReceipt
+// refuses the receipt (its message is shown).
 bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
                   const QString& replaceNo = QString());
 // Stores a new receipt. When another desk has stored `main->receiptNo` in the
 // meantime (each desk composes numbers from its own settings), the receipt goes
 // under the next free number instead, the running part of the settings moved
 // on as by NextFreeReceiptNO, and `main->receiptNo` is set to the number used.
-// That race shows no message. False (nothing stored) when a statement fails or
-// no free number turns up within a few tries.
+// That race shows no message. False (nothing stored) when a statement fails,
+// CheckReceipt refuses the receipt (its message is shown) or no free number
+// turns up within a few tries.
 bool AddReceipt(ReceiptMain* main, const QVector<ReceiptDetail>& lines);
 // How often AddReceipt tries another number.
 inline constexpr int kAddReceiptTries = 20;
@@ -106,8 +115,9 @@ std::optional<QStringList> ReceiptListRow(const QString& receiptNo, const QStrin
                                           const QDateTime& now);
 
 // Lines of a stored receipt for the item grid: item, unit, quantity,
-// price, amount, remark (in the order they were stored).
-QVector<QStringList> ReceiptLines(const QString& receiptNo);
+// price, amount, remark (in the order they were stored). `ok` tells a failed
+// read (server gone) from a receipt without lines.
+QVector<QStringList> ReceiptLines(const QString& receiptNo, bool* ok = nullptr);
 
 // A student of vb_Student found by exact student number, else by exact name.
 struct Student {

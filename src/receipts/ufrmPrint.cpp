@@ -22,6 +22,7 @@
 #include "ReceiptNumber.h"
 #include "ReceiptPrinting.h"
 #include "SearchFileHelper.h"
+#include "ServerConnection.h"
 #include "StringGrid.h"
 #include "UiHandler.h"
 #include "ufrmReceiptNO.h"
@@ -137,6 +138,17 @@ TfrmPrint::TfrmPrint(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPrint)
   // Item grid and picker.
   connect(ui->sgAdd, &StringGrid::CellClicked, this, &TfrmPrint::sgAddClickCell);
   connect(ui->sgAdd, &StringGrid::GridKeyDown, this, &TfrmPrint::sgAddKeyDown);
+  // A quantity or price that is not a number is refused as a whole.
+  connect(
+      ui->sgAdd, &StringGrid::InputRefused, this,
+      [this](int col, int row, const QString& text) {
+        QString why;
+        MyHelper::ParseNumberInput(text, &why);
+        ShowHintMsg(
+            QStringLiteral("第%1行“%2”：%3，未填入。").arg(row).arg(ui->sgAdd->Cell(col, 0), why));
+      },
+      // Shown after the editor has closed, not from inside its commit.
+      Qt::QueuedConnection);
   connect(ui->sgAdd, &StringGrid::GridKeyUp, this, [this](QKeyEvent* e) {
     const int col = ui->sgAdd->CurCol();
     sgAddKeyUp(e->key(), col, ui->sgAdd->Cell(col, ui->sgAdd->Row()));
@@ -582,6 +594,11 @@ bool TfrmPrint::CollectReceipt() {
   collected_.totalMoney = t;
   collected_.totalMoneyBig = ui->edtTotalMoneyBig->text();
   collected_.remark = ui->cbRemarkMain->currentText();
+  // The store holds the same rules; asking first keeps it to one message.
+  if (const auto why = ReceiptStore::CheckReceipt(collected_, collectedLines_)) {
+    ShowErrorMsg(*why);
+    return false;
+  }
   return true;
 }
 
@@ -757,6 +774,20 @@ void TfrmPrint::LoadReceipt() {
   if (row < 1) return;
   const QString no = l->Cell(1, row).trimmed();
   if (no.isEmpty()) return;
+  // The lines first: a header shown without its lines could be stored as a
+  // receipt without lines.
+  bool read = false;
+  const QVector<QStringList> lines = ReceiptStore::ReceiptLines(no, &read);
+  if (!read || lines.isEmpty()) {
+    ui->btnEdit->setEnabled(false);
+    CleanInput();
+    QString why = read ? QStringLiteral("收据 %1 没有明细（可能已被删除），未载入。").arg(no)
+                       : QStringLiteral("读取收据 %1 的明细失败，未载入。").arg(no);
+    if (!read && !ServerConnection::LastError().isEmpty())
+      why += QStringLiteral("\r\r") + ServerConnection::LastError();
+    ShowErrorMsg(why);
+    return;
+  }
   ui->btnEdit->setEnabled(true);
   CleanInput();
   ui->edtReceiptNO->setText(no);
@@ -777,7 +808,6 @@ void TfrmPrint::LoadReceipt() {
   // The receipt's own remark, also when it is not in the remark list.
   ADOHelper::SetComboBoxItemIndex(ui->cbRemarkMain, l->Cell(10, row));
   ui->cbRemarkMain->setEditText(l->Cell(10, row));
-  const QVector<QStringList> lines = ReceiptStore::ReceiptLines(no);
   StringGrid* g = ui->sgAdd;
   for (int k = 0; k < lines.size() && k < kItemRows; ++k)
     for (int c = 0; c < 6; ++c) g->SetCell(c + 1, k + 1, lines[k].value(c));

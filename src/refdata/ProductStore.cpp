@@ -1,5 +1,7 @@
 #include "ProductStore.h"
 
+#include "Money.h"
+
 #include <QGroupBox>
 #include <QLocale>
 #include <cmath>
@@ -40,18 +42,17 @@ bool DeleteProduct(const QString& id) {
                               {id.trimmed().toLongLong()});
 }
 
-std::optional<double> ParsePrice(const QString& text) {
-  QLocale c = QLocale::c();
-  c.setNumberOptions(QLocale::RejectGroupSeparator);
-  bool ok = false;
-  const double v = c.toDouble(text, &ok);
-  if (!ok || !std::isfinite(v)) return std::nullopt;
-  return v;
+std::optional<double> ParsePrice(const QString& text, QString* why) {
+  // The same rule as the item grid, which the price goes into.
+  return MyHelper::ParseNumberInput(text, why);
 }
 
-bool PriceKeyAccepted(QChar typed, const QString& current) {
+bool PriceKeyAccepted(QChar key, const QString& current) {
+  // A full-width digit or point counts as what it stands for.
+  const QChar typed = MyHelper::NormalizeDigits(QString(key)).at(0);
   if (typed == QChar(8) || typed == QLatin1Char('-')) return true;
-  if (typed == QLatin1Char('.')) return !current.contains(QLatin1Char('.'));
+  if (typed == QLatin1Char('.'))
+    return !MyHelper::NormalizeDigits(current).contains(QLatin1Char('.'));
   return typed >= QLatin1Char('0') && typed <= QLatin1Char('9');
 }
 

@@ -20,9 +20,10 @@ bool InsertProduct(const Product& p);
 bool UpdateProduct(const QString& id, const Product& p);
 bool DeleteProduct(const QString& id);
 
-// The price box's text (already trimmed) as a number; nullopt when it is not
-// one (a lone "-" or ".", "1-2", pasted words).
-std::optional<double> ParsePrice(const QString& text);
+// The price box's text (already trimmed) as a two-decimal number, by the
+// same rule as the item grid; nullopt (with `why`) when it is not one (a lone
+// "-" or ".", "1-2", pasted words, "1e20") or is too large for a receipt.
+std::optional<double> ParsePrice(const QString& text, QString* why = nullptr);
 // Whether a typed character may enter the price box holding `current`:
 // digits, "-" and "." (only one "."); Backspace too.
 bool PriceKeyAccepted(QChar typed, const QString& current);

@@ -7,6 +7,7 @@
 #include "FormCommon.h"
 #include "HintLine.h"
 #include "ListGrid.h"
+#include "Money.h"
 #include "MyHelper.h"
 #include "StringGrid.h"
 #include "ui_ufrmProduct.h"
@@ -122,9 +123,12 @@ bool TfrmProduct::CheckInput() {
   }
   // The price is stored as a number: a text that is none is refused here
   // instead of failing in the store.
-  const std::optional<double> value = ProductStore::ParsePrice(price);
+  QString why;
+  const std::optional<double> value = ProductStore::ParsePrice(price, &why);
   if (!value) {
-    ShowHint(QStringLiteral("单价必须是数字: ") + price);
+    // Not a number at all, or a number the receipt cannot carry.
+    ShowHint(MyHelper::ParseMoney(price) ? QStringLiteral("单价") + why
+                                         : QStringLiteral("单价必须是数字: ") + price);
     ui->edtPrice->setFocus();
     return false;
   }

@@ -1,6 +1,10 @@
 #include "FloatValidator.h"
 
+#include "Money.h"
+
 QValidator::State FloatValidator::validate(QString& input, int& /*pos*/) const {
+  // The same length: the cursor stays where it was.
+  input = MyHelper::NormalizeDigits(input);
   int i = 0;
   if (i < input.size() && (input.at(i) == u'-' || input.at(i) == u'+')) ++i;
   bool point = false;
@@ -12,7 +16,7 @@ QValidator::State FloatValidator::validate(QString& input, int& /*pos*/) const {
     } else if (c == u'.' && !point) {
       point = true;
     } else {
-      return Invalid;
+      return Intermediate;
     }
   }
   if (input.isEmpty() || digit) return Acceptable;

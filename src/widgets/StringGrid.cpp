@@ -66,8 +66,13 @@ class StringGridDelegate : public QStyledItemDelegate {
                     const QModelIndex& index) const override {
     QString text;
     if (auto* le = qobject_cast<QLineEdit*>(editor)) {
-      // A lone sign or point is not a number: keep the old value.
-      if (le->validator() && !le->hasAcceptableInput()) return;
+      // What is not a number (a lone sign, "1e20") never goes in: the cell
+      // keeps its old value and the grid says so.
+      if (le->validator() && !le->hasAcceptableInput()) {
+        if (le->text() != index.data(Qt::EditRole).toString())
+          emit grid_->InputRefused(index.column(), index.row() + 1, le->text());
+        return;
+      }
       text = le->text();
     } else if (auto* cb = qobject_cast<QComboBox*>(editor)) {
       text = cb->currentText();
@@ -96,6 +101,20 @@ class StringGridDelegate : public QStyledItemDelegate {
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
+    // Leaving a number editor that holds no number: the cell keeps its old
+    // value, and the grid says so (the view itself would keep the editor open
+    // on Enter or Tab, and drop the text silently when the focus goes).
+    if (object == editor_ && index_.isValid() && leavesEditor(event)) {
+      auto* le = qobject_cast<QLineEdit*>(object);
+      if (le && le->validator() && !le->hasAcceptableInput()) {
+        const QString typed = le->text();
+        const QString old = index_.data(Qt::EditRole).toString();
+        const int col = index_.column();
+        const int row = index_.row() + 1;
+        le->setText(old);
+        if (typed != old) emit grid_->InputRefused(col, row, typed);
+      }
+    }
     if (event->type() == QEvent::KeyRelease && object == editor_ && index_.isValid()) {
       if (auto* le = qobject_cast<QLineEdit*>(object)) {
         // Copies: a slot may close the editor.
@@ -109,6 +128,14 @@ class StringGridDelegate : public QStyledItemDelegate {
   }
 
  private:
+  static bool leavesEditor(const QEvent* event) {
+    if (event->type() == QEvent::FocusOut) return true;
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+           key == Qt::Key_Backtab;
+  }
+
   StringGrid* grid_;
   mutable QPointer<QWidget> editor_;
   mutable QPersistentModelIndex index_;

@@ -93,6 +93,9 @@ class StringGrid : public QTableView {
   void CurrentCellChanged(int col, int row);
   // A cell's text changed through an editor (not through SetCell).
   void CellEdited(int col, int row, const QString& text);
+  // A number editor closed on a text that is not a number (`text`): the
+  // cell keeps its old text.
+  void InputRefused(int col, int row, const QString& text);
   // A key went down / up in the grid (not inside an open editor). The event
   // arrives ignored: a slot that handles the key accepts it, and the grid then
   // does nothing more with it (no cursor move, no editor opened).

@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include "InputLimits.h"
+
 // A work window shown in a tab page of the main window. There is one instance
 // per class for the whole run; closing its tab only hides it. FormShow() runs
 // once, when the window first becomes visible.
@@ -18,6 +20,8 @@ class TWorkForm : public QWidget {
     if (shown_) return;
     shown_ = true;
     ++showCount_;
+    // Every single-line box stops at what the store, print and exports carry.
+    ApplyTextLimits(this);
     FormShow();
   }
 

@@ -27,6 +27,9 @@ class TestDbMaintenance : public QObject {
   void restoreRefused();
   void restoreReplacesTheDatabase();
   void openBackupFolder();
+  void backupThatCannotBeWrittenLeavesNothing();
+  void leftoversAreCleanedUp();
+  void writeCheckedBackup();
 
  private:
   static QStringList schools() {
@@ -104,7 +107,8 @@ void TestDbMaintenance::backupNeverOverwrites() {
   QVERIFY(MyHelper::InsertName("tb_School", "同一秒"));
   DbMaintenance::BackupDatabaseClick();  // the same second: the name is taken
   QCOMPARE(ui_->texts(UiHandler::Kind::Done), QStringList({"备份数据库成功！"}));
-  QCOMPARE(ui_->texts(UiHandler::Kind::Error), QStringList({"备份数据库失败！"}));
+  QCOMPARE(ui_->count(UiHandler::Kind::Error), 1);
+  QVERIFY(ui_->lastText().startsWith("备份数据库失败！\r\r文件已存在"));
   QCOMPARE(hashOf(file), before);
   QVERIFY(!schoolsIn(file).contains("同一秒"));
   Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 46)));
@@ -118,7 +122,8 @@ void TestDbMaintenance::backupFolderThatCannotBeMade() {
   QVERIFY(IniHelper::WriteIniString("Main", "BackupDir", dir, kConfigIni));
   QCOMPARE(DbMaintenance::BackupDir(), dir);
   DbMaintenance::BackupDatabaseClick();
-  QCOMPARE(ui_->texts(UiHandler::Kind::Error), QStringList({"备份数据库失败！"}));
+  QCOMPARE(ui_->count(UiHandler::Kind::Error), 1);
+  QVERIFY(ui_->lastText().startsWith("备份数据库失败！\r\r无法建立备份文件夹"));
   QVERIFY(!QFileInfo::exists(data_->root() + "/missing"));
 }
 
@@ -200,8 +205,9 @@ void TestDbMaintenance::restoreRefused() {
   QCOMPARE(ui_->dialogTitles.size(), hint.isEmpty() && confirm ? 1 : 0);
   if (!ui_->dialogFilters.isEmpty())
     QCOMPARE(ui_->dialogFilters.first(), QString("备份文件 (*.bak)"));
-  QCOMPARE(ui_->texts(UiHandler::Kind::Error),
-           error.isEmpty() ? QStringList() : QStringList({error}));
+  // The failure says why after the message.
+  QCOMPARE(ui_->count(UiHandler::Kind::Error), error.isEmpty() ? 0 : 1);
+  if (!error.isEmpty()) QVERIFY(ui_->lastText().startsWith(error + "\r\r"));
   QCOMPARE(ui_->count(UiHandler::Kind::Done), 0);
   QCOMPARE(exits_, 0);
   // Nothing changed: same rows, no safety copy, no leftovers beside the database.
@@ -250,6 +256,64 @@ void TestDbMaintenance::openBackupFolder() {
   DbMaintenance::BackupDatabaseClick();
   DbMaintenance::OpenBackupFolderClick();
   QCOMPARE(opened, QStringList({backupDir()}));
+}
+
+void TestDbMaintenance::backupThatCannotBeWrittenLeavesNothing() {
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 45)));
+  QVERIFY(QDir().mkpath(backupDir()));
+  // The temporary name is taken by something that cannot be replaced.
+  const QString target = backupDir() + "/Data_2015-07-24-153045.bak";
+  QVERIFY(QDir().mkpath(target + ".part"));
+  DbMaintenance::BackupDatabaseClick();
+  QCOMPARE(ui_->count(UiHandler::Kind::Done), 0);
+  QVERIFY(ui_->lastText().startsWith("备份数据库失败！\r\r无法写入文件"));
+  QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestDbMaintenance::leftoversAreCleanedUp() {
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 45)));
+  DbMaintenance::BackupDatabaseClick();
+  const QString whole = backupDir() + "/Data_2015-07-24-153045.bak";
+  const QByteArray wholeHash = hashOf(whole);
+  // What a restore and two copies killed half-way leave behind.
+  const QString db = AppPaths::databasePath();
+  const QStringList left{db + ".restore",
+                         db + ".restore-wal",
+                         db + ".restore-shm",
+                         backupDir() + "/Data_2015-07-25-090000.bak.part",
+                         backupDir() + "/Data_2015-07-25-090000.bak.part-journal",
+                         backupDir() + "/Data_2015-07-25-090001_还原前.bak.part"};
+  for (const QString& f : left) {
+    QFile file(f);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+  }
+  // Files of the user's own stay.
+  const QString own = backupDir() + "/notes.part";
+  QFile(own).open(QIODevice::WriteOnly);
+
+  QStringList removed = DbMaintenance::CleanLeftovers();
+  removed.sort();
+  QStringList expected = left;
+  expected.sort();
+  QCOMPARE(removed, expected);
+  for (const QString& f : left) QVERIFY(!QFileInfo::exists(f));
+  QVERIFY(QFileInfo::exists(own));
+  QCOMPARE(hashOf(whole), wholeHash);
+  QVERIFY(schools().contains("旧校区"));
+  QVERIFY(DbMaintenance::CleanLeftovers().isEmpty());
+}
+
+void TestDbMaintenance::writeCheckedBackup() {
+  const QString target = data_->root() + "/copy.bak";
+  QCOMPARE(DbMaintenance::WriteCheckedBackup(target), QString());
+  QVERIFY(DbMaintenance::IsSystemDatabase(target));
+  QVERIFY(schoolsIn(target).contains("旧校区"));
+  QVERIFY(!QFileInfo::exists(target + ".part"));
+  // Never over an existing file.
+  const QByteArray before = hashOf(target);
+  QVERIFY(DbMaintenance::WriteCheckedBackup(target).startsWith("备份数据库失败！"));
+  QCOMPARE(hashOf(target), before);
 }
 
 QTEST_MAIN(TestDbMaintenance)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -141,6 +142,8 @@ class TestFrmPrint : public QObject {
   void pickerTypedEnterAndEsc();
   void pickerClickTakesRemark();
   void quantityPriceAndClearing();
+  void gridTakesNumbersOnly();
+  void receiptWithoutLinesIsNotLoaded();
   void addValidation_data();
   void addValidation();
   void addStoresAndAdvances();
@@ -356,6 +359,58 @@ void TestFrmPrint::quantityPriceAndClearing() {
   QCOMPARE(g->Cell(1, 1), QString());
   QCOMPARE(f.text("edtTotalMoney"), QString("0.00"));
   QCOMPARE(f.text("edtTotalMoneyBig"), QStringLiteral("零元零角零分"));
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::gridTakesNumbersOnly() {
+  PrintFixture f;
+  f.open();
+  StringGrid* g = f.grid("sgAdd");
+  f.addLine(1, "yw", "3");
+  QCOMPARE(g->Cell(5, 1), QString("450.00"));
+  // "1e20" is refused as a whole, never taken as 120.
+  g->SetCurrentCell(3, 1);
+  f.type(g, "1e20");
+  f.key(g, Qt::Key_Tab);
+  QTRY_COMPARE(f.ui.count(TestUi::Kind::Hint), 1);
+  QVERIFY2(
+      f.ui.lastText().contains(QStringLiteral("第1行“数量”")) && f.ui.lastText().contains("1e20"),
+      qPrintable(f.ui.lastText()));
+  QCOMPARE(g->Cell(3, 1), QString("3"));
+  QCOMPARE(g->Cell(5, 1), QString("450.00"));
+  QCOMPARE(f.text("edtTotalMoney"), QString("450.00"));
+  // Full-width digits typed with a Chinese input method are digits.
+  g->SetCurrentCell(3, 1);
+  f.type(g, "1");
+  auto* editor = qobject_cast<QLineEdit*>(g->CurrentEditor());
+  QVERIFY(editor);
+  editor->selectAll();
+  QInputMethodEvent ime;  // as a Chinese input method delivers it
+  ime.setCommitString(QStringLiteral("２"));
+  QApplication::sendEvent(editor, &ime);
+  f.key(g, Qt::Key_Tab);
+  QCOMPARE(g->Cell(3, 1), QString("2"));
+  QCOMPARE(g->Cell(5, 1), QString("300.00"));
+  QCOMPARE(f.ui.count(TestUi::Kind::Hint), 1);
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::receiptWithoutLinesIsNotLoaded() {
+  PrintFixture f;
+  addReceipt("R1", "2016-02-15 09:00:00", "S1", 13110);
+  ADOHelper::ExecSql("delete from tb_ReceiptDetail where ReceiptNO = ?", {"R1"});
+  f.open();
+  StringGrid* list = f.grid("sgList");
+  QCOMPARE(list->Cell(1, 1), QString("R1"));
+  f.dblClickCell(list, 1, 1);
+  // Said, and nothing of it shown: a header without its lines cannot be stored.
+  QCOMPARE(f.ui.count(TestUi::Kind::Error), 1);
+  QVERIFY(f.ui.lastText().contains(QStringLiteral("收据 R1 没有明细")));
+  QVERIFY(!f.child<QPushButton>("btnEdit")->isEnabled());
+  QCOMPARE(f.text("edtTotalMoney"), QString("0.00"));
+  QCOMPARE(f.text("edtCardNo"), QString());
+  f.child<QPushButton>("btnAdd")->click();
+  QCOMPARE(count("select count(*) from tb_ReceiptMain"), 1);
   VERIFY_NO_REPORTS(f.ui);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ADOHelper.h"
 #include "Clock.h"
+#include "Money.h"
 #include "ReceiptFixtures.h"
 #include "ReceiptNumber.h"
 #include "ReceiptStore.h"
@@ -21,6 +22,10 @@ class TestReceiptStore : public QObject {
   void failedStoreLeavesNothing();
   void failedEditKeepsOldReceipt();
   void deleteOneAndMany();
+  void storeRefusesBrokenReceipts_data();
+  void storeRefusesBrokenReceipts();
+  void hostileTexts_data();
+  void hostileTexts();
   void nextFreeNumberSkipsTakenOnes();
   void listIsNewestFirstAndNeedsStudent();
   void listByRange();
@@ -142,6 +147,16 @@ static QVector<ReceiptDetail> lines(const QVector<GridLine>& rows) {
   return out;
 }
 
+// Stores the rows under `no` with the total of their amounts.
+static bool store(const QString& no, const QVector<GridLine>& rows, const QString& replaceNo = {}) {
+  const QVector<ReceiptDetail> ls = lines(rows);
+  ReceiptMain m = header(no);
+  double sum = 0;
+  for (const ReceiptDetail& d : ls) sum += d.subTotal;
+  m.totalMoney = MyHelper::FormatMoney(sum);
+  return StoreReceipt(m, ls, replaceNo);
+}
+
 void TestReceiptStore::storeWritesHeaderAndNumberedLines() {
   TempData data;
   TestUi ui;
@@ -186,11 +201,11 @@ void TestReceiptStore::failedStoreLeavesNothing() {
   addStudent("S1", "张三");
   QVector<GridLine> rows(2);
   rows[0] = {"A", "", "1", "10", "10.00", ""};
-  QVERIFY(StoreReceipt(header("A0001"), lines(rows)));
+  QVERIFY(store("A0001", rows));
   // The same number again (letter case differs): refused by the store as a whole.
   ui.expectReports = true;
   rows[1] = {"B", "", "1", "5", "5.00", ""};
-  QVERIFY(!StoreReceipt(header("a0001"), lines(rows)));
+  QVERIFY(!store("a0001", rows));
   QCOMPARE(ui.count(TestUi::Kind::ErrorReport), 1);
   QCOMPARE(count("select count(*) from tb_ReceiptMain"), 1);
   QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 1);
@@ -202,12 +217,12 @@ void TestReceiptStore::failedEditKeepsOldReceipt() {
   addStudent("S1", "张三");
   QVector<GridLine> rows(1);
   rows[0] = {"A", "", "1", "10", "10.00", ""};
-  QVERIFY(StoreReceipt(header("A0001"), lines(rows)));
-  QVERIFY(StoreReceipt(header("A0002"), lines(rows)));
+  QVERIFY(store("A0001", rows));
+  QVERIFY(store("A0002", rows));
   // Replacing A0001 under a number another receipt has fails as a whole.
   ui.expectReports = true;
   rows[0] = {"Z", "", "2", "10", "20.00", ""};
-  QVERIFY(!StoreReceipt(header("A0002"), lines(rows), "A0001"));
+  QVERIFY(!store("A0002", rows, "A0001"));
   QCOMPARE(count("select count(*) from tb_ReceiptMain where ReceiptNO = 'A0001'"), 1);
   QCOMPARE(
       count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'A0001' and Product = 'A'"),
@@ -216,12 +231,100 @@ void TestReceiptStore::failedEditKeepsOldReceipt() {
   // A successful edit replaces header and lines.
   ui.expectReports = false;
   ui.clear();
-  QVERIFY(StoreReceipt(header("A0003"), lines(rows), "A0001"));
+  QVERIFY(store("A0003", rows, "A0001"));
   QCOMPARE(count("select count(*) from tb_ReceiptMain where ReceiptNO = 'A0001'"), 0);
   QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'A0001'"), 0);
   QCOMPARE(
       count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'A0003' and Product = 'Z'"),
       1);
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptStore::storeRefusesBrokenReceipts_data() {
+  QTest::addColumn<QString>("fault");
+  QTest::addColumn<QString>("says");
+  QTest::newRow("no lines") << "nolines"
+                            << "没有明细";
+  QTest::newRow("total above the lines") << "total"
+                                         << "与明细金额之和15.00不符";
+  QTest::newRow("digit columns off") << "digits"
+                                     << "金额栏与金额";
+  QTest::newRow("half a character") << "surrogate"
+                                    << "不完整的字符";
+  QTest::newRow("NUL in a text") << "nul"
+                                 << "不完整的字符";
+}
+
+void TestReceiptStore::storeRefusesBrokenReceipts() {
+  QFETCH(QString, fault);
+  QFETCH(QString, says);
+  TempData data;
+  TestUi ui;
+  addStudent("S1", "张三");
+  QVector<GridLine> rows(2);
+  rows[0] = {"A", "", "1", "10", "10.00", ""};
+  rows[1] = {"B", "", "1", "5", "5.00", ""};
+  QVector<ReceiptDetail> ls = lines(rows);
+  ReceiptMain m = header("R1");
+  m.totalMoney = "15.00";
+  if (fault == "nolines") ls.clear();
+  if (fault == "total") m.totalMoney = "15.01";
+  if (fault == "digits") ls[1].money[7] = "9";
+  if (fault == "surrogate") ls[0].product = QString("课程") + QChar(0xD869);
+  if (fault == "nul") m.remark = QString("备注") + QChar(0) + "尾";
+  if (fault == "longitem") ls[0].product = QString("课").repeated(101);
+  // Both ways in, neither window nor check in front: the store itself refuses.
+  QVERIFY(!StoreReceipt(m, ls));
+  QVERIFY(!AddReceipt(&m, ls));
+  QCOMPARE(ui.count(TestUi::Kind::Error), 2);
+  QVERIFY2(ui.lastText().contains(says), qPrintable(ui.lastText()));
+  QCOMPARE(count("select count(*) from tb_ReceiptMain"), 0);
+  QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 0);
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptStore::hostileTexts_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("quotes and SQL") << QString("O'Neil\"; drop table tb_User; -- ' or '1'='1");
+  QTest::newRow("tab and line breaks") << QString("一\t二\r\n三\n");
+  QTest::newRow("rare CJK and emoji") << QString("𪚥龘😀👨‍👩‍👧");
+  QTest::newRow("control characters") << QString(
+      "a\x01"
+      "b\x07"
+      "c\x1b[31m");
+  QTest::newRow("percent and underscore") << QString("100%_\\x");
+  QTest::newRow("long text") << QString("长").repeated(100000);
+  QTest::newRow("right-to-left marks") << QString("abc\u202Edef\u200B");
+}
+
+void TestReceiptStore::hostileTexts() {
+  QFETCH(QString, text);
+  TempData data;
+  TestUi ui;
+  addStudent("S1", "张三");
+  QVector<GridLine> rows(1);
+  // Item and unit are kept to what the store's indexes carry (refused above).
+  const bool fitsItem = text.size() <= 50;
+  const QString item = fitsItem ? text : QString("课程");
+  rows[0] = {item, item, "1", "10", "10.00", text};
+  QVector<ReceiptDetail> ls = lines(rows);
+  QCOMPARE(ls.size(), 1);
+  ReceiptMain m = header("R1");
+  m.totalMoney = "10.00";
+  m.remark = text;
+  m.payType = text;
+  QVERIFY(StoreReceipt(m, ls));
+  // Stored and read back exactly (the grid trims the ends of its cells).
+  const QVector<QStringList> back = ReceiptLines("R1");
+  QCOMPARE(back.size(), 1);
+  QCOMPARE(back[0].at(0), item.trimmed());
+  QCOMPARE(back[0].at(1), item.trimmed());
+  QCOMPARE(back[0].at(5), text.trimmed());
+  DataSet ds;
+  ADOHelper::GetQuery(ds, "select Remark, PayType from tb_ReceiptMain where ReceiptNO = ?", {"R1"});
+  QCOMPARE(ds.AsString(0), text);
+  QCOMPARE(ds.AsString(1), text);
+  QVERIFY(count("select count(*) from tb_User") > 0);  // nothing dropped
   VERIFY_NO_REPORTS(ui);
 }
 

@@ -88,6 +88,13 @@ void TestProduct::parsePrice_data() {
   QTest::newRow("grouped") << "1,000" << false << 0.0;
   QTest::newRow("words") << "十元" << false << 0.0;
   QTest::newRow("infinite") << "inf" << false << 0.0;
+  // The item grid's rule: no exponent, two decimals, what the digit columns hold.
+  QTest::newRow("exponent") << "1e20" << false << 0.0;
+  QTest::newRow("too many digits") << "99999999999.999" << false << 0.0;
+  QTest::newRow("largest") << "9999999.99" << true << 9999999.99;
+  QTest::newRow("rounded to cents") << "12.345" << true << 12.35;
+  QTest::newRow("full-width digits") << "１２３．５" << true << 123.5;
+  QTest::newRow("minus zero") << "-0" << true << 0.0;
 }
 
 void TestProduct::parsePrice() {

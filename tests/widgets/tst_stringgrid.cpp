@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -456,14 +457,16 @@ void TestStringGrid::floatValidator_data() {
   QTest::newRow("lone minus") << "-" << V::Intermediate;
   QTest::newRow("lone point") << "." << V::Intermediate;
   QTest::newRow("minus point") << "-." << V::Intermediate;
-  QTest::newRow("two points") << "1.2.3" << V::Invalid;
-  QTest::newRow("letters") << "abc" << V::Invalid;
-  QTest::newRow("sign after digit") << "1-" << V::Invalid;
-  QTest::newRow("two signs") << "--1" << V::Invalid;
-  QTest::newRow("comma") << "1,5" << V::Invalid;
-  QTest::newRow("exponent") << "1e5" << V::Invalid;
-  QTest::newRow("space") << "1 5" << V::Invalid;
-  QTest::newRow("full-width digit") << "１" << V::Invalid;
+  // Kept as typed but not a number: the editor never drops a character.
+  QTest::newRow("two points") << "1.2.3" << V::Intermediate;
+  QTest::newRow("letters") << "abc" << V::Intermediate;
+  QTest::newRow("sign after digit") << "1-" << V::Intermediate;
+  QTest::newRow("two signs") << "--1" << V::Intermediate;
+  QTest::newRow("comma") << "1,5" << V::Intermediate;
+  QTest::newRow("exponent") << "1e5" << V::Intermediate;
+  QTest::newRow("space") << "1 5" << V::Intermediate;
+  QTest::newRow("full-width digit") << "１" << V::Acceptable;
+  QTest::newRow("full-width number") << "－１２．５" << V::Acceptable;
 }
 
 void TestStringGrid::floatValidator() {
@@ -483,11 +486,29 @@ void TestStringGrid::floatEditorTyping() {
   auto* le = qobject_cast<QLineEdit*>(f.grid.CurrentEditor());
   QVERIFY(le);
   le->selectAll();
-  QTest::keyClicks(le, "-1.2a.3-");  // the validator drops what cannot belong
-  QCOMPARE(le->text(), QString("-1.23"));
+  QSignalSpy refused(&f.grid, &StringGrid::InputRefused);
+  QTest::keyClicks(le, "-1.2a.3-");  // kept as typed: nothing is dropped
+  QCOMPARE(le->text(), QString("-1.2a.3-"));
   QTest::keyClick(le, Qt::Key_Return);
   QTRY_VERIFY(!f.grid.IsEditing());  // the view closes the editor from the event loop
-  QCOMPARE(f.grid.Cell(1, 2), QString("-1.23"));
+  // Not a number: refused as a whole, the cell keeps its value.
+  QCOMPARE(f.grid.Cell(1, 2), QString("2"));
+  QCOMPARE(edited.count(), 0);
+  QCOMPARE(refused.count(), 1);
+  QCOMPARE(refused.at(0).at(2).toString(), QString("-1.2a.3-"));
+  // Full-width digits are digits.
+  QTest::keyClick(&f.grid, Qt::Key_F2);
+  le = qobject_cast<QLineEdit*>(f.grid.CurrentEditor());
+  QVERIFY(le);
+  le->selectAll();
+  // As a Chinese input method delivers it.
+  QInputMethodEvent ime;
+  ime.setCommitString("１２３．５");
+  QApplication::sendEvent(le, &ime);
+  QCOMPARE(le->text(), QString("123.5"));
+  QTest::keyClick(le, Qt::Key_Return);
+  QTRY_VERIFY(!f.grid.IsEditing());
+  QCOMPARE(f.grid.Cell(1, 2), QString("123.5"));
   QCOMPARE(edited.count(), 1);
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+#include <QVariantList>
+
+// Rules every text the program stores keeps.
+namespace TextRules {
+
+// True when the text is valid UTF-16 (no half of a surrogate pair on its own)
+// and holds no NUL character.
+bool IsWellFormed(const QString& text);
+// True when every text among `values` is well formed.
+bool AllWellFormed(const QVariantList& values);
+// The message for a text that is not.
+QString BrokenTextMessage();
+
+}  // namespace TextRules
