@@ -5,6 +5,7 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "AppStart.h"
+#include "QtTranslations.h"
 #include "ServerConnection.h"
 #include "ServerTools.h"
 #include "UiHandler.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
                                    : ServerTools::CopyToServer(out, err);
   }
   ApplyLook();
+  InstallQtTranslations();
   if (!PrepareDataFolder()) {
     const QString problem = ADOHelper::DescribeConnectionProblem();
     std::fprintf(stderr, "%s\n", qPrintable(problem));
