@@ -1,6 +1,8 @@
 #include "ufrmMain.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabBar>
@@ -59,6 +61,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmMain) {
   strip->setDrawBase(false);
   strip->setMovable(false);
   strip->setSelectionBehaviorOnRemove(QTabBar::SelectPreviousTab);
+  strip->setAccessibleName(QStringLiteral("已打开的窗口"));
+  ui->pgcMain->setAccessibleName(QStringLiteral("工作区"));
   // The page control shows only the strip's tabs.
   ui->pgcMain->tabBar()->hide();
   ui->pgcMain->setDocumentMode(true);
@@ -145,6 +149,10 @@ void TfrmMain::showEvent(QShowEvent* e) {
 }
 
 void TfrmMain::FormShow() {
+  // After the login the keyboard starts on the first navigation title.
+  const auto focusNavigation = qScopeGuard([this] {
+    if (QToolButton* title = ui->sfrmbr1->TitleButton(0)) title->setFocus(Qt::OtherFocusReason);
+  });
   const bool direct = MyHelper::GetDirectLogin();
   // Without a database (its report was shown) the start goes on without a login.
   if (!ADOHelper::Database().isOpen()) return;
@@ -232,7 +240,10 @@ void TfrmMain::ShowFormInTab(const QString& formClass, QWidget* form) {
       break;
     }
   }
-  if (found) return;
+  if (found) {
+    FocusFirstControl(form);
+    return;
+  }
 
   // 6. A new page holding the window, borderless and filling it.
   auto* page = new QWidget(pages);
@@ -243,6 +254,19 @@ void TfrmMain::ShowFormInTab(const QString& formClass, QWidget* form) {
   pages->addTab(page, caption);
   pages->setCurrentWidget(page);
   form->show();
+  FocusFirstControl(form);
+}
+
+void TfrmMain::FocusFirstControl(QWidget* form) {
+  // The keyboard goes on in the window just opened: its first control in Tab order.
+  if (form->isAncestorOf(QApplication::focusWidget())) return;
+  for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+    if (form->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() &&
+        w->isEnabled()) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
 }
 
 void TfrmMain::chrmtbsMainActiveTabChanging(int index) {

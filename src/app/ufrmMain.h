@@ -54,6 +54,7 @@ class TfrmMain : public QWidget {
 
  private:
   void setupNavigation();
+  void FocusFirstControl(QWidget* form);
   void setUserStatus(const QString& text);
 
   Ui::TfrmMain* ui;

@@ -2,6 +2,7 @@
 #include <QString>
 
 #include "ProductStore.h"
+#include "RowFilter.h"
 #include "WorkForm.h"
 
 namespace Ui {
@@ -38,6 +39,9 @@ class TfrmProduct : public TWorkForm {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void BindGrid();
+  void edtSearchChange(const QString& text);
+  RowFilter filter_;  // the whole list, narrowed by the search box
   void ShowHint(const QString& result);
   void AfterChange(bool disableButtons);
 

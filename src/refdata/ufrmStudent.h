@@ -2,6 +2,7 @@
 #include <QString>
 #include <QVector>
 
+#include "RowFilter.h"
 #include "StudentStore.h"
 #include "WorkForm.h"
 
@@ -41,6 +42,8 @@ class TfrmStudent : public TWorkForm {
   void FormShow() override;
 
  private:
+  void edtSearchChange(const QString& text);
+  RowFilter filter_;  // the whole list, narrowed by the search box
   // A visible name list and its hidden ID list, paired by item position.
   struct RefPair {
     QComboBox* names;

@@ -1,6 +1,9 @@
 #pragma once
 #include <QWidget>
 
+#include "Accessibility.h"
+#include "StringGrid.h"
+
 // A work window shown in a tab page of the main window. There is one instance
 // per class for the whole run; closing its tab only hides it. FormShow() runs
 // once, when the window first becomes visible.
@@ -18,7 +21,15 @@ class TWorkForm : public QWidget {
     if (shown_) return;
     shown_ = true;
     ++showCount_;
+    // Every control named for a screen reader, Tab only through what takes input.
+    Accessibility::NameControls(this, windowTitle());
+    Accessibility::SkipReadOnlyBoxes(this);
+    Accessibility::TabLeavesDateBoxes(this);
     FormShow();
+    // Column widths the user set are kept per window.
+    for (StringGrid* grid : findChildren<StringGrid*>())
+      if (!grid->objectName().isEmpty())
+        grid->RememberWidths(objectName() + QLatin1Char('/') + grid->objectName());
   }
 
  private:
