@@ -62,6 +62,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmMain) {
   strip->setMovable(false);
   strip->setSelectionBehaviorOnRemove(QTabBar::SelectPreviousTab);
   strip->setAccessibleName(QStringLiteral("已打开的窗口"));
+  // An empty strip takes no keyboard: there is nothing on it to choose.
+  strip->setFocusPolicy(Qt::NoFocus);
   ui->pgcMain->setAccessibleName(QStringLiteral("工作区"));
   // The page control shows only the strip's tabs.
   ui->pgcMain->tabBar()->hide();
@@ -230,6 +232,7 @@ void TfrmMain::ShowFormInTab(const QString& formClass, QWidget* form) {
   if (!found) {
     const int index = strip->addTab(caption);
     strip->setCurrentIndex(index);
+    strip->setFocusPolicy(Qt::TabFocus);
   }
 
   // 4. Its page.
@@ -285,4 +288,5 @@ void TfrmMain::chrmtbsMainButtonCloseTabClick(int index) {
   QTabBar* strip = ui->chrmtbsMain;
   if (strip->count() == 1) ui->pgcMain->setCurrentIndex(0);
   strip->removeTab(index);
+  if (strip->count() == 0) strip->setFocusPolicy(Qt::NoFocus);
 }
