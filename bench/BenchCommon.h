@@ -114,6 +114,7 @@ void RegisterDataFigures();      // the data layer against the bare statements
 void RegisterProgramFigures();   // the program's own windows and functions
 void RegisterWindowFigures();    // the receipt entry window
 void RegisterStatFigures();      // the statistics windows
+void RegisterSearchFigures();    // finding students and items as the clerk types
 // A child process run of bench_all (--probe=...); answers the exit code.
 int RunProbe(const QString& probe, int argc, char** argv);
 

@@ -313,6 +313,7 @@ int main(int argc, char** argv) {
   RegisterProgramFigures();
   RegisterWindowFigures();
   RegisterStatFigures();
+  RegisterSearchFigures();
   benchmark::Initialize(&restCount, rest.data());
   if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
   SummaryReporter reporter;

@@ -1,7 +1,24 @@
 #include "NavBar.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+// Enter and Return on a focused title open it, as Space and a click do.
+class TitleKeys : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    static_cast<QToolButton*>(watched)->click();
+    return true;
+  }
+};
+}  // namespace
 
 TNavBar::TNavBar(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_StyledBackground, true);
@@ -25,6 +42,8 @@ int TNavBar::AddItem(const QString& caption, const QIcon& icon, CreateFrame crea
   title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   title->setProperty("navTitle", true);
   title->setObjectName(QStringLiteral("sfrmbr1Item%1").arg(index));
+  title->setFocusPolicy(Qt::StrongFocus);
+  title->installEventFilter(new TitleKeys(title));
   // Insert before the filler, after the panel slot of the previous item.
   layout_->insertWidget(layout_->indexOf(filler_), title);
   items_.append({title, nullptr, std::move(createFrame)});
@@ -34,6 +53,10 @@ int TNavBar::AddItem(const QString& caption, const QIcon& icon, CreateFrame crea
 
 void TNavBar::titleClicked(int index) {
   OpenItem(open_ == index ? -1 : index);
+  // The keyboard goes on in the opened panel's entries.
+  if (open_ == index && items_[index].frame) {
+    if (auto* view = items_[index].frame->findChild<QAbstractItemView*>()) view->setFocus();
+  }
 }
 
 void TNavBar::OpenItem(int index) {
@@ -48,6 +71,9 @@ void TNavBar::OpenItem(int index) {
         item.frame->setParent(this);
         item.frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         layout_->insertWidget(layout_->indexOf(item.title) + 1, item.frame, 1);
+        // A screen reader names the panel's entry list after its title.
+        for (QAbstractItemView* view : item.frame->findChildren<QAbstractItemView*>())
+          if (view->accessibleName().isEmpty()) view->setAccessibleName(item.title->text());
       }
     }
     if (item.frame) item.frame->show();

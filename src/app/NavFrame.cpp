@@ -2,7 +2,10 @@
 
 #include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QTreeWidget>
+
+#include "NavTreeAccessible.h"
 
 namespace {
 // Runs the panel's click handler for every mouse click in the tree, also one
@@ -19,6 +22,27 @@ class ClickWatcher : public QObject {
  private:
   std::function<void()> onClick_;
 };
+// Enter, Return and Space open the entry under the keyboard cursor, as a
+// click on it would.
+class KeyWatcher : public QObject {
+ public:
+  KeyWatcher(QTreeWidget* tree, std::function<void()> onOpen)
+      : QObject(tree), tree_(tree), onOpen_(std::move(onOpen)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) return false;
+    QTreeWidgetItem* item = tree_->currentItem();
+    if (!item) return true;
+    if (!item->isSelected()) tree_->setCurrentItem(item);
+    if (onOpen_) onOpen_();
+    return true;
+  }
+
+ private:
+  QTreeWidget* tree_;
+  std::function<void()> onOpen_;
+};
 }  // namespace
 
 void SetupNavTree(QTreeWidget* tree, std::function<void()> onClick) {
@@ -27,7 +51,11 @@ void SetupNavTree(QTreeWidget* tree, std::function<void()> onClick) {
   icon.addFile(QStringLiteral(":/icons/entry_selected.svg"), QSize(20, 20), QIcon::Selected);
   for (int i = 0; i < tree->topLevelItemCount(); ++i) tree->topLevelItem(i)->setIcon(0, icon);
   tree->setSelectionMode(QAbstractItemView::SingleSelection);
-  tree->setFocusPolicy(Qt::NoFocus);
+  tree->setFocusPolicy(Qt::StrongFocus);
+  if (tree->topLevelItemCount() > 0 && !tree->currentItem())
+    tree->setCurrentItem(tree->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+  tree->installEventFilter(new KeyWatcher(tree, onClick));
+  MakeNavTreeAccessible(tree);
   tree->viewport()->installEventFilter(new ClickWatcher(tree, std::move(onClick)));
 }
 

@@ -8,6 +8,7 @@
 #include "AppStart.h"
 #include "DataFile.h"
 #include "DbMaintenance.h"
+#include "QtTranslations.h"
 #include "ServerConnection.h"
 #include "ServerTools.h"
 #include "UiHandler.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   if (options.selfTest || options.checkData) InstallConsoleUi();
   if (options.checkData) return RunDataCheck();
   ApplyLook();
+  InstallQtTranslations();
   if (!PrepareDataFolder()) {
     const QString problem = ADOHelper::DescribeConnectionProblem();
     std::fprintf(stderr, "%s\n", qPrintable(problem));

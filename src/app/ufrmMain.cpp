@@ -1,6 +1,8 @@
 #include "ufrmMain.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabBar>
@@ -59,6 +61,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmMain) {
   strip->setDrawBase(false);
   strip->setMovable(false);
   strip->setSelectionBehaviorOnRemove(QTabBar::SelectPreviousTab);
+  strip->setAccessibleName(QStringLiteral("已打开的窗口"));
+  // An empty strip takes no keyboard: there is nothing on it to choose.
+  strip->setFocusPolicy(Qt::NoFocus);
+  ui->pgcMain->setAccessibleName(QStringLiteral("工作区"));
   // The page control shows only the strip's tabs.
   ui->pgcMain->tabBar()->hide();
   ui->pgcMain->setDocumentMode(true);
@@ -148,6 +154,10 @@ void TfrmMain::showEvent(QShowEvent* e) {
 }
 
 void TfrmMain::FormShow() {
+  // After the login the keyboard starts on the first navigation title.
+  const auto focusNavigation = qScopeGuard([this] {
+    if (QToolButton* title = ui->sfrmbr1->TitleButton(0)) title->setFocus(Qt::OtherFocusReason);
+  });
   const bool direct = MyHelper::GetDirectLogin();
   // Without a database (its report was shown) the start goes on without a login.
   if (!ADOHelper::Database().isOpen()) return;
@@ -225,6 +235,7 @@ void TfrmMain::ShowFormInTab(const QString& formClass, QWidget* form) {
   if (!found) {
     const int index = strip->addTab(caption);
     strip->setCurrentIndex(index);
+    strip->setFocusPolicy(Qt::TabFocus);
   }
 
   // 4. Its page.
@@ -235,7 +246,10 @@ void TfrmMain::ShowFormInTab(const QString& formClass, QWidget* form) {
       break;
     }
   }
-  if (found) return;
+  if (found) {
+    FocusFirstControl(form);
+    return;
+  }
 
   // 6. A new page holding the window, borderless and filling it.
   auto* page = new QWidget(pages);
@@ -246,6 +260,19 @@ void TfrmMain::ShowFormInTab(const QString& formClass, QWidget* form) {
   pages->addTab(page, caption);
   pages->setCurrentWidget(page);
   form->show();
+  FocusFirstControl(form);
+}
+
+void TfrmMain::FocusFirstControl(QWidget* form) {
+  // The keyboard goes on in the window just opened: its first control in Tab order.
+  if (form->isAncestorOf(QApplication::focusWidget())) return;
+  for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+    if (form->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() &&
+        w->isEnabled()) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
 }
 
 void TfrmMain::chrmtbsMainActiveTabChanging(int index) {
@@ -264,4 +291,5 @@ void TfrmMain::chrmtbsMainButtonCloseTabClick(int index) {
   QTabBar* strip = ui->chrmtbsMain;
   if (strip->count() == 1) ui->pgcMain->setCurrentIndex(0);
   strip->removeTab(index);
+  if (strip->count() == 0) strip->setFocusPolicy(Qt::NoFocus);
 }

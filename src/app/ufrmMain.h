@@ -55,6 +55,7 @@ class TfrmMain : public QWidget {
 
  private:
   void setupNavigation();
+  void FocusFirstControl(QWidget* form);
   void setUserStatus(const QString& text);
 
   std::unique_ptr<Ui::TfrmMain> ui;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 
 namespace {
@@ -22,25 +23,29 @@ class DialogHandler : public UiHandler {
       return false;
     }
     QWidget* parent = QApplication::activeWindow();
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     switch (kind) {
       case Kind::Done:
       case Kind::Hint:
-        QMessageBox::information(parent, caption, text);
-        return true;
+        icon = QMessageBox::Information;
+        break;
       case Kind::Error:
-        QMessageBox::critical(parent, caption, text);
-        return true;
+        icon = QMessageBox::Critical;
+        break;
       case Kind::Confirm:
-        return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No) == QMessageBox::Yes;
+        icon = QMessageBox::Question;
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
       case Kind::ErrorReport:
-      case Kind::Plain: {
-        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
-        box.exec();
-        return true;
-      }
+      case Kind::Plain:
+        break;
     }
-    return false;
+    QMessageBox box(icon, caption, text, buttons, parent);
+    SetChineseButtonTexts(box);
+    if (kind == Kind::Confirm) box.setDefaultButton(QMessageBox::No);
+    const int answer = box.exec();
+    return kind == Kind::Confirm ? answer == QMessageBox::Yes : true;
   }
   QString openFileName(QWidget* parent, const QString& title, const QString& dir,
                        const QString& filter) override {
@@ -65,6 +70,21 @@ QString appCaption() {
 }
 
 }  // namespace
+
+void SetChineseButtonTexts(QMessageBox& box) {
+  // The questions name the buttons "【是】" and "【否】"; the buttons must read
+  // exactly so, without the accelerator marks of Qt's translation.
+  static const struct {
+    QMessageBox::StandardButton button;
+    const char* text;
+  } kTexts[] = {{QMessageBox::Yes, "是"},
+                {QMessageBox::No, "否"},
+                {QMessageBox::Ok, "确定"},
+                {QMessageBox::Cancel, "取消"}};
+  for (const auto& t : kTexts) {
+    if (QAbstractButton* b = box.button(t.button)) b->setText(QString::fromUtf8(t.text));
+  }
+}
 
 UiHandler* UiHandler::current() {
   static DialogHandler dialogs;

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 
+class QMessageBox;
 class QWidget;
 
 // Everything that would stop and wait for the user outside a window of ours:
@@ -34,6 +35,9 @@ void ShowPlainMsg(const QString& text);
 // The database error report: "函数名：…\r异常类名：…\r异常信息：…".
 QString ErrorReportText(const QString& function, const QString& errorClass, const QString& message);
 void ShowErrorReport(const QString& function, const QString& errorClass, const QString& message);
+
+// The standard buttons of a message box read 是, 否, 确定 and 取消.
+void SetChineseButtonTexts(QMessageBox& box);
 
 // File dialogs through the handler.
 QString GetOpenFileName(QWidget* parent, const QString& title, const QString& dir,

@@ -369,6 +369,57 @@ std::optional<Student> FindStudent(const QString& text) {
   return std::nullopt;
 }
 
+namespace {
+Student studentOf(const DataSet& ds) {
+  return Student{
+      ds.AsString("StudentCardNo"), ds.AsString("StudentName"), ds.AsString("SchoolName"),
+      ds.AsString("MajorName"),     ds.AsString("TeacherName"), ds.AsString("StudyTimeName"),
+      ds.AsString("Phone"),         ds.AsString("QQ"),          ds.AsString("Addr")};
+}
+
+QVector<Student> studentsOf(DataSet& ds) {
+  QVector<Student> out;
+  for (; !ds.Eof(); ds.Next()) out.append(studentOf(ds));
+  return out;
+}
+
+// A typed text as the start of a LIKE pattern: its own % and _ match themselves.
+QString startsWithPattern(const QString& text) {
+  QString t = text;
+  t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+  t.replace(QLatin1Char('%'), QLatin1String("\\%"));
+  t.replace(QLatin1Char('_'), QLatin1String("\\_"));
+  return t + QLatin1Char('%');
+}
+}  // namespace
+
+QVector<Student> FindStudents(const QString& typed, int limit) {
+  const QString text = typed.trimmed();
+  if (text.isEmpty()) return {};
+  // A student number names one student.
+  DataSet ds;
+  ADOHelper::GetQuery(ds, QStringLiteral(" select * from vb_Student a where a.StudentCardNo = ? "),
+                      {text});
+  if (!ds.Eof()) return {studentOf(ds)};
+  DataSet byName;
+  ADOHelper::GetQuery(byName,
+                      QStringLiteral(" select * from vb_Student a where a.StudentName = ? "
+                                     " order by a.StudentCardNo limit ?"),
+                      {text, limit});
+  QVector<Student> named = studentsOf(byName);
+  if (!named.isEmpty()) return named;
+  const QString pattern = startsWithPattern(text);
+  DataSet started;
+  ADOHelper::GetQuery(started,
+                      QStringLiteral(" select * from vb_Student a "
+                                     "  where a.StudentCardNo like ? escape '\\' "
+                                     "     or a.StudentName like ? escape '\\' "
+                                     "     or a.Phone like ? escape '\\' "
+                                     "  order by a.StudentCardNo limit ?"),
+                      {pattern, pattern, pattern, limit});
+  return studentsOf(started);
+}
+
 QVector<QStringList> SearchProduct(const QString& text, int limit) {
   const QString t = text.trimmed();
   QString sql = QStringLiteral(" select Code, Name, Unit, Price, Remark from tb_Product ");

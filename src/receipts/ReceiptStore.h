@@ -124,6 +124,12 @@ struct Student {
   QString cardNo, name, school, major, teacher, studyTime, phone, qq, addr;
 };
 std::optional<Student> FindStudent(const QString& text);
+// Most students one look-up offers to choose from.
+inline constexpr int kStudentPickLimit = 50;
+// The students a typed text names: the one whose number it is; else those of
+// exactly that name; else those whose number, name or phone starts with it
+// (ordered by number). At most `limit`.
+QVector<Student> FindStudents(const QString& text, int limit = kStudentPickLimit);
 
 // Most rows one picker search brings.
 inline constexpr int kPickerLimit = 200;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -153,6 +154,20 @@ TfrmPrint::TfrmPrint(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPrint)
     const int col = ui->sgAdd->CurCol();
     sgAddKeyUp(e->key(), col, ui->sgAdd->Cell(col, ui->sgAdd->Row()));
   });
+  connect(ui->sgAdd, &StringGrid::EditorKeyDown, this,
+          [this](int, int, QKeyEvent* e) { sgAddNavigationKey(e, true); });
+  // The picker belongs to the item column: it goes when the cursor or the
+  // keyboard focus leaves it.
+  connect(ui->sgAdd, &StringGrid::CurrentCellChanged, this, [this](int col, int) {
+    if (col != 1) HidePicker();
+  });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!now || !ui->sgSelectProduct->isVisible()) return;
+    if (now == ui->sgAdd || ui->sgAdd->isAncestorOf(now) || now == ui->sgSelectProduct ||
+        ui->sgSelectProduct->isAncestorOf(now))
+      return;
+    if (now->window() == window()) HidePicker();
+  });
   connect(ui->sgAdd, &StringGrid::EditorKeyUp, this,
           [this](int col, int row, int key, const QString& text) {
             if (row == ui->sgAdd->Row() && col == ui->sgAdd->CurCol()) sgAddKeyUp(key, col, text);
@@ -170,6 +185,32 @@ TfrmPrint::TfrmPrint(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPrint)
           });
   connect(ui->sgSelectProduct, &StringGrid::CellClicked, this,
           [this](int, int) { sgSelectProductClick(); });
+  // The students a look-up found, to choose from when there are several.
+  sgPickStudent = new StringGrid(this);
+  sgPickStudent->setObjectName(QStringLiteral("sgPickStudent"));
+  sgPickStudent->setAccessibleName(QStringLiteral("选择学生"));
+  sgPickStudent->SetColCount(4);
+  sgPickStudent->SetRowCount(1);
+  sgPickStudent->SetTitles({QStringLiteral("学生编号"), QStringLiteral("学生姓名"),
+                            QStringLiteral("在读学校"), QStringLiteral("专业课程")});
+  const int pickStudentWidths[] = {130, 100, 160, 160};
+  for (int c = 0; c < 4; ++c) sgPickStudent->SetColWidth(c, pickStudentWidths[c]);
+  sgPickStudent->SetRowSelect(true);
+  sgPickStudent->SetSortable(false);
+  sgPickStudent->resize(130 + 100 + 160 + 160 + 4, 200);
+  sgPickStudent->setFocusPolicy(Qt::NoFocus);
+  sgPickStudent->setAutoFillBackground(true);
+  sgPickStudent->hide();
+  connect(sgPickStudent, &StringGrid::CellClicked, this, [this](int, int) { TakeStudentPick(); });
+  ui->edtCardNo->installEventFilter(this);
+  ui->edtStuName->installEventFilter(this);
+  connect(ui->edtCardNo, &QLineEdit::editingFinished, this, &TfrmPrint::StudentBoxLeft);
+  connect(ui->edtStuName, &QLineEdit::editingFinished, this, &TfrmPrint::StudentBoxLeft);
+  ui->sgAdd->installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && now != ui->edtCardNo && now != ui->edtStuName && now->window() == window())
+      HideStudentPick();
+  });
   ui->sgSelectProduct->installEventFilter(this);
   ui->edtReceiptNO->installEventFilter(this);
   ui->cbTemplate->installEventFilter(this);
@@ -229,6 +270,9 @@ void TfrmPrint::InitGrids() {
                 QStringLiteral("出纳"), QStringLiteral("收据备注")});
   const int listWidths[] = {45, 110, 150, 90, 90, 90, 90, 90, 90, 90, 180};
   for (int c = 0; c < 11; ++c) l->SetColWidth(c, listWidths[c]);
+  // A receipt number with prefix and date part, and a date with its time, show whole.
+  l->FitColWidth(1, QStringLiteral("SJ2612130000005"));
+  l->FitColWidth(2, QStringLiteral("2026-12-13 09:00:00"));
   l->SetRowSelect(true);
   l->SetAlignmentHook(centred);
   l->SetNumberedFirstCol(true);
@@ -326,42 +370,145 @@ void TfrmPrint::edtTotalMoneyChange(const QString& text) {
 }
 
 void TfrmPrint::edtCardNoChange(const QString& text) {
-  if (!fillingStudent_) StudentLookup(text);
+  if (!fillingStudent_) StudentLookup(text, ui->edtCardNo);
 }
 
 void TfrmPrint::edtStuNameChange(const QString& text) {
-  if (!fillingStudent_) StudentLookup(text);
+  if (!fillingStudent_) StudentLookup(text, ui->edtStuName);
 }
 
-void TfrmPrint::StudentLookup(const QString& typed) {
+void TfrmPrint::StudentLookup(const QString& typed, QLineEdit* typedInto) {
   const QString text = typed.trimmed();
-  if (text.isEmpty()) return;
-  const auto student = ReceiptStore::FindStudent(text);
-  if (!student) {
-    ui->lblCardNo->setText(QStringLiteral("0"));
-    for (QLineEdit* e : {ui->edtSchool, ui->edtMajor, ui->edtTeacher, ui->edtStudyTime,
-                         ui->edtPhone, ui->edtQQ, ui->edtAddr})
-      e->clear();
+  if (text.isEmpty()) {
+    HideStudentPick();
     return;
   }
+  const QVector<ReceiptStore::Student> found = ReceiptStore::FindStudents(text);
+  if (found.size() == 1) {
+    HideStudentPick();
+    // A whole number or name is written in its stored spelling at once; the
+    // start of one stays as typed until the box is left, so typing goes on.
+    const ReceiptStore::Student& st = found.first();
+    const bool whole = st.cardNo.compare(text, Qt::CaseInsensitive) == 0 ||
+                       st.name.compare(text, Qt::CaseInsensitive) == 0;
+    FillStudent(st, whole ? nullptr : typedInto);
+    return;
+  }
+  // None, or several to choose from: no student is chosen yet.
+  ui->lblCardNo->setText(QStringLiteral("0"));
+  for (QLineEdit* e : {ui->edtSchool, ui->edtMajor, ui->edtTeacher, ui->edtStudyTime, ui->edtPhone,
+                       ui->edtQQ, ui->edtAddr})
+    e->clear();
+  if (found.isEmpty())
+    HideStudentPick();
+  else
+    ShowStudentPick(found, typedInto);
+}
+
+void TfrmPrint::FillStudent(const ReceiptStore::Student& student, QLineEdit* keepTyped) {
   // Writing the typed boxes must not start another look-up: with two
   // students of one name it would swap the student just found.
   fillingStudent_ = true;
-  if (ui->edtCardNo->text() != student->cardNo) ui->edtCardNo->setText(student->cardNo);
-  ui->lblCardNo->setText(ui->edtCardNo->text());
-  if (ui->edtStuName->text() != student->name) ui->edtStuName->setText(student->name);
+  if (keepTyped != ui->edtCardNo && ui->edtCardNo->text() != student.cardNo)
+    ui->edtCardNo->setText(student.cardNo);
+  ui->lblCardNo->setText(student.cardNo);
+  if (keepTyped != ui->edtStuName && ui->edtStuName->text() != student.name)
+    ui->edtStuName->setText(student.name);
   fillingStudent_ = false;
-  ui->edtSchool->setText(student->school);
-  ui->edtMajor->setText(student->major);
-  ui->edtTeacher->setText(student->teacher);
-  ui->edtStudyTime->setText(student->studyTime);
-  ui->edtPhone->setText(student->phone);
-  ui->edtQQ->setText(student->qq);
-  ui->edtAddr->setText(student->addr);
+  filledStudent_ = student;
+  ui->edtSchool->setText(student.school);
+  ui->edtMajor->setText(student.major);
+  ui->edtTeacher->setText(student.teacher);
+  ui->edtStudyTime->setText(student.studyTime);
+  ui->edtPhone->setText(student.phone);
+  ui->edtQQ->setText(student.qq);
+  ui->edtAddr->setText(student.addr);
+}
+
+void TfrmPrint::ShowStudentPick(const QVector<ReceiptStore::Student>& students, QLineEdit* under) {
+  studentChoices_ = students;
+  QVector<QStringList> rows;
+  rows.reserve(students.size());
+  for (const auto& st : students) rows.append({st.cardNo, st.name, st.school, st.major});
+  StringGrid* p = sgPickStudent;
+  p->SetRows(std::move(rows));
+  p->SetCurrentCell(0, 1);
+  const int rowHeight = p->verticalHeader()->defaultSectionSize();
+  const int visibleRows = qMin(8, int(students.size()));
+  p->resize(p->width(), p->horizontalHeader()->height() + visibleRows * rowHeight + 4);
+  const QWidget* box = under ? under : ui->edtCardNo;
+  p->move(box->mapTo(this, QPoint(0, box->height() + 1)));
+  p->show();
+  p->raise();
+}
+
+void TfrmPrint::StudentBoxLeft() {
+  // The start typed into a box becomes the chosen student's number and name.
+  if (ui->lblCardNo->text() == QLatin1String("0") || filledStudent_.cardNo.isEmpty() ||
+      ui->lblCardNo->text() != filledStudent_.cardNo)
+    return;
+  FillStudent(filledStudent_, nullptr);
+}
+
+void TfrmPrint::HideStudentPick() {
+  if (sgPickStudent) sgPickStudent->hide();
+}
+
+void TfrmPrint::TakeStudentPick() {
+  const int r = sgPickStudent->Row();
+  if (r < 1 || r > studentChoices_.size()) return;
+  const ReceiptStore::Student chosen = studentChoices_.at(r - 1);
+  HideStudentPick();
+  FillStudent(chosen);
+}
+
+bool TfrmPrint::StudentPickKey(QKeyEvent* k) {
+  if (!sgPickStudent->isVisible()) return false;
+  StringGrid* p = sgPickStudent;
+  const int last = p->RowCount() - 1;
+  int r = qMax(1, p->Row());
+  switch (k->key()) {
+    case Qt::Key_Down:
+      r += 1;
+      break;
+    case Qt::Key_Up:
+      r -= 1;
+      break;
+    case Qt::Key_PageDown:
+      r += 7;
+      break;
+    case Qt::Key_PageUp:
+      r -= 7;
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      TakeStudentPick();
+      return true;
+    case Qt::Key_Escape:
+      HideStudentPick();
+      return true;
+    default:
+      return false;
+  }
+  p->SetCurrentCell(0, qBound(1, r, last));
+  p->scrollTo(p->currentIndex());
+  return true;
 }
 
 bool TfrmPrint::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ui->edtReceiptNO) {
+  if (watched == ui->sgAdd && event->type() == QEvent::FocusIn) {
+    // Tabbing into the item grid starts at the item of the first empty line.
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+      StringGrid* g = ui->sgAdd;
+      int row = 1;
+      while (row < kItemRows && !g->Cell(1, row).trimmed().isEmpty()) ++row;
+      g->SetCurrentCell(1, row);
+    }
+  } else if ((watched == ui->edtCardNo || watched == ui->edtStuName) &&
+             event->type() == QEvent::KeyPress) {
+    if (StudentPickKey(static_cast<QKeyEvent*>(event))) return true;
+  } else if (watched == ui->edtReceiptNO) {
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
       edtReceiptNOClick();
@@ -430,8 +577,6 @@ void TfrmPrint::SearchProduct(StringGrid* picker, const QString& text) {
   for (int i = 0; i < rows.size(); ++i) rows[i].prepend(QString::number(i + 1));
   picker->SetRows(std::move(rows));
   if (picker->RowCount() > 1) picker->SetCurrentCell(0, 1);
-  const int h = 10 * picker->verticalHeader()->defaultSectionSize();
-  picker->resize(picker->width(), h);
 }
 
 void TfrmPrint::PlacePicker() {
@@ -439,17 +584,36 @@ void TfrmPrint::PlacePicker() {
   StringGrid* p = ui->sgSelectProduct;
   const QModelIndex i = g->currentIndex();
   QRect cell = i.isValid() ? g->visualRect(i) : QRect();
-  const QPoint below = g->viewport()->mapTo(this, cell.bottomLeft() + QPoint(0, 2));
-  int top = below.y();
-  if (top + p->height() > height()) {
-    const QPoint above = g->viewport()->mapTo(this, cell.topLeft());
-    top = qMax(0, above.y() - p->height() - 2);
+  const int below = g->viewport()->mapTo(this, cell.bottomLeft() + QPoint(0, 2)).y();
+  const int above = g->viewport()->mapTo(this, cell.topLeft()).y() - 2;
+  // The totals under the grid stay readable: the picker ends above them,
+  // below the line when there is room, else above it, shortened to fit.
+  const int limit = ui->pnlAddBotton->mapTo(this, QPoint(0, 0)).y();
+  const int rowHeight = p->verticalHeader()->defaultSectionSize();
+  const int wanted = 10 * rowHeight;
+  const int roomBelow = limit - below;
+  const int roomAbove = above;
+  int top = below;
+  int h = wanted;
+  if (roomBelow < wanted) {
+    if (roomAbove >= wanted || roomAbove > roomBelow) {
+      h = qMin(wanted, roomAbove);
+      top = above - h;
+    } else {
+      h = roomBelow;
+    }
   }
-  p->move(55, top);
+  p->resize(p->width(), qMax(h, 3 * rowHeight));
+  p->move(55, qMax(0, top));
 }
 
 void TfrmPrint::ShowPicker() {
-  if (!ui->sgSelectProduct->isVisible()) PlacePicker();
+  // An empty picker would only cover the lines under it.
+  if (ui->sgSelectProduct->RowCount() <= 1) {
+    HidePicker();
+    return;
+  }
+  PlacePicker();
   ui->sgSelectProduct->show();
   ui->sgSelectProduct->raise();
 }
@@ -462,7 +626,6 @@ void TfrmPrint::sgAddClickCell(int col, int row) {
   if (row < 1) return;
   if (col == 1) {
     SearchProduct(ui->sgSelectProduct, ui->sgAdd->Cell(1, row));
-    PlacePicker();
     ShowPicker();
   } else {
     HidePicker();
@@ -476,28 +639,83 @@ void TfrmPrint::sgAddKeyUp(int key, int col, const QString& text) {
     if (col == 1) HidePicker();
     return;
   }
-  if (col == 1) {
-    SearchProduct(ui->sgSelectProduct, text);
-    ShowPicker();
+  // Only typing searches: moving into the item column with the arrow keys
+  // or Tab opens nothing; the picker's own keys move its selection.
+  const bool moves = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+                     key == Qt::Key_PageDown || key == Qt::Key_Left || key == Qt::Key_Right ||
+                     key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Home ||
+                     key == Qt::Key_End || key == Qt::Key_Shift || key == Qt::Key_Control ||
+                     key == Qt::Key_Alt || key == Qt::Key_Meta;
+  if (col == 1 && !moves) {
+    if (text.trimmed().isEmpty()) {
+      HidePicker();
+    } else {
+      SearchProduct(ui->sgSelectProduct, text);
+      ShowPicker();
+    }
   }
   if (col == kColQty || col == kColPrice) CalcGridTotalAt(col, row, &text);
 }
 
 void TfrmPrint::sgAddKeyDown(QKeyEvent* event) {
+  sgAddNavigationKey(event, false);
+}
+
+void TfrmPrint::sgAddNavigationKey(QKeyEvent* event, bool inEditor) {
+  StringGrid* g = ui->sgAdd;
   const int key = event->key();
+  const bool pickerOpen = ui->sgSelectProduct->isVisible() && g->CurCol() == 1;
+  if (pickerOpen && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+                     key == Qt::Key_PageDown)) {
+    MovePickerRow(key);
+    event->accept();
+    return;
+  }
   if (key == Qt::Key_Escape) {
-    if (ui->sgAdd->CurCol() == 1) HidePicker();
+    // The editor's own Esc still drops what was typed.
+    if (g->CurCol() == 1) HidePicker();
     return;
   }
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
-  if (ui->sgSelectProduct->RowCount() <= 1 || ui->sgAdd->CurCol() != 1) {
-    HidePicker();
+  event->accept();
+  if (pickerOpen && ui->sgSelectProduct->RowCount() > 1) {
+    TakePickerRow(false);
+    MoveToNextEntryCell();
     return;
   }
-  // An open editor commits the typed search text once this key is done;
-  // the item is taken after that, so it replaces the search text.
-  event->accept();
-  QTimer::singleShot(0, this, [this] { TakePickerRow(false); });
+  HidePicker();
+  if (inEditor) g->CloseEditor(true);
+  MoveToNextEntryCell();
+}
+
+void TfrmPrint::MovePickerRow(int key) {
+  StringGrid* p = ui->sgSelectProduct;
+  const int last = p->RowCount() - 1;
+  if (last < 1) return;
+  const int rowHeight = qMax(1, p->verticalHeader()->defaultSectionSize());
+  const int page = qMax(1, p->viewport()->height() / rowHeight - 1);
+  int r = qMax(1, p->Row());
+  if (key == Qt::Key_Up) r -= 1;
+  if (key == Qt::Key_Down) r += 1;
+  if (key == Qt::Key_PageUp) r -= page;
+  if (key == Qt::Key_PageDown) r += page;
+  r = qBound(1, r, last);
+  p->SetCurrentCell(0, r);
+  p->scrollTo(p->currentIndex());
+}
+
+void TfrmPrint::MoveToNextEntryCell() {
+  StringGrid* g = ui->sgAdd;
+  const int row = qMax(1, g->Row());
+  const int col = g->CurCol();
+  if (col == 1 || col == 2) {
+    g->SetCurrentCell(kColQty, row);
+  } else if (col == kColQty) {
+    g->SetCurrentCell(kColPrice, row);
+  } else if (row < kItemRows) {
+    g->SetCurrentCell(1, row + 1);
+  }
+  g->setFocus();
 }
 
 void TfrmPrint::sgSelectProductClick() {
@@ -628,6 +846,8 @@ void TfrmPrint::btnAddClick() {
   IncReceiptNOBeginNum();
   ui->edtReceiptNO->setText(ReceiptStore::NextFreeReceiptNO());
   CleanInput();
+  // The next receipt starts with its student.
+  ui->edtCardNo->setFocus();
 }
 
 void TfrmPrint::btnEditClick() {

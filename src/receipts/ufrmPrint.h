@@ -11,6 +11,7 @@
 class QMenu;
 class QAction;
 class QKeyEvent;
+class QLineEdit;
 class StringGrid;
 namespace Ui {
 class TfrmPrint;
@@ -76,7 +77,17 @@ class TfrmPrint : public TWorkForm, public ReceiptEntryLink {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void StudentLookup(const QString& text);
+  void StudentLookup(const QString& text, QLineEdit* typedInto);
+  // Fills the student boxes from one student.
+  // `keepTyped`, when set, keeps the text typed into it.
+  void FillStudent(const ReceiptStore::Student& student, QLineEdit* keepTyped = nullptr);
+  // A student box lost the keyboard: it shows the found student's number or name.
+  void StudentBoxLeft();
+  // The list of students a look-up found, under the box typed into.
+  void ShowStudentPick(const QVector<ReceiptStore::Student>& students, QLineEdit* under);
+  void HideStudentPick();
+  void TakeStudentPick();
+  bool StudentPickKey(QKeyEvent* event);
   void edtCardNoChange(const QString& text);
   void edtStuNameChange(const QString& text);
   void edtTotalMoneyChange(const QString& text);
@@ -86,6 +97,13 @@ class TfrmPrint : public TWorkForm, public ReceiptEntryLink {
   void sgAddClickCell(int col, int row);
   void sgAddKeyUp(int key, int col, const QString& itemText);
   void sgAddKeyDown(QKeyEvent* event);
+  // Keys of the item grid that move between cells or through the picker,
+  // typed into the grid or into its open editor.
+  void sgAddNavigationKey(QKeyEvent* event, bool inEditor);
+  // Moves the picker's selected row by a key (Up, Down, PageUp, PageDown).
+  void MovePickerRow(int key);
+  // Enter's next cell: item -> quantity -> price -> next row's item.
+  void MoveToNextEntryCell();
   void sgSelectProductClick();
   void sgListDblClick(int col, int row);
   void TakePickerRow(bool withRemark);
@@ -104,6 +122,9 @@ class TfrmPrint : public TWorkForm, public ReceiptEntryLink {
   bool StoreFromEntry(const QString& replaceNo);
 
   std::unique_ptr<Ui::TfrmPrint> ui;
+  StringGrid* sgPickStudent = nullptr;
+  QVector<ReceiptStore::Student> studentChoices_;
+  ReceiptStore::Student filledStudent_;  // the student the boxes were last filled from
   ReceiptStore::ReceiptMain collected_;
   QVector<ReceiptStore::ReceiptDetail> collectedLines_;
   std::unique_ptr<ReceiptStore::ReceiptListReader> listReader_;

@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include "ADOHelper.h"
+#include "DefaultButton.h"
 #include "HintLine.h"
 #include "Schema.h"
 #include "UiHandler.h"
@@ -31,6 +32,10 @@ TfrmPrintSetting::TfrmPrintSetting(QWidget* parent)
   connect(ui->imgSelectLogo, &QToolButton::clicked, this, &TfrmPrintSetting::imgSelectLogoClick);
   connect(ui->imgSelectQRCode, &QToolButton::clicked, this,
           &TfrmPrintSetting::imgSelectQRCodeClick);
+  // Enter saves, in a tab page and as a separate window; Esc closes the
+  // separate window.
+  DefaultButton::Set(this, ui->btnSave);
+  DefaultButton::EscapeCloses(this);
   connect(ui->btnSave, &QPushButton::clicked, this, &TfrmPrintSetting::btnSaveClick);
   tmrAutoHideMsg_.setObjectName(QStringLiteral("tmrAutoHideMsg"));
   hint_ = new HintLine(ui->lblMsg, &tmrAutoHideMsg_, this);

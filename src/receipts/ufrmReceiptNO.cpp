@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "Clock.h"
+#include "DefaultButton.h"
 #include "FormRegistry.h"
 #include "HintLine.h"
 #include "IniHelper.h"
@@ -35,6 +36,10 @@ TfrmReceiptNO::TfrmReceiptNO(QWidget* parent) : TWorkForm(parent), ui(new Ui::Tf
   connect(ui->edtNOPreCustom, &QLineEdit::textChanged, this, &TfrmReceiptNO::RefreshPreview);
   connect(ui->edtNOPreDate, &QLineEdit::textChanged, this, &TfrmReceiptNO::RefreshPreview);
   connect(ui->edtBeginNum, &QLineEdit::textChanged, this, &TfrmReceiptNO::RefreshPreview);
+  // Enter saves, in a tab page and as a separate window; Esc closes the
+  // separate window.
+  DefaultButton::Set(this, ui->btnSave);
+  DefaultButton::EscapeCloses(this);
   connect(ui->btnSave, &QPushButton::clicked, this, &TfrmReceiptNO::btnSaveClick);
 }
 
@@ -74,6 +79,7 @@ void TfrmReceiptNO::RefreshPreview() {
   if (ui->chkNOPreDate->isChecked()) preview += ui->edtNOPreDate->text().trimmed();
   preview += ui->edtBeginNum->text().trimmed();
   ui->lblPreview->setText(preview);
+  ui->lblPreview->setAccessibleName(QStringLiteral("最终编号预览: ") + preview);
 }
 
 void TfrmReceiptNO::btnSaveClick() {

@@ -1,13 +1,12 @@
 #include "FormCommon.h"
 
 #include <QApplication>
-#include <QKeySequence>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
+#include "DefaultButton.h"
 #include "HintLine.h"
 
 namespace FormCommon {
@@ -46,15 +45,7 @@ void SetRefreshPicture(QToolButton* picture) {
 }
 
 void SetDefaultButton(QWidget* form, QPushButton* button) {
-  for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
-    auto* sc = new QShortcut(QKeySequence(key), form);
-    sc->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(sc, &QShortcut::activated, form, [form, button] {
-      auto* focused = qobject_cast<QPushButton*>(form->focusWidget());
-      QPushButton* target = focused ? focused : button;
-      if (target->isEnabled() && target->isVisible()) target->click();
-    });
-  }
+  DefaultButton::Set(form, button);
 }
 
 void SetPixelFont(QWidget* form, int pixels) {

@@ -11,7 +11,7 @@
 
 namespace ProductStore {
 
-void BindProductGrid(StringGrid* grid, QGroupBox* groupBox) {
+QVector<QStringList> ProductRows() {
   DataSet ds;
   ADOHelper::GetQuery(ds, QStringLiteral("select ID, Code, Name, Unit, Price, Remark "
                                          "from tb_Product order by ID desc"));
@@ -21,7 +21,11 @@ void BindProductGrid(StringGrid* grid, QGroupBox* groupBox) {
     for (int c = 0; c < 6; ++c) row << ds.AsString(c);
     rows.push_back(row);
   }
-  grid->SetRows(std::move(rows));
+  return rows;
+}
+
+void BindProductGrid(StringGrid* grid, QGroupBox* groupBox) {
+  grid->SetRows(ProductRows());
   if (groupBox) groupBox->setTitle(QStringLiteral("记录总数: %1").arg(grid->RowCount() - 1));
 }
 

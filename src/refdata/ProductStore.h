@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <optional>
 
 class QGroupBox;
@@ -14,6 +16,11 @@ struct Product {
   double price = 0;
   QString remark;
 };
+// The seven grid columns of every course item, newest first: running number,
+// ID, code, name, unit, price, remark.
+QVector<QStringList> ProductRows();
+// The columns a search looks in: code and name.
+inline const QVector<int> kSearchColumns{2, 3};
 // Fills the seven grid columns newest first; the group caption becomes "记录总数: n".
 void BindProductGrid(StringGrid* grid, QGroupBox* groupBox);
 bool InsertProduct(const Product& p);

@@ -23,7 +23,7 @@ QVariantList values(const Student& s) {
 }
 }  // namespace
 
-void BindStudentGrid(StringGrid* grid, QGroupBox* groupBox) {
+QVector<QStringList> StudentRows() {
   DataSet ds;
   ADOHelper::GetQuery(ds, QStringLiteral("select aID, SchoolName, MajorName, TeacherName, "
                                          "StudyTimeName, StudentCardNo, StudentName, Sex, Phone, "
@@ -34,7 +34,11 @@ void BindStudentGrid(StringGrid* grid, QGroupBox* groupBox) {
     for (int c = 0; c < 12; ++c) row << ds.AsString(c);
     rows.push_back(row);
   }
-  grid->SetRows(std::move(rows));
+  return rows;
+}
+
+void BindStudentGrid(StringGrid* grid, QGroupBox* groupBox) {
+  grid->SetRows(StudentRows());
   if (groupBox) groupBox->setTitle(QStringLiteral("记录总数: %1").arg(grid->RowCount() - 1));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 class QGroupBox;
 class StringGrid;
@@ -19,6 +21,11 @@ struct Student {
   QString idCard;
   QString addr;
 };
+// The thirteen grid columns of every student: running number, ID, school,
+// course, teacher, study time, number, name, sex, phone, QQ, ID number, address.
+QVector<QStringList> StudentRows();
+// The columns a search looks in: number, name, phone, ID number.
+inline const QVector<int> kSearchColumns{6, 7, 9, 11};
 // Fills the thirteen grid columns from vb_Student; the group caption becomes "记录总数: n".
 void BindStudentGrid(StringGrid* grid, QGroupBox* groupBox);
 // True when a student has this number, letter case and surrounding blanks ignored.

@@ -33,6 +33,8 @@ TfrmProduct::TfrmProduct(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPr
   connect(ui->imgRefreshUnit, &QToolButton::clicked, this, &TfrmProduct::imgRefreshUnitClick);
   connect(ui->imgRefreshRemark, &QToolButton::clicked, this, &TfrmProduct::imgRefreshRemarkClick);
   connect(ui->sgList, &StringGrid::CellClicked, this, [this](int, int) { sgListClick(); });
+  // The list narrows as the clerk types.
+  connect(ui->edtSearch, &QLineEdit::textChanged, this, &TfrmProduct::edtSearchChange);
 }
 
 TfrmProduct::~TfrmProduct() {}
@@ -45,7 +47,17 @@ void TfrmProduct::FormShow() {
   InitGrid();
   MyHelper::BindNameComboBox(QStringLiteral("tb_ProductUnit"), ui->cbUnit);
   MyHelper::BindNameComboBox(QStringLiteral("tb_Remark"), ui->cbRemark);
-  ProductStore::BindProductGrid(ui->sgList, ui->gbList);
+  BindGrid();
+}
+
+void TfrmProduct::BindGrid() {
+  filter_.SetRows(ProductStore::ProductRows(), ProductStore::kSearchColumns);
+  ui->sgList->SetRows(filter_.Rows(ui->edtSearch->text()));
+  ui->gbList->setTitle(QStringLiteral("记录总数: %1").arg(filter_.TotalRows()));
+}
+
+void TfrmProduct::edtSearchChange(const QString& text) {
+  ui->sgList->SetRows(filter_.Rows(text));
 }
 
 void TfrmProduct::InitGrid() {
@@ -147,7 +159,7 @@ void TfrmProduct::ClearInput() {
 }
 
 void TfrmProduct::AfterChange(bool disableButtons) {
-  ProductStore::BindProductGrid(ui->sgList, ui->gbList);
+  BindGrid();
   if (disableButtons) {
     ui->btnUpdate->setEnabled(false);
     ui->btnDelete->setEnabled(false);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ProductStore.h"
+#include "RowFilter.h"
 #include "WorkForm.h"
 
 namespace Ui {
@@ -39,6 +40,9 @@ class TfrmProduct : public TWorkForm {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void BindGrid();
+  void edtSearchChange(const QString& text);
+  RowFilter filter_;  // the whole list, narrowed by the search box
   void ShowHint(const QString& result);
   void AfterChange(bool disableButtons);
 

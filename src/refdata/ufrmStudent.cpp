@@ -53,6 +53,8 @@ TfrmStudent::TfrmStudent(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmSt
   connect(ui->imgRefreshStudyTime, &QToolButton::clicked, this,
           &TfrmStudent::imgRefreshStudyTimeClick);
   connect(ui->sgList, &StringGrid::CellClicked, this, [this](int, int) { sgListClick(); });
+  // The list narrows as the clerk types.
+  connect(ui->edtSearch, &QLineEdit::textChanged, this, &TfrmStudent::edtSearchChange);
 }
 
 TfrmStudent::~TfrmStudent() {}
@@ -82,10 +84,20 @@ void TfrmStudent::InitGrid() {
                                   {QStringLiteral("QQ / 微信"), 80},
                                   {QStringLiteral("身份证号"), 120},
                                   {QStringLiteral("现在住址"), 200}});
+  // Numbers, phones and ID numbers show whole.
+  ui->sgList->FitColWidth(6, QStringLiteral("S26121300001"));
+  ui->sgList->FitColWidth(9, QStringLiteral("13800000000"));
+  ui->sgList->FitColWidth(11, QStringLiteral("11010119900307123X"));
 }
 
 void TfrmStudent::BindGrid() {
-  StudentStore::BindStudentGrid(ui->sgList, ui->grpList);
+  filter_.SetRows(StudentStore::StudentRows(), StudentStore::kSearchColumns);
+  ui->sgList->SetRows(filter_.Rows(ui->edtSearch->text()));
+  ui->grpList->setTitle(QStringLiteral("记录总数: %1").arg(filter_.TotalRows()));
+}
+
+void TfrmStudent::edtSearchChange(const QString& text) {
+  ui->sgList->SetRows(filter_.Rows(text));
 }
 
 void TfrmStudent::RefreshPair(PairIndex index) {

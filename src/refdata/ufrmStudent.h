@@ -3,6 +3,7 @@
 #include <QVector>
 #include <memory>
 
+#include "RowFilter.h"
 #include "StudentStore.h"
 #include "WorkForm.h"
 
@@ -42,6 +43,8 @@ class TfrmStudent : public TWorkForm {
   void FormShow() override;
 
  private:
+  void edtSearchChange(const QString& text);
+  RowFilter filter_;  // the whole list, narrowed by the search box
   // A visible name list and its hidden ID list, paired by item position.
   struct RefPair {
     QComboBox* names;

@@ -11,13 +11,13 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolButton>
 
 #include "Clock.h"
+#include "DefaultButton.h"
 #include "MyHelper.h"
 #include "StatChart.h"
 #include "StatMoney.h"
@@ -94,17 +94,16 @@ void TStatFormBase::BindStatControls(StringGrid* listGrid, QGroupBox* resultGrou
   btnStat_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
   const QIcon save = style()->standardIcon(QStyle::SP_DialogSaveButton);
   for (QPushButton* b : {btnExportExcel_, btnExportDoc_, btnExportHtml_}) b->setIcon(save);
-  // "统计" is the window's default button: Enter anywhere in the window runs it.
-  for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
-    auto* sc = new QShortcut(QKeySequence(key), this);
-    sc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(sc, &QShortcut::activated, btnStat_, [this] {
-      if (btnStat_->isEnabled()) btnStat_->click();
-    });
-  }
+  // "统计" is the window's default button: Enter runs it, or the focused
+  // button (an export) when one has the keyboard.
+  DefaultButton::Set(this, btnStat_);
+  // Nothing to export before the first statistics.
+  for (QPushButton* b : {btnExportExcel_, btnExportDoc_, btnExportHtml_}) b->setEnabled(false);
   for (QDateEdit* de : {deBegein_, deEnd_}) {
     de->setCalendarPopup(true);
     de->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // The whole date shows; the caption around the boxes follows their width.
+    de->resize(std::max(de->width(), de->sizeHint().width()), de->height());
   }
   chart_->hide();
 }
@@ -255,11 +254,13 @@ void TStatFormBase::cbShowStyleChange() {
   const int index = cbShowStyle_->currentIndex();
   StatConditions::WriteShowStyle(index);
   const bool numbers = index == 0;
+  exportsWanted_ = numbers;
   if (running_) {
     exportsWereEnabled_ = numbers;
     return;
   }
-  for (QPushButton* b : {btnExportExcel_, btnExportDoc_, btnExportHtml_}) b->setEnabled(numbers);
+  for (QPushButton* b : {btnExportExcel_, btnExportDoc_, btnExportHtml_})
+    b->setEnabled(numbers && statDone_);
 }
 
 bool TStatFormBase::NumbersStyle() const {
@@ -284,7 +285,7 @@ void TStatFormBase::ShowGrid() {
 void TStatFormBase::BeginRun() {
   running_ = true;
   ticks_ = 0;
-  exportsWereEnabled_ = btnExportExcel_->isEnabled();
+  exportsWereEnabled_ = statDone_ ? btnExportExcel_->isEnabled() : exportsWanted_;
   for (QPushButton* b : {btnStat_, btnExportExcel_, btnExportDoc_, btnExportHtml_})
     b->setEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -293,6 +294,7 @@ void TStatFormBase::BeginRun() {
 void TStatFormBase::EndRun() {
   QApplication::restoreOverrideCursor();
   btnStat_->setEnabled(true);
+  statDone_ = true;
   for (QPushButton* b : {btnExportExcel_, btnExportDoc_, btnExportHtml_})
     b->setEnabled(exportsWereEnabled_);
   running_ = false;

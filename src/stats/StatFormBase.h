@@ -104,5 +104,7 @@ class TStatFormBase : public TWorkForm {
   QString lastExportDir_;
   bool running_ = false;
   bool exportsWereEnabled_ = true;
+  bool statDone_ = false;      // a statistics run finished: there is something to export
+  bool exportsWanted_ = true;  // the display style allows exports
   int ticks_ = 0;
 };

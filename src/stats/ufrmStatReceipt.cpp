@@ -1,5 +1,8 @@
 #include "ufrmStatReceipt.h"
 
+#include <QKeyEvent>
+#include <algorithm>
+
 #include "StatChart.h"
 #include "StatMoney.h"
 #include "StatRun.h"
@@ -16,6 +19,13 @@ TfrmStatReceipt::TfrmStatReceipt(QWidget* parent)
   SetStatGridLook(ui->sgDetail, false);
   connect(ui->btnStat, &QPushButton::clicked, this, &TfrmStatReceipt::btnStatClick);
   connect(ui->sgMain, &StringGrid::CellClicked, this, &TfrmStatReceipt::sgMainClick);
+  // Moving through the receipts with the keys shows each one's lines, as a click does.
+  connect(ui->sgMain, &StringGrid::GridKeyUp, this, [this](QKeyEvent* e) {
+    static const int moves[] = {Qt::Key_Up,       Qt::Key_Down, Qt::Key_PageUp,
+                                Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+    if (std::find(std::begin(moves), std::end(moves), e->key()) != std::end(moves))
+      sgMainClick(ui->sgMain->CurCol(), ui->sgMain->Row());
+  });
 }
 
 TfrmStatReceipt::~TfrmStatReceipt() = default;

@@ -1,14 +1,17 @@
 #include "StringGrid.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "FloatValidator.h"
+#include "IniHelper.h"
 #include "StringGridModel.h"
 
 // Creates the editor a column asks for and reports edits in grid coordinates.
@@ -115,6 +118,21 @@ class StringGridDelegate : public QStyledItemDelegate {
         if (typed != old) emit grid_->InputRefused(col, row, typed);
       }
     }
+    if (event->type() == QEvent::KeyPress && object == editor_ && index_.isValid()) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      key->ignore();
+      emit grid_->EditorKeyDown(index_.column(), index_.row() + 1, key);
+      if (key->isAccepted()) return true;
+      // Without tab moves inside the grid, Tab keeps what was typed and
+      // leaves the grid.
+      if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+          !grid_->tabKeyNavigation()) {
+        const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+        grid_->CloseEditor(true);
+        grid_->LeaveByTab(forward);
+        return true;
+      }
+    }
     if (event->type() == QEvent::KeyRelease && object == editor_ && index_.isValid()) {
       if (auto* le = qobject_cast<QLineEdit*>(object)) {
         // Copies: a slot may close the editor.
@@ -158,6 +176,8 @@ StringGrid::StringGrid(QWidget* parent)
   setWordWrap(false);
   setCornerButtonEnabled(false);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Tab goes to the next control of the window, not through every cell.
+  setTabKeyNavigation(false);
 
   // Every row has the same fixed height: the view never measures rows, which
   // keeps grids of a few hundred thousand rows quick to fill and scroll.
@@ -277,8 +297,60 @@ void StringGrid::ApplyColWidth(int col) {
     setColumnHidden(col, true);
   } else {
     setColumnHidden(col, false);
-    if (w > 0) setColumnWidth(col, w);
+    const int user = userWidths_.value(col);
+    if (w > 0) setColumnWidth(col, user > 0 ? user : w);
   }
+}
+
+void StringGrid::FitColWidth(int col, const QString& sample) {
+  // The cell's margins and a little air on both sides.
+  const int need = fontMetrics().horizontalAdvance(sample) + 16;
+  if (ColWidth(col) >= 0 && ColWidth(col) < need) SetColWidth(col, need);
+}
+
+namespace {
+const QString kWidthSection = QStringLiteral("ColumnWidths");
+
+// Notes whether a mouse button is down on the titles: only then is a
+// resized column the user's doing.
+class TitleMouse : public QObject {
+ public:
+  TitleMouse(QObject* parent, bool* down) : QObject(parent), down_(down) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+      *down_ = true;
+    else if (e->type() == QEvent::MouseButtonRelease)
+      *down_ = false;
+    return false;
+  }
+
+ private:
+  bool* down_;
+};
+}  // namespace
+
+void StringGrid::RememberWidths(const QString& key) {
+  if (key.isEmpty() || !widthKey_.isEmpty()) return;
+  widthKey_ = key;
+  // "col:width,col:width"
+  const QString saved = IniHelper::ReadIniString(kWidthSection, key, QString(), kConfigIni);
+  for (const QString& pair : saved.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const int c = pair.section(QLatin1Char(':'), 0, 0).toInt();
+    const int w = pair.section(QLatin1Char(':'), 1, 1).toInt();
+    if (c >= 0 && w > 0 && w < 5000) userWidths_.insert(c, w);
+  }
+  for (int c = 0; c < ColCount(); ++c) ApplyColWidth(c);
+  horizontalHeader()->viewport()->installEventFilter(
+      new TitleMouse(horizontalHeader(), &userResizing_));
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int width) {
+    if (!userResizing_ || width <= 0 || widths_.value(col) < 0) return;
+    userWidths_.insert(col, width);
+    QStringList pairs;
+    QList<int> cols = userWidths_.keys();
+    std::sort(cols.begin(), cols.end());
+    for (int c : cols) pairs << QStringLiteral("%1:%2").arg(c).arg(userWidths_.value(c));
+    IniHelper::WriteIniString(kWidthSection, widthKey_, pairs.join(QLatin1Char(',')), kConfigIni);
+  });
 }
 
 int StringGrid::Row() const {
@@ -406,6 +478,11 @@ void StringGrid::CloseEditor(bool commit) {
   if (!editor) return;
   if (commit) commitData(editor);
   closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void StringGrid::LeaveByTab(bool forward) {
+  setFocus();
+  focusNextPrevChild(forward);
 }
 
 void StringGrid::keyPressEvent(QKeyEvent* event) {

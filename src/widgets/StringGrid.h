@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QStringList>
 #include <QTableView>
 #include <QVector>
@@ -51,6 +52,12 @@ class StringGrid : public QTableView {
 
   int ColWidth(int col) const;  // -1 when hidden
   void SetColWidth(int col, int width);
+  // Widens a column (never narrows it) so that `sample` shows whole.
+  void FitColWidth(int col, const QString& sample);
+  // Keeps the widths the user gives the columns by dragging their borders in
+  // the settings file under `key`, and shows them again from now on: a width
+  // set in code yields to the user's. Hidden columns stay hidden.
+  void RememberWidths(const QString& key);
 
   // The current cell in grid coordinates (row 0 never: with no data row, Row() is 0).
   int Row() const;
@@ -86,6 +93,8 @@ class StringGrid : public QTableView {
   void CloseEditor(bool commit);
 
   StringGridModel* gridModel() const { return model_; }
+  // Moves the keyboard focus to the window's next (or previous) control.
+  void LeaveByTab(bool forward);
 
  signals:
   void CellClicked(int col, int row);
@@ -103,6 +112,9 @@ class StringGrid : public QTableView {
   void GridKeyUp(QKeyEvent* event);
   // A key released inside an open text editor, with the editor's current text.
   void EditorKeyUp(int col, int row, int key, const QString& text);
+  // A key went down inside an open editor; arrives ignored, and a slot that
+  // accepts it takes it from the editor.
+  void EditorKeyDown(int col, int row, QKeyEvent* event);
   // The rows were reordered by a title click or SortByColumn.
   void Sorted(int col, Qt::SortOrder order);
 
@@ -120,6 +132,9 @@ class StringGrid : public QTableView {
   StringGridModel* model_;
   StringGridDelegate* delegate_;
   QVector<int> widths_;
+  QString widthKey_;            // settings key of the user's widths; empty: not kept
+  QHash<int, int> userWidths_;  // column -> width the user dragged it to
+  bool userResizing_ = false;   // a mouse button is down on the titles
   QVector<Editor> editors_;
   QVector<ItemsProvider> providers_;
   bool sortable_ = true;

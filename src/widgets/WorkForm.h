@@ -2,6 +2,8 @@
 #include <QWidget>
 
 #include "InputLimits.h"
+#include "Accessibility.h"
+#include "StringGrid.h"
 
 // A work window shown in a tab page of the main window. There is one instance
 // per class for the whole run; closing its tab only hides it. FormShow() runs
@@ -22,7 +24,15 @@ class TWorkForm : public QWidget {
     ++showCount_;
     // Every single-line box stops at what the store, print and exports carry.
     ApplyTextLimits(this);
+    // Every control named for a screen reader, Tab only through what takes input.
+    Accessibility::NameControls(this, windowTitle());
+    Accessibility::SkipReadOnlyBoxes(this);
+    Accessibility::TabLeavesDateBoxes(this);
     FormShow();
+    // Column widths the user set are kept per window.
+    for (StringGrid* grid : findChildren<StringGrid*>())
+      if (!grid->objectName().isEmpty())
+        grid->RememberWidths(objectName() + QLatin1Char('/') + grid->objectName());
   }
 
  private:

@@ -1,4 +1,6 @@
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -38,6 +40,8 @@ class TestFrmMain : public QObject {
   void windowMadeElsewhereGetsItsPage();
   void navigationEntries_data();
   void navigationEntries();
+  void navigationByKeyboardAndReader_data();
+  void navigationByKeyboardAndReader();
   void navigationRepeatsAndEmptyClicks();
   void navigationBarOneItemOpen();
   void defaultPageStaysCentred();
@@ -300,6 +304,68 @@ void TestFrmMain::navigationEntries() {
   QWidget* form = FormRegistry::Instance(formClass, false);
   QVERIFY(form && form->isVisible());
   QCOMPARE(form->windowTitle(), caption);
+}
+
+void TestFrmMain::navigationByKeyboardAndReader_data() {
+  QTest::addColumn<int>("item");
+  QTest::addColumn<QString>("entry");
+  QTest::addColumn<QString>("formClass");
+  QTest::addColumn<QString>("how");  // a key, or an action of the screen reader
+  const struct {
+    int item;
+    const char *entry, *formClass;
+  } rows[] = {{0, "打印设置", "TfrmPrintSetting"},
+              {1, "学生档案", "TfrmStudent"},
+              {2, "销量统计", "TfrmStatSale"}};
+  for (const auto& r : rows)
+    for (const char* how : {"Return", "Space", "press", "activate"})
+      QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QString::fromUtf8(r.entry), how)))
+          << r.item << QString::fromUtf8(r.entry) << QString(r.formClass) << QString(how);
+}
+
+void TestFrmMain::navigationByKeyboardAndReader() {
+  QFETCH(int, item);
+  QFETCH(QString, entry);
+  QFETCH(QString, formClass);
+  QFETCH(QString, how);
+  makeMain();
+  QApplication::setActiveWindow(main_.get());
+  QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+  auto* bar = main_->findChild<TNavBar*>("sfrmbr1");
+  // After the first showing the keyboard is on the first navigation title;
+  // Tab goes from title to title, Enter opens one.
+  QCOMPARE(QApplication::focusWidget(), bar->TitleButton(0));
+  for (int i = 0; i < item; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), bar->TitleButton(item));
+  QTest::keyClick(bar->TitleButton(item), Qt::Key_Return);
+  QCOMPARE(bar->OpenIndex(), item);
+  auto* tree = bar->Frame(item)->findChild<QTreeWidget*>("sTreeView1");
+  QCOMPARE(QApplication::focusWidget(), tree);
+  if (how == "Return" || how == "Space") {
+    for (int i = 0; i < tree->topLevelItemCount() && tree->currentItem()->text(0) != entry; ++i)
+      QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(tree->currentItem()->text(0), entry);
+    QTest::keyClick(tree, how == "Return" ? Qt::Key_Return : Qt::Key_Space);
+  } else {
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(tree);
+    QVERIFY(list);
+    QCOMPARE(list->text(QAccessible::Name), bar->TitleButton(item)->text());
+    QAccessibleInterface* found = nullptr;
+    for (int i = 0; i < list->childCount(); ++i)
+      if (list->child(i)->text(QAccessible::Name) == entry) found = list->child(i);
+    QVERIFY(found);
+    QAccessibleActionInterface* actions = found->actionInterface();
+    QVERIFY(actions);
+    const QString action =
+        how == "press" ? QAccessibleActionInterface::pressAction() : QStringLiteral("activate");
+    QVERIFY(actions->actionNames().contains(action));
+    actions->doAction(action);
+  }
+  QWidget* form = FormRegistry::Instance(formClass, false);
+  QVERIFY(form && form->isVisible());
+  QCOMPARE(currentTab(), form->windowTitle());
+  // The keyboard goes on in the window just opened.
+  QVERIFY(form->isAncestorOf(QApplication::focusWidget()));
 }
 
 void TestFrmMain::navigationRepeatsAndEmptyClicks() {

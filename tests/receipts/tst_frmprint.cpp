@@ -28,6 +28,14 @@
 
 using namespace Fixtures;
 
+namespace {
+// Types text that has no key of its own (Chinese), one character a key stroke.
+void typeText(QWidget* w, const QString& text) {
+  for (const QChar c : text)
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+}  // namespace
+
 // One entry window on a temporary data folder with a few students, items,
 // names and templates; logged in as administrator.
 class PrintFixture {
@@ -141,6 +149,8 @@ class TestFrmPrint : public QObject {
   void studentLookup();
   void pickerTypedEnterAndEsc();
   void pickerClickTakesRemark();
+  void pickerAndGridKeys();
+  void studentPickList();
   void quantityPriceAndClearing();
   void gridTakesNumbersOnly();
   void receiptWithoutLinesIsNotLoaded();
@@ -266,10 +276,10 @@ void TestFrmPrint::pickerTypedEnterAndEsc() {
   f.key(g, Qt::Key_Return);
   QCOMPARE(g->RowTexts(1), QStringList({"1", "数学", "学期", "1", "0.13", "0.13", ""}));
   QCOMPARE(f.text("edtTotalMoney"), QString("150.13"));
-  // Nothing found: Enter hides the picker and keeps what was typed.
+  // Nothing found: no picker over the lines; Enter keeps what was typed.
   g->SetCurrentCell(1, 3);
   f.type(g, "zz");
-  QVERIFY(picker->isVisible());
+  QVERIFY(!picker->isVisible());
   QCOMPARE(picker->RowCount(), 1);
   f.key(g, Qt::Key_Return);
   QVERIFY(!picker->isVisible());
@@ -288,6 +298,137 @@ void TestFrmPrint::pickerTypedEnterAndEsc() {
   QTest::keyClick(g->CurrentEditor(), Qt::Key_Escape);
   QVERIFY(!picker->isVisible());
   QCOMPARE(g->Cell(1, 4), QString());
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::pickerAndGridKeys() {
+  PrintFixture f;
+  f.open();
+  QApplication::setActiveWindow(f.form);
+  QVERIFY(QTest::qWaitForWindowActive(f.form));
+  StringGrid* g = f.grid("sgAdd");
+  StringGrid* picker = f.grid("sgSelectProduct");
+  g->setFocus();
+  g->SetCurrentCell(1, 1);
+  // Moving into the item column opens nothing before something is typed.
+  f.key(g, Qt::Key_Down);
+  QCOMPARE(g->Row(), 2);
+  QVERIFY(!picker->isVisible());
+  // The picker's keys move its row while the typed text stays in the line.
+  f.type(g, "%");
+  QVERIFY(picker->isVisible() && g->IsEditing());
+  QCOMPARE(picker->RowCount(), 4);
+  QCOMPARE(picker->Row(), 1);
+  f.key(g, Qt::Key_Down);
+  QCOMPARE(picker->Row(), 2);
+  f.key(g, Qt::Key_PageDown);
+  QCOMPARE(picker->Row(), 3);
+  f.key(g, Qt::Key_Down);  // stays on the last row
+  QCOMPARE(picker->Row(), 3);
+  f.key(g, Qt::Key_PageUp);
+  QCOMPARE(picker->Row(), 1);
+  f.key(g, Qt::Key_Down);
+  QCOMPARE(g->Row(), 2);
+  QVERIFY(picker->isVisible());
+  // It never covers the totals under the grid.
+  const QWidget* totals = f.child<QWidget>("pnlAddBotton");
+  QVERIFY(picker->geometry().bottom() < totals->mapTo(f.form, QPoint(0, 0)).y());
+  // Enter: the chosen item, then quantity, price and the next line's item.
+  f.key(g, Qt::Key_Return);
+  QVERIFY(!picker->isVisible());
+  QCOMPARE(g->RowTexts(2), QStringList({"2", "数学", "学期", "1", "0.13", "0.13", ""}));
+  QCOMPARE(g->CurCol(), 3);
+  f.type(g, "4");
+  f.key(g, Qt::Key_Return);
+  QVERIFY(!g->IsEditing());
+  QCOMPARE(g->Cell(3, 2), QString("4"));
+  QCOMPARE(g->Cell(5, 2), QString("0.52"));
+  QCOMPARE(g->CurCol(), 4);
+  f.key(g, Qt::Key_Return);
+  QCOMPARE(g->Row(), 3);
+  QCOMPARE(g->CurCol(), 1);
+  // A search text emptied again closes the picker.
+  f.type(g, "y");
+  QVERIFY(picker->isVisible());
+  f.key(g, Qt::Key_Backspace);
+  QVERIFY(!picker->isVisible());
+  // Tab keeps what was typed and leaves the grid; the picker goes with the focus.
+  f.type(g, "yw");
+  QVERIFY(picker->isVisible());
+  f.key(g, Qt::Key_Tab);
+  QCOMPARE(g->Cell(1, 3), QString("yw"));
+  QVERIFY(QApplication::focusWidget() != g && !g->isAncestorOf(QApplication::focusWidget()));
+  QVERIFY(!picker->isVisible());
+  // Moving the cursor out of the item column hides it as well.
+  g->setFocus();
+  g->SetCurrentCell(1, 4);
+  f.type(g, "s");
+  QVERIFY(picker->isVisible());
+  f.key(g, Qt::Key_Escape);
+  QVERIFY(!picker->isVisible());
+  f.type(g, "s");
+  QVERIFY(picker->isVisible());
+  g->SetCurrentCell(4, 4);
+  QVERIFY(!picker->isVisible());
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::studentPickList() {
+  PrintFixture f;
+  f.open();
+  QLineEdit* card = f.edit("edtCardNo");
+  QLineEdit* name = f.edit("edtStuName");
+  QLabel* found = f.child<QLabel>("lblCardNo");
+  StringGrid* pick = f.grid("sgPickStudent");
+  // Two students of one name: a list to choose from, nobody taken yet.
+  typeText(name, QStringLiteral("李四"));
+  QVERIFY(pick->isVisible());
+  QCOMPARE(pick->Col(0), QStringList({"S2", "S3"}));
+  QCOMPARE(pick->Col(2), QStringList({QStringLiteral("二中"), QStringLiteral("三中")}));
+  QCOMPARE(found->text(), QString("0"));
+  QCOMPARE(f.text("edtSchool"), QString());
+  // Down and Enter take the second.
+  QTest::keyClick(name, Qt::Key_Down);
+  QTest::keyClick(name, Qt::Key_Return);
+  QVERIFY(!pick->isVisible());
+  QCOMPARE(card->text(), QString("S3"));
+  QCOMPARE(found->text(), QString("S3"));
+  QCOMPARE(f.text("edtSchool"), QStringLiteral("三中"));
+  // The start of a phone number that only one student has fills at once.
+  card->clear();
+  // The box keeps what is typed until it is left, then shows the number.
+  QTest::keyClicks(card, "1380");
+  QVERIFY(!pick->isVisible());
+  QCOMPARE(card->text(), QString("1380"));
+  QCOMPARE(found->text(), QString("S1"));
+  QCOMPARE(name->text(), QStringLiteral("张三"));
+  QCOMPARE(f.text("edtSchool"), QStringLiteral("一中"));
+  QTest::keyClick(card, Qt::Key_Return);
+  QCOMPARE(card->text(), QString("S1"));
+  QCOMPARE(found->text(), QString("S1"));
+  // The start of a number shared by three; Esc closes the list, nobody taken.
+  card->clear();
+  QTest::keyClicks(card, "s");
+  QVERIFY(pick->isVisible());
+  QCOMPARE(pick->Col(1),
+           QStringList({QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("李四")}));
+  QTest::keyClick(card, Qt::Key_Escape);
+  QVERIFY(!pick->isVisible());
+  QCOMPARE(found->text(), QString("0"));
+  // A click takes a row.
+  card->clear();
+  QTest::keyClicks(card, "s");
+  f.clickCell(pick, 1, 2);
+  QVERIFY(!pick->isVisible());
+  QCOMPARE(card->text(), QString("S2"));
+  QCOMPARE(f.text("edtSchool"), QStringLiteral("二中"));
+  // % and _ stand for themselves.
+  card->clear();
+  QTest::keyClicks(card, "%");
+  QVERIFY(!pick->isVisible());
+  QCOMPARE(found->text(), QString("0"));
+  card->setText("S_");
+  QCOMPARE(found->text(), QString("0"));
   VERIFY_NO_REPORTS(f.ui);
 }
 

@@ -35,6 +35,12 @@ inline int findRow(StringGrid* grid, int col, const QString& text) {
   return -1;
 }
 
+// Types text one character a key stroke, Chinese included.
+inline void typeText(QWidget* w, const QString& text) {
+  for (const QChar c : text)
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 inline QString hint(QWidget* w) {
   return child<QLabel>(w, "lblMsg")->text();
 }

@@ -27,6 +27,8 @@ class TestProduct : public QObject {
   void deleteItem();
   void refreshPictures();
   void cleanKeepsLists();
+  void searchAsYouType_data();
+  void searchAsYouType();
 
  private:
   struct Win {
@@ -289,6 +291,43 @@ void TestProduct::cleanKeepsLists() {
            QString());
   QCOMPARE(win.cb("cbUnit")->currentText(), QString("套"));
   QCOMPARE(win.cb("cbRemark")->currentText(), QString("备注"));
+}
+
+void TestProduct::searchAsYouType_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QStringList>("names");  // newest first
+  QTest::newRow("empty: all") << "" << QStringList{"O'Neil English", "舞蹈", "美术"};
+  QTest::newRow("code, letter case ignored") << "b" << QStringList{"舞蹈"};
+  QTest::newRow("part of a name") << "舞" << QStringList{"舞蹈"};
+  QTest::newRow("quote") << "o'n" << QStringList{"O'Neil English"};
+  QTest::newRow("unit is not searched") << "学期" << QStringList{};
+  QTest::newRow("nothing") << "zz" << QStringList{};
+}
+
+void TestProduct::searchAsYouType() {
+  QFETCH(QString, typed);
+  QFETCH(QStringList, names);
+  Win win(false);
+  QVERIFY(ProductStore::InsertProduct({"A", "美术", "学期", 300, ""}));
+  QVERIFY(ProductStore::InsertProduct({"B", "舞蹈", "盒", 200, "周末班"}));
+  QVERIFY(ProductStore::InsertProduct({"EN", "O'Neil English", "课时", 99.5, ""}));
+  win.w.show();
+  QLineEdit* search = win.edt("edtSearch");
+  typeText(search, typed);
+  QCOMPARE(win.grid()->Col(3), names);
+  // The caption still counts every item; an item added meanwhile is found too.
+  QCOMPARE(child<QGroupBox>(&win.w, "gbList")->title(), QString("记录总数: 3"));
+  if (!typed.isEmpty()) {
+    win.edt("edtName")->setText(typed + "新课");
+    win.edt("edtPrice")->setText("10");
+    click(&win.w, "btnAdd");
+    QCOMPARE(win.grid()->Col(3).value(0), typed + "新课");
+    QCOMPARE(child<QGroupBox>(&win.w, "gbList")->title(), QString("记录总数: 4"));
+  }
+  // Emptying the box shows every item again.
+  search->clear();
+  QCOMPARE(win.grid()->RowCount() - 1, typed.isEmpty() ? 3 : 4);
+  VERIFY_NO_REPORTS(win.ui);
 }
 
 QTEST_MAIN(TestProduct)

@@ -67,6 +67,8 @@ class TestStudent : public QObject {
   void firstShowing();
   void pairsFollowChange();
   void addAndList();
+  void searchAsYouType_data();
+  void searchAsYouType();
   void checkOrder_data();
   void checkOrder();
   void duplicateNumber_data();
@@ -345,6 +347,54 @@ void TestStudent::cleanEmptiesTextBoxesOnly() {
     QCOMPARE(win.edt(e)->text(), QString());
   QCOMPARE(win.cb("cbbTeacher")->currentIndex(), 1);
   QVERIFY(child<QRadioButton>(&win.w, "rbGirl")->isChecked());
+}
+
+void TestStudent::searchAsYouType_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QStringList>("numbers");
+  QTest::newRow("empty: all") << "" << QStringList{"S001", "S002", "T100"};
+  QTest::newRow("number, letter case ignored") << "s00" << QStringList{"S001", "S002"};
+  QTest::newRow("name") << "李" << QStringList{"S002", "T100"};
+  QTest::newRow("phone") << "1390" << QStringList{"S002"};
+  QTest::newRow("ID number") << "44030" << QStringList{"T100"};
+  QTest::newRow("address is not searched") << "中山路" << QStringList{};
+  QTest::newRow("blanks around") << "  T1 " << QStringList{"T100"};
+}
+
+void TestStudent::searchAsYouType() {
+  QFETCH(QString, typed);
+  QFETCH(QStringList, numbers);
+  Win win;
+  auto add = [](const QString& card, const QString& name, const QString& phone,
+                const QString& idCard) {
+    StudentStore::Student s;
+    s.sex = "男";
+    s.cardNo = card;
+    s.name = name;
+    s.phone = phone;
+    s.idCard = idCard;
+    s.addr = "中山路1号";
+    QVERIFY(StudentStore::InsertStudent(s));
+  };
+  add("S001", "张三", "13800000000", "110101199001010011");
+  add("S002", "李四", "13900000000", "110101199001010022");
+  add("T100", "李五", "13700000000", "440301199001010033");
+  win.show();
+  QLineEdit* search = win.edt("edtSearch");
+  // Typed one key after the other, as the clerk does.
+  typeText(search, typed);
+  QStringList shown = win.grid()->Col(6);
+  shown.sort();
+  QCOMPARE(shown, numbers);
+  QCOMPARE(child<QGroupBox>(&win.w, "grpList")->title(), QString("记录总数: 3"));
+  // A row of the narrowed list is the student it shows.
+  if (!numbers.isEmpty()) {
+    clickRow(win.grid(), 1);
+    QCOMPARE(win.edt("edtCardNo")->text(), win.grid()->Cell(6, 1));
+  }
+  search->clear();
+  QCOMPARE(win.grid()->RowCount() - 1, 3);
+  VERIFY_NO_REPORTS(win.ui);
 }
 
 QTEST_MAIN(TestStudent)

@@ -37,6 +37,7 @@ class TestFrmStatReceipt : public QObject {
   void exportCancelledOrFailing();
   void largeExportWithProgress();
   void failingQueryLeavesTheList();
+  void enterOnFocusedExportExports();
 
  private:
   void addSample();
@@ -95,7 +96,7 @@ void TestFrmStatReceipt::firstShowing() {
   QCOMPARE(sgMain()->ColWidth(3), 250);
   QCOMPARE(sgDetail()->RowTexts(0), (QStringList{"序号", "收据编号", "产品名称", "单位", "数量",
                                                  "单价", "金额", "明细备注"}));
-  QVERIFY(ExportsEnabled(w_));
+  QVERIFY(!ExportsEnabled(w_));  // nothing to export before the first run
   QVERIFY(sgMain()->isVisible());
   QVERIFY(!Find<StatChartPanel>(w_, "dbcht1")->isVisible());
 }
@@ -260,6 +261,14 @@ void TestFrmStatReceipt::detailOnClick() {
            (QStringList{"1", "R002", "书法", "月", "1", "10.25", "10.25", ""}));
   QCOMPARE(sgDetail()->Cell(2, 2), QString("舞蹈"));
   QCOMPARE(Find<QGroupBox>(w_, "grpDetail")->title(), QString("收据明细 - 明细总数: 2"));
+  // The arrow keys show the lines of the receipt they move to.
+  sgMain()->setFocus();
+  QTest::keyClick(sgMain(), Qt::Key_Up);
+  QCOMPARE(sgMain()->Row(), 1);
+  QCOMPARE(sgDetail()->Cell(1, 1), sgMain()->Cell(1, 1));
+  QTest::keyClick(sgMain(), Qt::Key_Down);
+  QCOMPARE(sgDetail()->RowCount(), 3);
+  QCOMPARE(sgDetail()->Cell(2, 2), QString("舞蹈"));
   // A new run leaves the lines shown.
   Stat(w_);
   QCOMPARE(sgDetail()->RowCount(), 3);
@@ -326,7 +335,7 @@ void TestFrmStatReceipt::rememberedChartStyleKeepsExports() {
   IniHelper::WriteIniInteger("Main", "StatShowStyle", 4, kConfigIni);
   ShowWindow(w_);
   QCOMPARE(Find<QComboBox>(w_, "cbShowStyle")->currentText(), QString("区域图表"));
-  QVERIFY(ExportsEnabled(w_));
+  QVERIFY(!ExportsEnabled(w_));  // not before the first run
   UncheckAll(w_);
   Stat(w_);
   QVERIFY(ExportsEnabled(w_));
@@ -463,6 +472,29 @@ void TestFrmStatReceipt::failingQueryLeavesTheList() {
   QVERIFY(Find<QPushButton>(w_, "btnStat")->isEnabled());
   QVERIFY(ExportsEnabled(w_));
   QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestFrmStatReceipt::enterOnFocusedExportExports() {
+  addSample();
+  ShowWindow(w_);
+  QApplication::setActiveWindow(w_);
+  QVERIFY(QTest::qWaitForWindowActive(w_));
+  UncheckAll(w_);
+  // Enter anywhere runs 统计.
+  Find<QLineEdit>(w_, "edtReceiptNO")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(sgMain()->RowCount(), 3);
+  QVERIFY(ExportsEnabled(w_));
+  // On a focused export button Enter exports, and runs nothing else.
+  QPushButton* html = Find<QPushButton>(w_, "btnExportHtml");
+  html->setFocus();
+  QTemporaryDir dir;
+  ui_->fileNames << dir.filePath("enter.html");
+  ADOHelper::ExecSql("delete from tb_ReceiptMain");
+  QTest::keyClick(html, Qt::Key_Return);
+  QCOMPARE(ui_->texts(TestUi::Kind::Done), QStringList{"导出成功！"});
+  QCOMPARE(ReadHtmlTable(dir.filePath("enter.html")).size(), 3);
+  QCOMPARE(sgMain()->RowCount(), 3);  // no new run over the emptied table
 }
 
 QTEST_MAIN(TestFrmStatReceipt)

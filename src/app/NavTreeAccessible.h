@@ -1,0 +1,8 @@
+#pragma once
+
+class QTreeWidget;
+
+// A navigation panel's entry tree as a screen reader sees it: a list of
+// entries, each with the actions "press" and "activate" that open its window
+// as Enter or a click does.
+void MakeNavTreeAccessible(QTreeWidget* tree);

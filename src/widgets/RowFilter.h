@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Narrows the rows of a list grid to those where one of some columns
+// contains a typed text (letter case ignored), fast enough to run on every
+// key stroke over tens of thousands of rows: each row's searched columns are
+// kept in lower case, and a text that extends the previous one searches only
+// the previous matches.
+class RowFilter {
+ public:
+  // The rows to filter and the columns searched.
+  void SetRows(QVector<QStringList> rows, const QVector<int>& columns);
+  // The rows matching `text` (surrounding blanks ignored); every row when it is empty.
+  QVector<QStringList> Rows(const QString& text);
+  int TotalRows() const { return rows_.size(); }
+
+ private:
+  QVector<QStringList> rows_;
+  QStringList keys_;  // per row: the searched columns in lower case, joined by \x1f
+  QString lastText_;
+  QVector<int> lastMatches_;
+};

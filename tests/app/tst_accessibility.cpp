@@ -1,0 +1,138 @@
+#include <QAccessible>
+#include <QGroupBox>
+#include <QLabel>
+#include <QWidget>
+#include <QtTest>
+#include <memory>
+
+#include "FormRegistry.h"
+#include "LoginState.h"
+#include "NavBar.h"
+#include "TestSupport.h"
+#include "ufrmLogin.h"
+#include "ufrmMain.h"
+
+namespace {
+// Item views and boxes announce their own inner parts.
+bool ownsItsChildren(QAccessible::Role role) {
+  switch (role) {
+    case QAccessible::Table:
+    case QAccessible::Tree:
+    case QAccessible::List:
+    case QAccessible::ComboBox:
+    case QAccessible::SpinBox:
+    case QAccessible::EditableText:
+    case QAccessible::PageTabList:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QString describe(QWidget* w) {
+  return QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()),
+                                     w->objectName());
+}
+
+// Walks the accessibility tree below `iface` and lists every focusable,
+// visible control a screen reader could not name.
+void collectNameless(QAccessibleInterface* iface, QStringList* problems) {
+  if (!iface || !iface->isValid()) return;
+  const QAccessible::State state = iface->state();
+  auto* widget = qobject_cast<QWidget*>(iface->object());
+  if (widget && state.focusable && !state.invisible && widget->isVisible()) {
+    const QString name = iface->text(QAccessible::Name).trimmed();
+    auto* group = qobject_cast<QGroupBox*>(widget->parentWidget());
+    if (name.isEmpty()) {
+      problems->append(describe(widget) + QStringLiteral(": 没有名称"));
+    } else if (group && !group->title().isEmpty() && name == group->title().trimmed() &&
+               iface->role() != QAccessible::Table) {
+      // A box named after its group says nothing of itself; a grid is named
+      // after the caption above it.
+      problems->append(describe(widget) + QStringLiteral(": 名称只是组标题 ") + name);
+    }
+    // On Linux a combo box announces its current text as its name; only a
+    // label relation tells what the box is.
+    if (iface->role() == QAccessible::ComboBox) {
+      bool labelled = false;
+      const auto relations = iface->relations(QAccessible::Label);
+      for (const auto& rel : relations)
+        if (rel.first && qobject_cast<QLabel*>(rel.first->object())) labelled = true;
+      if (!labelled) problems->append(describe(widget) + QStringLiteral(": 下拉框没有标签"));
+    }
+  }
+  if (ownsItsChildren(iface->role())) return;
+  for (int i = 0; i < iface->childCount(); ++i) collectNameless(iface->child(i), problems);
+}
+}  // namespace
+
+// Every focusable control of every work window has a name a screen reader can
+// announce.
+class TestAccessibility : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void everyControlNamed_data();
+  void everyControlNamed();
+
+ private:
+  std::unique_ptr<TempData> data_;
+  std::unique_ptr<TestUi> ui_;
+  std::unique_ptr<TfrmMain> main_;
+};
+
+void TestAccessibility::init() {
+  data_ = std::make_unique<TempData>();
+  ui_ = std::make_unique<TestUi>();
+  LoginState::Set("admin", "管理员", "管理员");
+  TfrmMain::SetLoginRunner([](TfrmLogin&) {});
+  main_ = std::make_unique<TfrmMain>();
+  main_->resize(1280, 800);
+  main_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+}
+
+void TestAccessibility::cleanup() {
+  main_.reset();
+  TfrmMain::SetLoginRunner(nullptr);
+  VERIFY_NO_REPORTS(*ui_);
+  ui_.reset();
+  data_.reset();
+  LoginState::Clear();
+}
+
+void TestAccessibility::everyControlNamed_data() {
+  QTest::addColumn<QString>("formClass");
+  QTest::addColumn<int>("navItem");  // -1: a work window
+  for (int i = 0; i < 4; ++i)
+    QTest::newRow(qPrintable(QStringLiteral("navigation %1").arg(i))) << QString() << i;
+  // The registry is filled by the main window; the table lists the classes
+  // the program registers.
+  const char* classes[] = {"TfrmPrint",       "TfrmPrintSetting", "TfrmTemplate", "TfrmReceiptNO",
+                           "TfrmSchool",      "TfrmMajor",        "TfrmTeacher",  "TfrmProduct",
+                           "TfrmProductUnit", "TfrmStudyTime",    "TfrmStudent",  "TfrmPayType",
+                           "TfrmAccountant",  "TfrmReCheck",      "TfrmCashier",  "TfrmRemark",
+                           "TfrmUser",        "TfrmStatReceipt",  "TfrmStatSale"};
+  for (const char* c : classes) QTest::newRow(c) << QString::fromLatin1(c) << -1;
+}
+
+void TestAccessibility::everyControlNamed() {
+  QFETCH(QString, formClass);
+  QFETCH(int, navItem);
+  QWidget* root = main_.get();
+  if (navItem >= 0) {
+    main_->findChild<TNavBar*>("sfrmbr1")->OpenItem(navItem);
+  } else {
+    QVERIFY(FormRegistry::ClassNames().contains(formClass));
+    root = main_->ShowForm(formClass);
+    QVERIFY(root);
+  }
+  QApplication::processEvents();
+  QStringList problems;
+  collectNameless(QAccessible::queryAccessibleInterface(root), &problems);
+  QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
