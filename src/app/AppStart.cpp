@@ -32,6 +32,8 @@ StartOptions ParseStartOptions(const QStringList& args) {
       break;
     } else if (a == QLatin1String("--copy-to-server")) {
       o.copyToServer = true;
+    } else if (a == QLatin1String("--verify-audit")) {
+      o.verifyAudit = true;
     } else if (a == QLatin1String("--data")) {
       if (i + 1 >= args.size()) {
         o.error = QStringLiteral("--data 需要一个文件夹");

@@ -4,12 +4,13 @@
 
 // Options of the command line.
 struct StartOptions {
-  QString dataDir;        // --data DIR
-  bool selfTest = false;  // --self-test
+  QString dataDir;               // --data DIR
+  bool selfTest = false;         // --self-test
   bool encryptPassword = false;  // --encrypt-password [TEXT]
   QStringList encryptArgs;       // what follows --encrypt-password
   bool copyToServer = false;     // --copy-to-server
-  QString error;          // set when the arguments cannot be understood
+  bool verifyAudit = false;      // --verify-audit: checks the operation log, no window
+  QString error;                 // set when the arguments cannot be understood
 };
 StartOptions ParseStartOptions(const QStringList& args);
 

@@ -17,6 +17,7 @@
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "AuditLog.h"
 #include "Clock.h"
 #include "ServerBackup.h"
 #include "IniHelper.h"
@@ -207,14 +208,20 @@ bool RestoreDatabase(const QString& source) {
 void BackupDatabaseClick() {
   if (ServerBackup::IsServerKind()) {
     QDir().mkpath(BackupDir());
-    const QString problem = ServerBackup::BackupServerDatabase(BackupFileName(Clock::now()));
+    const QString file = BackupFileName(Clock::now());
+    const QString problem = ServerBackup::BackupServerDatabase(file);
+    AuditLog::Record(AuditLog::kBackup, QString(),
+                     problem.isEmpty() ? QFileInfo(file).fileName() : QStringLiteral("失败"));
     if (problem.isEmpty())
       ShowDoneMsg(QStringLiteral("备份数据库成功！"));
     else
       ShowErrorMsg(problem);
     return;
   }
-  if (!BackupDatabase().isEmpty())
+  const QString file = BackupDatabase();
+  AuditLog::Record(AuditLog::kBackup, QString(),
+                   file.isEmpty() ? QStringLiteral("失败") : QFileInfo(file).fileName());
+  if (!file.isEmpty())
     ShowDoneMsg(QStringLiteral("备份数据库成功！"));
   else
     ShowErrorMsg(QStringLiteral("备份数据库失败！"));
@@ -237,6 +244,9 @@ void RestoreDatabaseClick(QWidget* parent) {
     ShowErrorMsg(QStringLiteral("恢复数据库失败！"));
     return;
   }
+  // The row goes into the database now in place (the one restored).
+  AuditLog::Record(AuditLog::kRestore, QString(), QFileInfo(file).fileName());
+  ADOHelper::CloseAll();
   ShowDoneMsg(QStringLiteral("恢复数据库成功，请重新运行程序！"));
   if (exitHandler())
     exitHandler()();

@@ -5,9 +5,11 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "AppStart.h"
+#include "AutoBackup.h"
 #include "ServerConnection.h"
 #include "ServerTools.h"
 #include "UiHandler.h"
+#include "VerifyAuditCommand.h"
 #include "ufrmMain.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
     return options.encryptPassword ? ServerTools::EncryptPassword(options.encryptArgs, in, out, err)
                                    : ServerTools::CopyToServer(out, err);
   }
+  if (options.verifyAudit) return VerifyAuditCommand();
   ApplyLook();
   if (!PrepareDataFolder()) {
     const QString problem = ADOHelper::DescribeConnectionProblem();
@@ -45,6 +48,8 @@ int main(int argc, char** argv) {
     return failures == 0 ? 0 : 1;
   }
 
+  // The day's first backup runs beside the clerk's work.
+  AutoBackup::AtStart();
   int rc = 0;
   {
     TfrmMain frmMain;
@@ -53,6 +58,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &frmMain, [&frmMain] { ShowMaximizedOnDesktop(&frmMain); });
     rc = app.exec();
   }
+  AutoBackup::AtExit();
   // The windows and their results are gone; the connections close cleanly.
   ADOHelper::CloseAll();
   return rc;

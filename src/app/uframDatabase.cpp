@@ -2,6 +2,7 @@
 
 #include "DbMaintenance.h"
 #include "NavFrame.h"
+#include "TrustEntries.h"
 #include "ui_uframDatabase.h"
 
 TframDatabase::TframDatabase(QWidget* parent) : QWidget(parent), ui(new Ui::TframDatabase) {
@@ -22,4 +23,7 @@ void TframDatabase::sTreeView1Click() {
     DbMaintenance::RestoreDatabaseClick(this);
   else if (text == QStringLiteral("打开备份目录"))
     DbMaintenance::OpenBackupFolderClick();
+  else if (text == QStringLiteral("操作日志") || text == QStringLiteral("已删除收据") ||
+           text == QStringLiteral("检查操作日志"))
+    TrustEntryClick(text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 #include "ReceiptPrinting.h"
@@ -32,6 +33,8 @@ class TfrmPrint : public TWorkForm {
   Q_INVOKABLE void RefreshNameList(const QString& table);
   // Puts a receipt number into the number box.
   Q_INVOKABLE void SetReceiptNO(const QString& receiptNo);
+  // Reads the receipts list again (a receipt was put back elsewhere).
+  Q_INVOKABLE void RefreshReceiptList();
   // The number box's text.
   Q_INVOKABLE QString ReceiptNO() const;
 
@@ -66,6 +69,10 @@ class TfrmPrint : public TWorkForm {
   void mnEditSelectedClick();
   void mnDeleteSelectedClick();
   void mnDeleteAllClick();
+  void mnVoidSelectedClick();
+  // Where the void reason comes from: by default an input box (a null text:
+  // cancelled). Tests install their own; an empty function restores it.
+  static void SetVoidReasonAsker(std::function<QString(QWidget*, const QString&)> asker);
   void mnClearRowClick();
   void mnClearAllClick();
   void edtReceiptNOClick();
