@@ -4,7 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlRecord>
+#include <QRegularExpression>
 
 #include "ADOHelper.h"
 #include "AuditLog.h"
@@ -36,6 +36,13 @@ QJsonObject rowObject(const DataSet& ds) {
   return o;
 }
 
+// A column of a kept row, whatever letter case the engine gave its name.
+QJsonValue field(const QJsonObject& row, const QString& name) {
+  for (auto it = row.begin(); it != row.end(); ++it)
+    if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value();
+  return QJsonValue();
+}
+
 // "Now" as the log and the bin write it (the server's clock on a server).
 QString now() {
   if (ADOHelper::CurrentKind() == ADOHelper::kPgsql) {
@@ -50,13 +57,18 @@ QString now() {
 // Writes one row of `table` from its kept copy: the columns the table has
 // now (names as the database spells them), in any letter case of the copy.
 bool insertRow(const QString& table, const QJsonObject& row) {
-  const QSqlRecord rec = ADOHelper::Database().record(table);
+  // The table's columns as the database names them now.
+  DataSet shape;
+  ADOHelper::GetQuery(shape, QStringLiteral("select * from %1 where 1 = 0").arg(table));
+  const QStringList names = shape.FieldNames();
+  shape.Close();
   QStringList columns, marks;
   QVariantList values;
   for (auto it = row.begin(); it != row.end(); ++it) {
-    const int i = rec.indexOf(it.key());
+    const int i = names.indexOf(QRegularExpression(QRegularExpression::escape(it.key()),
+                                                   QRegularExpression::CaseInsensitiveOption));
     if (i < 0 || assigned(it.key())) continue;
-    columns << QLatin1Char('"') + rec.fieldName(i) + QLatin1Char('"');
+    columns << QLatin1Char('"') + names[i] + QLatin1Char('"');
     marks << QStringLiteral("?");
     QVariant v = it.value().toVariant();
     if (v.isNull()) v = QString(QLatin1String(""));
@@ -94,9 +106,9 @@ bool Keep(const QString& receiptNo) {
           QStringLiteral("insert into tb_RecycleBin (ReceiptNO, ReceiptDate, CardNo, TotalMoney, "
                          "LineCount, DeletedTime, DeletedBy, Desk, MainData, DetailData) "
                          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          {no, header.value(QStringLiteral("ReceiptDate")).toVariant().toString(),
-           header.value(QStringLiteral("CardNo")).toString(), total, int(lines.size()), when,
-           LoginState::CurrentLoginName(), AuditLog::Desk(),
+          {no, field(header, QStringLiteral("ReceiptDate")).toVariant().toString(),
+           field(header, QStringLiteral("CardNo")).toVariant().toString(), total, int(lines.size()),
+           when, LoginState::CurrentLoginName(), AuditLog::Desk(),
            QString::fromUtf8(QJsonDocument(header).toJson(QJsonDocument::Compact)),
            QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact))}))
     return false;
@@ -158,7 +170,7 @@ QString Restore(qlonglong binId) {
   AuditLog::Entry e;
   e.action = AuditLog::kRestoreReceipt;
   e.receiptNo = no;
-  e.newTotal = header.value(QStringLiteral("TotalMoney")).toVariant().toDouble();
+  e.newTotal = field(header, QStringLiteral("TotalMoney")).toVariant().toDouble();
   e.newLines = int(lines.size());
   if (!AuditLog::Record(e)) return failed;
   return tx.Commit() ? QString() : failed;

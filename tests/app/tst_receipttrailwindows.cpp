@@ -1,6 +1,7 @@
 // Automatic backups, and the windows and entries of the operation log and
 // the deleted receipts, on a real database.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -238,6 +239,10 @@ void TestReceiptTrailWindows::auditWindowFiltersAndExports() {
   form.show();
   QTest::qWait(0);
   StringGrid* g = form.findChild<StringGrid*>("sgLog");
+  if (data.onServer()) {  // the server's clock wrote the rows, not the test's
+    form.findChild<QCheckBox*>("chkDate")->setChecked(false);
+    form.btnQueryClick();
+  }
   QCOMPARE(g->Col(5), QStringList({"R2", "R2", "R1"}));  // newest first
   form.findChild<QComboBox*>("cbUser")->setEditText("BOSS");
   form.btnQueryClick();
@@ -289,6 +294,7 @@ void TestReceiptTrailWindows::recycleBinWindowRestoresAndEmpties() {
   QCOMPARE(form.findChild<QGroupBox*>("gbBin")->title(), QString("【已删除收据】 总数: 2"));
   g->SetCurrentCell(2, 2);
   form.findChild<QPushButton*>("btnRestore")->click();
+  QCOMPARE(ui.texts(TestUi::Kind::Error), QStringList());
   QCOMPARE(ui.texts(TestUi::Kind::Done), QStringList({"收据 R1 已恢复！"}));
   QCOMPARE(g->Col(2), QStringList({"R2"}));
   QCOMPARE(ADOHelper::GetStringList("select ReceiptNO from tb_ReceiptMain"), QStringList({"R1"}));

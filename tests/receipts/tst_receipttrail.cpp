@@ -196,7 +196,8 @@ void TestReceiptTrail::deletedReceiptComesBackWhole() {
   QCOMPARE(bin.size(), 1);
   QCOMPARE(bin[0].mid(1, 5), QStringList({"R1", "2016-02-15 10:00:00", "S1", "598.63", "3"}));
   QCOMPARE(bin[0][7], QString("admin"));
-  QCOMPARE(RecycleBin::Restore(bin[0][0].toLongLong()), QString());
+  const QString problem = RecycleBin::Restore(bin[0][0].toLongLong());
+  QVERIFY2(problem.isEmpty(), qPrintable(problem + ui.unexpectedReports().join('\n')));
   QCOMPARE(snapshot("R1"), before);
   QCOMPARE(RecycleBin::Count(), 0);
   QCOMPARE(actions().last(), QString("恢复已删除收据"));
