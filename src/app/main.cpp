@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", qPrintable(options.error));
     return 2;
   }
-  // The smoke run needs no screen.
-  if (options.selfTest && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+  // The smoke run and the log check need no screen.
+  if ((options.selfTest || options.verifyAudit) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
   TApplication app(argc, argv);

@@ -114,6 +114,7 @@ bool PrintReceipt(const QString& receiptNo, const QString& templateName, PrintMo
       Report::ReportPreview preview(report, parent);
       preview.setWindowTitle(QStringLiteral("打印预览 - %1 - %2").arg(receiptNo, templateName));
       preview.setPdfName(receiptNo);
+      preview.setOnIssued([&receiptNo](bool pdf) { ReceiptMarks::CountPrint(receiptNo, pdf); });
       preview.exec();
       return true;
     }

@@ -25,6 +25,7 @@
 #include "StringGrid.h"
 #include "TestSupport.h"
 #include "TrustEntries.h"
+#include "VerifyAuditCommand.h"
 #include "ufrmAuditLog.h"
 #include "ufrmLogin.h"
 #include "ufrmPrint.h"
@@ -76,6 +77,7 @@ class TestReceiptTrailWindows : public QObject {
   void auditWindowFiltersAndExports();
   void recycleBinWindowRestoresAndEmpties();
   void backupAndRestoreAreLogged();
+  void verifyAuditCommand();
 };
 
 void TestReceiptTrailWindows::autoBackupMadeCheckedAndRotated() {
@@ -334,6 +336,18 @@ void TestReceiptTrailWindows::backupAndRestoreAreLogged() {
   QCOMPARE(actions(), QStringList({"还原数据库"}));
   QVERIFY(AuditLog::Verify().ok);
   DbMaintenance::SetExitHandler({});
+  VERIFY_NO_REPORTS(ui);
+}
+
+// --verify-audit: 0 for a whole log, 1 for an altered one.
+void TestReceiptTrailWindows::verifyAuditCommand() {
+  TempData data;
+  TestUi ui;
+  QVERIFY(AuditLog::Record(AuditLog::kPrint, "R1"));
+  QVERIFY(AuditLog::Record(AuditLog::kPrint, "R2"));
+  QCOMPARE(VerifyAuditCommand(), 0);
+  QVERIFY(ADOHelper::ExecSql("update tb_AuditLog set Action = '登录' where Seq = 1"));
+  QCOMPARE(VerifyAuditCommand(), 1);
   VERIFY_NO_REPORTS(ui);
 }
 

@@ -20,6 +20,7 @@
 #include "RecycleBin.h"
 #include "ReportEngine.h"
 #include "ReportIO.h"
+#include "ReportPreview.h"
 #include "ShippedTemplates.h"
 #include "StatConditions.h"
 #include "TestSupport.h"
@@ -99,6 +100,7 @@ class TestReceiptTrail : public QObject {
   void voidNeedsReasonAndHappensOnce();
   void reprintMarkFromSecondPrint();
   void shippedTemplatesShowMarks();
+  void pdfFromPreviewCounts();
   void oldDatabaseGetsTheTables();
 };
 
@@ -401,6 +403,37 @@ void TestReceiptTrail::shippedTemplatesShowMarks() {
     QVERIFY2(texts.contains("补打（第2次打印）"), qPrintable(name));
     QVERIFY2(texts.contains("作废"), qPrintable(name));
   }
+  VERIFY_NO_REPORTS(ui);
+}
+
+// A PDF or print made from the preview counts, and the preview closes so the
+// next one is prepared with its reprint mark.
+void TestReceiptTrail::pdfFromPreviewCounts() {
+  TempData data;
+  TestUi ui;
+  addStudent("S1", "张三");
+  QCOMPARE(store("R1", kThreeLines), QString("R1"));
+  Report::ReportTemplate tpl;
+  QString error;
+  QVERIFY(Report::ReadTemplate(":/templates/" + ShippedTemplateNames().value(0) + ".fr3", &tpl,
+                               &error));
+  Report::ReportPreview preview(Report::Prepare(tpl, LoadReceiptData("R1")));
+  int issued = 0;
+  preview.setOnIssued([&](bool pdf) {
+    QVERIFY(pdf);
+    QVERIFY(ReceiptMarks::CountPrint("R1", pdf));
+    ++issued;
+  });
+  ui.fileNames.enqueue(data.root() + "/r1.pdf");
+  QVERIFY(preview.exportPdf());
+  QCOMPARE(issued, 1);
+  QCOMPARE(preview.result(), int(QDialog::Accepted));
+  QCOMPARE(ReceiptMarks::Of("R1").printCount, 1);
+  QCOMPARE(actions().last(), QString("导出PDF"));
+  // Cancelled: nothing counted.
+  ui.fileNames.enqueue(QString());
+  QVERIFY(!preview.exportPdf());
+  QCOMPARE(issued, 1);
   VERIFY_NO_REPORTS(ui);
 }
 
