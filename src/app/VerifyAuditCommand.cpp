@@ -17,6 +17,5 @@ int VerifyAuditCommand() {
   (c.ok ? out : err) << c.message << "\n";
   out.flush();
   err.flush();
-  ADOHelper::CloseAll();
   return c.ok ? 0 : 1;
 }

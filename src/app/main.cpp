@@ -32,7 +32,11 @@ int main(int argc, char** argv) {
     return options.encryptPassword ? ServerTools::EncryptPassword(options.encryptArgs, in, out, err)
                                    : ServerTools::CopyToServer(out, err);
   }
-  if (options.verifyAudit) return VerifyAuditCommand();
+  if (options.verifyAudit) {
+    const int rc = VerifyAuditCommand();
+    ADOHelper::CloseAll();
+    return rc;
+  }
   ApplyLook();
   if (!PrepareDataFolder()) {
     const QString problem = ADOHelper::DescribeConnectionProblem();
