@@ -30,6 +30,13 @@ bool hasTable(const QSqlDatabase& db, const QString& table) {
   return db.tables(QSql::Tables).contains(table, Qt::CaseInsensitive);
 }
 
+// The header's columns as a query returns them (any engine, any letter case).
+QSqlRecord mainColumns(const QSqlDatabase& db) {
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("SELECT * FROM tb_ReceiptMain WHERE 1 = 0"))) return QSqlRecord();
+  return q.record();
+}
+
 bool run(QSqlDatabase& db, const QString& sql, QString* error) {
   QSqlQuery q(db);
   if (q.exec(sql)) return true;
@@ -47,7 +54,7 @@ const QStringList& Tables() {
 bool IsComplete(const QSqlDatabase& db) {
   for (const QString& t : Tables())
     if (!hasTable(db, t)) return false;
-  const QSqlRecord main = db.record(QStringLiteral("tb_ReceiptMain"));
+  const QSqlRecord main = mainColumns(db);
   for (const Column& c : kMainColumns)
     if (!main.contains(QLatin1String(c.name))) return false;
   return true;
@@ -57,7 +64,7 @@ bool AddMissing(QSqlDatabase& db, QString* error) {
   const Dialect& d = DialectFor(db.driverName());
   const QString T = d.text;
   QStringList s;
-  const QSqlRecord main = db.record(QStringLiteral("tb_ReceiptMain"));
+  const QSqlRecord main = mainColumns(db);
   for (const Column& c : kMainColumns)
     if (!main.contains(QLatin1String(c.name)))
       s << QStringLiteral("ALTER TABLE tb_ReceiptMain ADD COLUMN %1 %2")
