@@ -57,6 +57,18 @@ def F(ds, field):
     return f'[{ds}."{field}"]'
 
 
+def reprint_mark(x, y, w, h):
+    """"补打（第N次打印）" from the second print on; empty on the first."""
+    return text(x, y, w, h, F("Main", "ReprintMark"), size=8, bold="true", color="#d00000",
+                align="right", valign="center", wrap="false")
+
+
+def void_stamp(x, y, w, h, size):
+    """"作废" in large red letters over the receipt; empty unless it is voided."""
+    return text(x, y, w, h, F("Main", "VoidMark"), size=size, bold="true", color="#d00000",
+                align="center", valign="center", wrap="false")
+
+
 # ---------------------------------------------------------------- digit boxes
 # Columns of the digit-box table (mm from the left margin).
 DB = {"name": (0, 55), "unit": (55, 67), "num": (67, 80), "price": (80, 102),
@@ -116,9 +128,11 @@ def digit_box(name, fixed, half):
             text(0, 20, 100, 5.5, "交款单位：" + F("Main", "StudentName"), wrap="false"),
             text(110, 20, 80, 5.5, F("Main", "ReceiptDate"), format="yyyy 年 MM 月 dd 日",
                  align="right", wrap="false"),
+            reprint_mark(140, 8, 50, 4.5),
         ] + digit_head(26, 4.5, 4.5) + [
             text(191, 26, 5, 65, F("Setting", "RightRemark"), font="新宋体", size=8,
                  vertical="true", align="center", rotation=270),
+            void_stamp(70, 12, 60, 14, 36),
         ]
         head_h = 35
         foot = [
@@ -147,9 +161,11 @@ def digit_box(name, fixed, half):
             text(62, 9.5, 58, 5, "学生编号：" + F("Main", "StudentCardNo"), wrap="false"),
             text(120, 9.5, 70, 5, F("Main", "ReceiptDate"), format="yyyy 年 MM 月 dd 日",
                  align="right", wrap="false"),
+            reprint_mark(150, 5.9, 40, 3.6),
         ] + digit_head(15, 4.5, 4.5) + [
             text(191, 15, 5, 64, F("Setting", "RightRemark"), font="新宋体", size=7,
                  vertical="true", align="center", rotation=270),
+            void_stamp(70, 4, 60, 14, 32),
         ]
         head_h = 24
         foot = [
@@ -194,6 +210,7 @@ def a4(name, fixed):
         text(130, 8.5, 60, 6, F("Main", "ReceiptDate"), format="yyyy 年 MM 月 dd 日",
              align="right", valign="center", wrap="false"),
         line(0, 16, 190, 0, 0.5),
+        reprint_mark(100, 12, 40, 4),
     ]
     block = [
         [("学生姓名：", "StudentName"), ("学生编号：", "StudentCardNo"), ("性    别：", "Sex")],
@@ -211,6 +228,7 @@ def a4(name, fixed):
         head.append(cell(x0, 44, x1 - x0, 8, title, bold="true", fill="#f0f0f0"))
     head.append(text(192, 44, 6, 110, F("Setting", "RightRemark"), size=10, vertical="true",
                      align="center", rotation=270))
+    head.append(void_stamp(65, 18, 60, 24, 48))
 
     def row(with_data):
         fields = [("index", "center", None), ("Product", "left", None), ("ProUnit", "center", None),
@@ -257,6 +275,7 @@ def no_lines(name):
              align="right", wrap="false"),
         text(191, 15, 5, 64, F("Setting", "RightRemark"), font="新宋体", size=7,
              vertical="true", align="center", rotation=270),
+        reprint_mark(0, 10, 60, 4.5),
     ]
     def pair(x, y, w, h, label, field, lw=22):
         return [cell(x, y, lw, h, label, fill="#f0f0f0"),
@@ -281,6 +300,7 @@ def no_lines(name):
         text(126, 35.5, 42, 5, "出纳：" + F("Main", "Cashier"), wrap="false", valign="center"),
         text(0, 41.5, 172, 8, F("Setting", "BottomRemark"), size=8),
         picture("picQRCode", 176, 35, 14, 14),
+        void_stamp(65, 1, 60, 15, 36),
     ]
     bands = [band("pageHeader", "PageHeader1", 15, head), band("footer", "Footer1", 50, body)]
     return report(name, 210, 99, bands)

@@ -35,6 +35,7 @@ const OptionSpec kOptions[] = {
     {"self-test", nullptr, "自检: 打开每个窗口一次后退出，不需要显示器"},
     {"encrypt-password", "[密码]", "加密服务器密码，供设置文件使用；不写密码时从标准输入读一行"},
     {"copy-to-server", nullptr, "把本机的数据库文件复制到设置文件中的 PostgreSQL 服务器"},
+    {"verify-audit", nullptr, "检查操作日志是否被改动或删除，发现问题时以非零状态退出"},
     {"check-data", nullptr, "检查全部收据（明细、合计、金额位、重复单号），发现问题时以非零状态退出"},
     {"h,help", nullptr, "显示这些说明"},
     {"v,version", nullptr, "显示程序的版本"},
@@ -105,6 +106,7 @@ StartOptions ParseStartOptions(const QStringList& args) {
   o.selfTest = parser.isSet(QStringLiteral("self-test"));
   o.copyToServer = parser.isSet(QStringLiteral("copy-to-server"));
   o.checkData = parser.isSet(QStringLiteral("check-data"));
+  o.verifyAudit = parser.isSet(QStringLiteral("verify-audit"));
   o.help = parser.isSet(QStringLiteral("help"));
   o.version = parser.isSet(QStringLiteral("version"));
   if (parser.isSet(QStringLiteral("data"))) {

@@ -10,6 +10,7 @@ struct StartOptions {
   QStringList encryptArgs;       // what follows --encrypt-password, taken as it stands
   bool copyToServer = false;     // --copy-to-server
   bool checkData = false;        // --check-data
+  bool verifyAudit = false;      // --verify-audit: checks the operation log
   bool help = false;             // -h, --help
   bool version = false;          // -v, --version
   QString error;                 // set when the arguments cannot be understood

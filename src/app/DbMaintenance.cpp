@@ -17,6 +17,7 @@
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "AuditLog.h"
 #include "Clock.h"
 #include "DataFile.h"
 #include "IniHelper.h"
@@ -254,7 +255,10 @@ bool RestoreDatabase(const QString& source, QString* why) {
 void BackupDatabaseClick() {
   if (ServerBackup::IsServerKind()) {
     QDir().mkpath(BackupDir());
-    const QString problem = ServerBackup::BackupServerDatabase(BackupFileName(Clock::now()));
+    const QString file = BackupFileName(Clock::now());
+    const QString problem = ServerBackup::BackupServerDatabase(file);
+    AuditLog::Record(AuditLog::kBackup, QString(),
+                     problem.isEmpty() ? QFileInfo(file).fileName() : QStringLiteral("失败"));
     if (problem.isEmpty())
       ShowDoneMsg(QStringLiteral("备份数据库成功！"));
     else
@@ -262,7 +266,10 @@ void BackupDatabaseClick() {
     return;
   }
   QString why;
-  if (!BackupDatabase(&why).isEmpty())
+  const QString file = BackupDatabase(&why);
+  AuditLog::Record(AuditLog::kBackup, QString(),
+                   file.isEmpty() ? QStringLiteral("失败") : QFileInfo(file).fileName());
+  if (!file.isEmpty())
     ShowDoneMsg(QStringLiteral("备份数据库成功！"));
   else
     ShowErrorMsg(QStringLiteral("备份数据库失败！\r\r") + why);
@@ -287,6 +294,9 @@ void RestoreDatabaseClick(QWidget* parent) {
                                : QStringLiteral("恢复数据库失败！\r\r") + why);
     return;
   }
+  // The row goes into the database now in place (the one restored).
+  AuditLog::Record(AuditLog::kRestore, QString(), QFileInfo(file).fileName());
+  ADOHelper::CloseAll();
   ShowDoneMsg(QStringLiteral("恢复数据库成功，请重新运行程序！"));
   if (exitHandler())
     exitHandler()();

@@ -5,9 +5,11 @@
 #include "FormRegistry.h"
 #include "NameLists.h"
 #include "WorkForm.h"
+#include "ufrmAuditLog.h"
 #include "ufrmPrint.h"
 #include "ufrmPrintSetting.h"
 #include "ufrmReceiptNO.h"
+#include "ufrmRecycleBin.h"
 #include "ufrmStatReceipt.h"
 #include "ufrmStatSale.h"
 #include "ufrmTemplate.h"
@@ -55,6 +57,8 @@ const WorkFormRow kWorkForms[] = {
     {"TfrmUser", "登录用户", RefData},
     {"TfrmStatReceipt", "收据统计", Make<TfrmStatReceipt>},
     {"TfrmStatSale", "销量统计", Make<TfrmStatSale>},
+    {"TfrmAuditLog", "操作日志", Make<TfrmAuditLog>},
+    {"TfrmRecycleBin", "已删除收据", Make<TfrmRecycleBin>},
 };
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "DataFile.h"
 #include "DbMaintenance.h"
 #include "QtTranslations.h"
+#include "AutoBackup.h"
 #include "ServerConnection.h"
 #include "ServerTools.h"
 #include "UiHandler.h"
+#include "VerifyAuditCommand.h"
 #include "ufrmMain.h"
 
 namespace {
@@ -46,8 +48,8 @@ int main(int argc, char** argv) {
   const StartOptions options = ParseStartOptions(args);
   if (!options.needsWindows()) return runWithoutWindows(argc, argv, options);
 
-  // The smoke run and the data check need no screen.
-  if ((options.selfTest || options.checkData) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+  // The smoke run the data check and the log check need no screen.
+  if ((options.selfTest || options.checkData || options.verifyAudit) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
   TApplication app(argc, argv);
@@ -55,8 +57,13 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QStringLiteral("Vesmor教育培训学校收据打印软件 V2.0"));
   if (!options.dataDir.isEmpty()) AppPaths::setDataDir(options.dataDir);
   // Nothing may wait for an answer nobody can give.
-  if (options.selfTest || options.checkData) InstallConsoleUi();
+  if (options.selfTest || options.checkData || options.verifyAudit) InstallConsoleUi();
   if (options.checkData) return RunDataCheck();
+  if (options.verifyAudit) {
+    const int rc = VerifyAuditCommand();
+    ADOHelper::CloseAll();
+    return rc;
+  }
   ApplyLook();
   InstallQtTranslations();
   if (!PrepareDataFolder()) {
@@ -83,6 +90,8 @@ int main(int argc, char** argv) {
     return failures == 0 ? 0 : 1;
   }
 
+  // The day's first backup runs beside the clerk's work.
+  AutoBackup::AtStart();
   int rc = 0;
   {
     TfrmMain frmMain;
@@ -91,6 +100,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &frmMain, [&frmMain] { ShowMaximizedOnDesktop(&frmMain); });
     rc = app.exec();
   }
+  AutoBackup::AtExit();
   // The windows and their results are gone; the connections close cleanly.
   ADOHelper::CloseAll();
   return rc;

@@ -5,6 +5,7 @@
 #include "ReceiptCheck.h"
 
 #include <QTreeWidgetItem>
+#include "TrustEntries.h"
 #include "ui_uframDatabase.h"
 
 TframDatabase::TframDatabase(QWidget* parent) : QWidget(parent), ui(new Ui::TframDatabase) {
@@ -27,4 +28,7 @@ void TframDatabase::sTreeView1Click() {
     DbMaintenance::OpenBackupFolderClick();
   else if (text == QStringLiteral("检查数据"))
     ReceiptCheck::CheckDataClick();
+  else if (text == QStringLiteral("操作日志") || text == QStringLiteral("已删除收据") ||
+           text == QStringLiteral("检查操作日志"))
+    TrustEntryClick(text);
 }

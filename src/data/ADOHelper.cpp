@@ -17,6 +17,7 @@
 
 #include "AppPaths.h"
 #include "DataFile.h"
+#include "AuditSchema.h"
 #include "Dialect.h"
 #include "IniHelper.h"
 #include "Schema.h"
@@ -109,6 +110,9 @@ bool openSqlite(QSqlDatabase& db) {
     // statistics keys once; the statistics count on the texts without them.
     Schema::Upgrade(db);
   }
+  // The operation log, the recycle bin and the receipts' print and void
+  // marks; a file that cannot take them is not used.
+  if (!AuditSchema::Ensure(db)) return fail(QStringLiteral("无法建立操作日志的数据表"));
   DataFile::SetLastProblem(QString());
   return true;
 }
@@ -129,6 +133,12 @@ bool openPgsql(QSqlDatabase& db, int timeoutSeconds) {
   QString error;
   if (!Schema::PrepareServer(db, &error)) {
     ServerConnection::SetLastError(QStringLiteral("无法在服务器数据库中建立数据表: ") +
+                                   ServerConnection::Sanitized(error, settings));
+    db.close();
+    return false;
+  }
+  if (!AuditSchema::Ensure(db, &error)) {
+    ServerConnection::SetLastError(QStringLiteral("无法在服务器数据库中建立操作日志: ") +
                                    ServerConnection::Sanitized(error, settings));
     db.close();
     return false;
@@ -491,6 +501,10 @@ Transaction::Transaction(const QString& kind) : kind_(resolveKind(kind)) {
   ok_ = db.transaction();
   if (!ok_) ShowErrorReport(QStringLiteral("ExecSql"), kDbError, errorText(db.lastError()));
   if (ok_) kindsInTransaction().insert(kind_);
+}
+
+bool InTransaction(const QString& kind) {
+  return kindsInTransaction().contains(resolveKind(kind));
 }
 
 Transaction::~Transaction() {

@@ -44,9 +44,12 @@ int BindComboBox1(QComboBox* comboBox, const QString& sql, const QString& field,
 
 // Runs a command; true when it changed at least one row.
 bool ExecSql(const QString& sql, const QVariantList& params = {}, const QString& kind = QString());
-bool InsertSql(const QString& sql, const QVariantList& params = {}, const QString& kind = QString());
-bool UpdateSql(const QString& sql, const QVariantList& params = {}, const QString& kind = QString());
-bool DeleteSql(const QString& sql, const QVariantList& params = {}, const QString& kind = QString());
+bool InsertSql(const QString& sql, const QVariantList& params = {},
+               const QString& kind = QString());
+bool UpdateSql(const QString& sql, const QVariantList& params = {},
+               const QString& kind = QString());
+bool DeleteSql(const QString& sql, const QVariantList& params = {},
+               const QString& kind = QString());
 // Runs a command and returns the number of changed rows, or -1 on failure.
 int ExecSqlCount(const QString& sql, const QVariantList& params = {},
                  const QString& kind = QString());
@@ -66,6 +69,9 @@ class Transaction {
   bool ok_ = false;
   bool done_ = false;
 };
+
+// True while a Transaction of that kind is open: statements then belong to it.
+bool InTransaction(const QString& kind = QString());
 
 // Decrypts a password of the settings file. On success writes `result` and
 // returns true; a bad cipher text shows the report and leaves `result` unchanged.

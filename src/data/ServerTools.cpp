@@ -9,6 +9,7 @@
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "AuditSchema.h"
 #include "Schema.h"
 #include "ServerConnection.h"
 
@@ -135,8 +136,13 @@ int copy(QSqlDatabase& src, QSqlDatabase& dst, QTextStream& out, QTextStream& er
       return 1;
     }
   }
-  if (!Schema::CreateTables(dst, &error)) return fail(error);
-  for (const QString& t : Schema::AllTables()) {
+  if (!Schema::CreateTables(dst, &error) || !AuditSchema::AddMissing(dst, &error))
+    return fail(error);
+  // The operation log and the recycle bin travel along when the file has them.
+  QStringList tables = Schema::AllTables();
+  for (const QString& t : AuditSchema::Tables())
+    if (src.tables().contains(t, Qt::CaseInsensitive)) tables << t;
+  for (const QString& t : tables) {
     const int n = copyTable(src, dst, t, &error);
     if (n < 0) return fail(error);
     out << t << ": " << n << " 行\n";

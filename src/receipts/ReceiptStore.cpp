@@ -5,11 +5,13 @@
 #include <tuple>
 
 #include "ADOHelper.h"
+#include "AuditLog.h"
 #include "Money.h"
 #include "ReceiptNumber.h"
 #include "TextLimits.h"
 #include "TextRules.h"
 #include "UiHandler.h"
+#include "RecycleBin.h"
 
 namespace ReceiptStore {
 
@@ -194,15 +196,88 @@ bool InsertReceiptDetail(const QString& receiptNo, const QVector<ReceiptDetail>&
   return true;
 }
 
+namespace {
+
+// The log row of a new receipt, in its transaction.
+bool logStored(const ReceiptMain& main, const QVector<ReceiptDetail>& lines) {
+  AuditLog::Entry e;
+  e.action = AuditLog::kStore;
+  e.receiptNo = main.receiptNo;
+  e.newTotal = ParseMoney(main.totalMoney).value_or(0);
+  e.newLines = int(lines.size());
+  return AuditLog::Record(e);
+}
+
+// What an edit keeps of the receipt it replaces.
+struct Before {
+  bool found = false;
+  double total = 0;
+  int lines = 0;
+  int printCount = 0;
+  bool voided = false;
+};
+Before before(const QString& receiptNo) {
+  Before b;
+  DataSet ds;
+  ADOHelper::GetQuery(ds,
+                      QStringLiteral("select TotalMoney, PrintCount, Voided, (select count(*) from "
+                                     "tb_ReceiptDetail d where d.ReceiptNO = m.ReceiptNO) "
+                                     "from tb_ReceiptMain m where m.ReceiptNO = ?"),
+                      {receiptNo});
+  if (ds.Eof()) return b;
+  b.found = true;
+  b.total = ds.AsFloat(0);
+  b.printCount = ds.Value(1).toInt();
+  b.voided = ds.Value(2).toInt() != 0;
+  b.lines = ds.Value(3).toInt();
+  return b;
+}
+
+}  // namespace
+
 bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
                   const QString& replaceNo) {
   if (refused(main, lines)) return false;
   ADOHelper::Transaction tx;
   if (!tx.ok()) return false;
-  if (!replaceNo.isEmpty() && !deleteRows(replaceNo)) return false;
+  if (replaceNo.isEmpty()) {
+    if (!InsertReceiptMain(main) || !InsertReceiptDetail(main.receiptNo, lines) ||
+        !logStored(main, lines))
+      return false;
+    return tx.Commit();
+  }
+  const Before old = before(replaceNo);
+  // A voided receipt stays as it was voided.
+  if (old.voided) return false;
+  if (!deleteRows(replaceNo)) return false;
   if (!InsertReceiptMain(main)) return false;
   if (!InsertReceiptDetail(main.receiptNo, lines)) return false;
+  // The edited receipt was printed as often as the one it replaces.
+  if (old.printCount > 0 &&
+      !ADOHelper::ExecSql(
+          QStringLiteral("update tb_ReceiptMain set PrintCount = ? where ReceiptNO = ?"),
+          {old.printCount, main.receiptNo}))
+    return false;
+  AuditLog::Entry e;
+  e.action = AuditLog::kEdit;
+  e.receiptNo = main.receiptNo;
+  if (old.found) {
+    e.oldTotal = old.total;
+    e.oldLines = old.lines;
+  }
+  e.newTotal = ParseMoney(main.totalMoney).value_or(0);
+  e.newLines = int(lines.size());
+  if (main.receiptNo.compare(replaceNo, Qt::CaseInsensitive) != 0)
+    e.detail = QStringLiteral("原编号 %1").arg(replaceNo);
+  if (!AuditLog::Record(e)) return false;
   return tx.Commit();
+}
+
+bool IsVoided(const QString& receiptNo) {
+  DataSet ds;
+  ADOHelper::GetQuery(ds, QStringLiteral("select Voided from tb_ReceiptMain where ReceiptNO = ?"),
+                      {receiptNo});
+  return !ds.Eof() && ds.Value(0).toInt() != 0;
 }
 
 namespace {
@@ -233,7 +308,9 @@ bool AddReceipt(ReceiptMain* main, const QVector<ReceiptDetail>& lines) {
       if (!tx.ok()) return false;
       const int stored = insertMainUnlessTaken(*main);
       if (stored < 0) return false;
-      if (stored > 0) return InsertReceiptDetail(main->receiptNo, lines) && tx.Commit();
+      if (stored > 0)
+        return InsertReceiptDetail(main->receiptNo, lines) && logStored(*main, lines) &&
+               tx.Commit();
     }  // taken: nothing of this receipt is kept
     const QString next = NextFreeReceiptNO();
     // The same number again means the running part cannot move on.
@@ -246,7 +323,8 @@ bool AddReceipt(ReceiptMain* main, const QVector<ReceiptDetail>& lines) {
 bool DeleteReceipt(const QString& receiptNo) {
   ADOHelper::Transaction tx;
   if (!tx.ok()) return false;
-  if (!deleteRows(receiptNo)) return false;
+  // The copy goes to the recycle bin in the same transaction.
+  if (!RecycleBin::Keep(receiptNo) || !deleteRows(receiptNo)) return false;
   return tx.Commit();
 }
 
@@ -254,7 +332,7 @@ bool DeleteReceipts(const QStringList& receiptNos) {
   ADOHelper::Transaction tx;
   if (!tx.ok()) return false;
   for (const QString& no : receiptNos)
-    if (!no.trimmed().isEmpty() && !deleteRows(no)) return false;
+    if (!no.trimmed().isEmpty() && (!RecycleBin::Keep(no) || !deleteRows(no))) return false;
   return tx.Commit();
 }
 
@@ -290,15 +368,30 @@ std::pair<QString, QVariantList> listQuery(const QString& columns, const QString
 
 const QString kListColumns = QStringLiteral(
     "a.ReceiptNO, a.ReceiptDate, a.TotalMoney, b.StudentCardNo, b.StudentName, "
-    " a.PayType, a.Accountant, a.Recheck, a.Cashier, a.Remark ");
+    " a.PayType, a.Accountant, a.Recheck, a.Cashier, a.Remark, a.Voided, a.VoidReason, "
+    " a.PrintCount ");
 
 QStringList listRow(const DataSet& ds, int number) {
-  return {QString::number(number), ds.AsString(0), ds.AsString(1), FormatMoney(ds.AsFloat(2)),
-          ds.AsString(3),          ds.AsString(4), ds.AsString(5), ds.AsString(6),
-          ds.AsString(7),          ds.AsString(8), ds.AsString(9)};
+  return {QString::number(number),
+          ds.AsString(0),
+          ds.AsString(1),
+          FormatMoney(ds.AsFloat(2)),
+          ds.AsString(3),
+          ds.AsString(4),
+          ds.AsString(5),
+          ds.AsString(6),
+          ds.AsString(7),
+          ds.AsString(8),
+          ds.AsString(9),
+          ListState(ds.Value(10).toInt() != 0, ds.AsString(11), ds.Value(12).toInt())};
 }
 
 }  // namespace
+
+QString ListState(bool voided, const QString& reason, int printCount) {
+  if (voided) return QStringLiteral("作废：") + reason;
+  return printCount > 0 ? QStringLiteral("已打印%1次").arg(printCount) : QString();
+}
 
 ReceiptListReader::ReceiptListReader(const QString& filter, const QDateTime& now) {
   const auto [sql, params] =

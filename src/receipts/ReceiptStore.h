@@ -80,17 +80,21 @@ bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
 bool AddReceipt(ReceiptMain* main, const QVector<ReceiptDetail>& lines);
 // How often AddReceipt tries another number.
 inline constexpr int kAddReceiptTries = 20;
-// Deletes header and lines of one receipt in one transaction.
+// True when the stored receipt is voided (it cannot be edited then).
+bool IsVoided(const QString& receiptNo);
+// Deletes header and lines of one receipt in one transaction; a copy goes to
+// the recycle bin and a row to the operation log in the same transaction.
 bool DeleteReceipt(const QString& receiptNo);
-// Deletes several receipts in one transaction (all or none).
+// Deletes several receipts in one transaction (all or none), each kept as above.
 bool DeleteReceipts(const QStringList& receiptNos);
 
 // The number for a new receipt: the composed number, with the running part
 // advanced while that number is already stored.
 QString NextFreeReceiptNO();
 
-// Rows of the receipts list for a display range (11 columns, newest first),
-// from one query.
+// Rows of the receipts list for a display range (12 columns, newest first),
+// from one query. The last column tells a voided receipt ("作废：" and the
+// reason) and how often a receipt was printed.
 QVector<QStringList> ReceiptList(const QString& filter, const QDateTime& now);
 
 // The receipts list read a piece at a time from one open query, so that a
@@ -106,6 +110,9 @@ class ReceiptListReader {
   DataSet ds_;
   int next_ = 1;
 };
+
+// The state column of the list.
+QString ListState(bool voided, const QString& reason, int printCount);
 
 // How many rows the list of a display range holds.
 int ReceiptListCount(const QString& filter, const QDateTime& now);

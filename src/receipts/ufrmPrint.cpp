@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include "LoginState.h"
 #include "Money.h"
 #include "MyHelper.h"
+#include "ReceiptMarks.h"
 #include "ReceiptNumber.h"
 #include "ReceiptPrinting.h"
 #include "SearchFileHelper.h"
@@ -88,6 +90,8 @@ TfrmPrint::TfrmPrint(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPrint)
             QStyle::SP_FileDialogDetailedView, &TfrmPrint::mnEditSelectedClick);
   addAction(pmList, "mnDeleteSelected", QStringLiteral("删除选中收据(&D)"), QStyle::SP_TrashIcon,
             &TfrmPrint::mnDeleteSelectedClick);
+  addAction(pmList, "mnVoidSelected", QStringLiteral("作废收据(&Z)"), QStyle::SP_DialogCancelButton,
+            &TfrmPrint::mnVoidSelectedClick);
   pmList->addSeparator();
   addAction(pmList, "mnDeleteAll", QStringLiteral("删除所有收据(&C)"),
             QStyle::SP_DialogDiscardButton, &TfrmPrint::mnDeleteAllClick);
@@ -262,14 +266,15 @@ void TfrmPrint::InitGrids() {
   p->SetAlignmentHook(centred);
 
   StringGrid* l = ui->sgList;
-  l->SetColCount(11);
+  l->SetColCount(12);
   l->SetRowCount(1);
+  // The last column sets voided receipts apart.
   l->SetTitles({QStringLiteral("序号"), QStringLiteral("收据单号"), QStringLiteral("收据日期"),
                 QStringLiteral("总金额"), QStringLiteral("学生编号"), QStringLiteral("学生姓名"),
                 QStringLiteral("付款方式"), QStringLiteral("会计"), QStringLiteral("复核"),
-                QStringLiteral("出纳"), QStringLiteral("收据备注")});
-  const int listWidths[] = {45, 110, 150, 90, 90, 90, 90, 90, 90, 90, 180};
-  for (int c = 0; c < 11; ++c) l->SetColWidth(c, listWidths[c]);
+                QStringLiteral("出纳"), QStringLiteral("收据备注"), QStringLiteral("状态")});
+  const int listWidths[] = {45, 110, 150, 90, 90, 90, 90, 90, 90, 90, 180, 160};
+  for (int c = 0; c < 12; ++c) l->SetColWidth(c, listWidths[c]);
   // A receipt number with prefix and date part, and a date with its time, show whole.
   l->FitColWidth(1, QStringLiteral("SJ2612130000005"));
   l->FitColWidth(2, QStringLiteral("2026-12-13 09:00:00"));
@@ -865,6 +870,10 @@ void TfrmPrint::btnEditClick() {
     ShowErrorMsg(QStringLiteral("收据编号不能为空！"));
     return;
   }
+  if (ReceiptStore::IsVoided(loaded)) {
+    ShowErrorMsg(QStringLiteral("收据 %1 已作废，不能修改！").arg(loaded));
+    return;
+  }
   if (no.compare(loaded, Qt::CaseInsensitive) != 0 && ReceiptNOExists(no)) {
     ShowErrorMsg(QStringLiteral("收据编号 %1 已被其他收据使用，不能保存修改！").arg(no));
     return;
@@ -943,6 +952,10 @@ void TfrmPrint::AddToReceiptList(const QString& receiptNo) {
   if (!row) return;
   ui->sgList->PrependRows({*row});
   SetListCaption(++listCount_);
+}
+
+void TfrmPrint::RefreshReceiptList() {
+  if (FormShown()) SetListCaption(BindReceiptList());
 }
 
 void TfrmPrint::SetListCaption(int count) {
@@ -1040,7 +1053,48 @@ void TfrmPrint::mnDeleteSelectedClick() {
     ShowHintMsg(QStringLiteral("请先在收据列表中选择要删除的收据！"));
     return;
   }
+  if (!AskConfirm(QStringLiteral("将删除收据 %1（可在【已删除收据】中恢复）！\n\n选【是】继续删除，"
+                                 "选【否】取消操作")
+                      .arg(no)))
+    return;
   ReceiptStore::DeleteReceipt(no);
+  SetListCaption(BindReceiptList());
+}
+
+namespace {
+std::function<QString(QWidget*, const QString&)>& voidReasonAsker() {
+  static std::function<QString(QWidget*, const QString&)> f;
+  return f;
+}
+}  // namespace
+
+void TfrmPrint::SetVoidReasonAsker(std::function<QString(QWidget*, const QString&)> asker) {
+  voidReasonAsker() = std::move(asker);
+}
+
+void TfrmPrint::mnVoidSelectedClick() {
+  if (!CheckRights()) return;
+  const QString no = SelectedReceiptNO();
+  if (no.isEmpty()) {
+    ShowHintMsg(QStringLiteral("请先在收据列表中选择要作废的收据！"));
+    return;
+  }
+  QString reason;
+  if (voidReasonAsker()) {
+    reason = voidReasonAsker()(this, no);
+  } else {
+    bool ok = false;
+    reason = QInputDialog::getText(this, QStringLiteral("作废收据"),
+                                   QStringLiteral("作废收据 %1，请填写作废原因：").arg(no),
+                                   QLineEdit::Normal, QString(), &ok);
+    if (!ok) return;
+  }
+  if (reason.isNull()) return;  // cancelled
+  const QString problem = ReceiptMarks::Void(no, reason);
+  if (!problem.isEmpty()) {
+    ShowErrorMsg(problem);
+    return;
+  }
   SetListCaption(BindReceiptList());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 #include "ReceiptEntryLink.h"
@@ -30,6 +31,7 @@ class TfrmPrint : public TWorkForm, public ReceiptEntryLink {
 
   void RefreshNameList(const QString& table) override;
   void SetReceiptNO(const QString& receiptNo) override;
+  void RefreshReceiptList() override;
   // The number box's text.
   QString ReceiptNO() const;
 
@@ -64,6 +66,10 @@ class TfrmPrint : public TWorkForm, public ReceiptEntryLink {
   void mnEditSelectedClick();
   void mnDeleteSelectedClick();
   void mnDeleteAllClick();
+  void mnVoidSelectedClick();
+  // Where the void reason comes from: by default an input box (a null text:
+  // cancelled). Tests install their own; an empty function restores it.
+  static void SetVoidReasonAsker(std::function<QString(QWidget*, const QString&)> asker);
   void mnClearRowClick();
   void mnClearAllClick();
   void edtReceiptNOClick();

@@ -1,6 +1,7 @@
 #include "UserStore.h"
 
 #include "ADOHelper.h"
+#include "AuditLog.h"
 #include "MyHelper.h"
 #include "StringGrid.h"
 
@@ -51,7 +52,13 @@ bool RealNameExists(const QString& realName) {
 
 bool AddUser(const QString& userName, const QString& realName, const QString& password,
              const QString& power, const QString& status) {
-  return MyHelper::InsertUser(userName, realName, password, power, status);
+  ADOHelper::Transaction tx;
+  if (!tx.ok()) return false;
+  if (!MyHelper::InsertUser(userName, realName, password, power, status)) return false;
+  if (!AuditLog::Record(AuditLog::kUserChange, QString(),
+                        QStringLiteral("添加用户 %1（%2，%3）").arg(userName, power, status)))
+    return false;
+  return tx.Commit();
 }
 
 bool UpdateUser(const QString& id, const QString& userName, const QString& realName,
@@ -64,13 +71,27 @@ bool UpdateUser(const QString& id, const QString& userName, const QString& realN
                                            "Status=? where ID=?"),
                             {userName, realName, power, status, key}))
     return false;
-  if (password && !MyHelper::SetUserPassword(int(key), *password)) return false;
+  if (!AuditLog::Record(AuditLog::kUserChange, QString(),
+                        QStringLiteral("修改用户 %1（%2，%3）").arg(userName, power, status)))
+    return false;
+  if (password && (!MyHelper::SetUserPassword(int(key), *password) ||
+                   !AuditLog::Record(AuditLog::kPasswordChange, QString(),
+                                     QStringLiteral("用户 %1").arg(userName))))
+    return false;
   return tx.Commit();
 }
 
 bool DeleteUser(const QString& id) {
-  return ADOHelper::DeleteSql(QStringLiteral("delete from tb_User where ID=?"),
-                              {id.trimmed().toLongLong()});
+  const qlonglong key = id.trimmed().toLongLong();
+  ADOHelper::Transaction tx;
+  if (!tx.ok()) return false;
+  const QStringList name =
+      ADOHelper::GetStringList(QStringLiteral("select UserName from tb_User where ID=?"), {key});
+  if (!ADOHelper::DeleteSql(QStringLiteral("delete from tb_User where ID=?"), {key})) return false;
+  if (!AuditLog::Record(AuditLog::kUserChange, QString(),
+                        QStringLiteral("删除用户 %1").arg(name.value(0))))
+    return false;
+  return tx.Commit();
 }
 
 }  // namespace UserStore

@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "ADOHelper.h"
+#include "AuditLog.h"
 #include "DataSet.h"
 #include "LoginState.h"
 #include "MyHelper.h"
@@ -38,8 +39,15 @@ QString LoginStatusText(const QString& userName, const QString& realName, const 
 std::optional<QString> AttemptLogin(const QString& userName, const QString& password,
                                     bool directLogin) {
   const auto user = MyHelper::CheckLogin(userName, password.trimmed());
-  if (!user) return std::nullopt;
+  if (!user) {
+    AuditLog::Entry e;
+    e.action = AuditLog::kLoginFailed;
+    e.user = userName.trimmed().isEmpty() ? QStringLiteral("（空）") : userName.trimmed();
+    AuditLog::Record(e);
+    return std::nullopt;
+  }
   LoginState::Set(user->userName, user->realName, user->power);
+  AuditLog::Record(AuditLog::kLogin);
   MyHelper::SetDirectLogin(directLogin);
   return LoginStatusText(user->userName, user->realName, user->power);
 }

@@ -9,6 +9,7 @@
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "ReceiptMarks.h"
 #include "ReportEngine.h"
 #include "ReportIO.h"
 #include "ReportPreview.h"
@@ -49,10 +50,19 @@ Report::ReportData LoadReceiptData(const QString& receiptNo) {
     const QImage img = picture(setting.value(0, QLatin1String(field)).toString());
     if (!img.isNull()) data.pictures.insert(QLatin1String(object), img);
   }
-  data.add(query(QStringLiteral("Main"),
-                 QStringLiteral("select a.*, b.* from tb_ReceiptMain a, vb_Student b "
-                                "where a.CardNo = b.StudentCardNo and a.ReceiptNO = ?"),
-                 {receiptNo}));
+  Report::Dataset main =
+      query(QStringLiteral("Main"),
+            QStringLiteral("select a.*, b.* from tb_ReceiptMain a, vb_Student b "
+                           "where a.CardNo = b.StudentCardNo and a.ReceiptNO = ?"),
+            {receiptNo});
+  // What this print carries: the reprint mark from the second print on (the
+  // preview shows what the next print would), the stamp of a voided receipt.
+  const ReceiptMarks::Marks marks = ReceiptMarks::Of(receiptNo);
+  main.fields << QStringLiteral("ReprintMark") << QStringLiteral("VoidMark");
+  for (auto& row : main.rows)
+    row << ReceiptMarks::ReprintMark(marks.printCount)
+        << (marks.voided ? ReceiptMarks::VoidStamp() : QString());
+  data.add(main);
   data.add(query(QStringLiteral("Detail"),
                  QStringLiteral("select * from tb_ReceiptDetail where ReceiptNO = ? order by ID"),
                  {receiptNo}));
@@ -104,6 +114,7 @@ bool PrintReceipt(const QString& receiptNo, const QString& templateName, PrintMo
       Report::ReportPreview preview(report, parent);
       preview.setWindowTitle(QStringLiteral("打印预览 - %1 - %2").arg(receiptNo, templateName));
       preview.setPdfName(receiptNo);
+      preview.setOnIssued([&receiptNo](bool pdf) { ReceiptMarks::CountPrint(receiptNo, pdf); });
       preview.exec();
       return true;
     }
@@ -118,6 +129,7 @@ bool PrintReceipt(const QString& receiptNo, const QString& templateName, PrintMo
             QStringLiteral("打印失败：无法在打印机“%1”上打印。").arg(printer.printerName()));
         return false;
       }
+      ReceiptMarks::CountPrint(receiptNo, false);
       return true;
     }
     case PrintMode::Pdf: {
@@ -138,6 +150,7 @@ bool PrintReceipt(const QString& receiptNo, const QString& templateName, PrintMo
         ShowErrorMsg(error);
         return false;
       }
+      ReceiptMarks::CountPrint(receiptNo, true);
       if (asked)
         ShowDoneMsg(QStringLiteral("已导出PDF文件：%1").arg(QDir::toNativeSeparators(file)));
       return true;

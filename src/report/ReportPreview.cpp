@@ -181,6 +181,10 @@ bool ReportPreview::printReport() {
     ShowErrorMsg(QStringLiteral("打印失败：无法在打印机“%1”上打印。").arg(printer.printerName()));
     return false;
   }
+  if (onIssued_) {
+    onIssued_(false);
+    accept();
+  }
   return true;
 }
 
@@ -199,6 +203,10 @@ bool ReportPreview::exportPdf() {
     return false;
   }
   ShowDoneMsg(QStringLiteral("已导出PDF文件：%1").arg(QDir::toNativeSeparators(file)));
+  if (onIssued_) {
+    onIssued_(true);
+    accept();
+  }
   return true;
 }
 

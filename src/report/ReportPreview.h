@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QDialog>
 
 #include "ReportEngine.h"
@@ -40,6 +41,10 @@ class ReportPreview : public QDialog {
   // The default file name offered by 导出PDF (without folder).
   void setPdfName(const QString& name) { pdfName_ = name; }
   int currentPage() const;
+  // Run after a print or PDF made from the preview (true: a PDF); the
+  // preview then closes, so that a further print is prepared afresh (a
+  // receipt's reprint mark changes with every print).
+  void setOnIssued(std::function<void(bool pdf)> f) { onIssued_ = std::move(f); }
 
   // The actions, public for the toolbar and for tests.
   bool printReport();  // the system's print dialog, then the printer
@@ -56,6 +61,7 @@ class ReportPreview : public QDialog {
   QScrollArea* scroll_;
   QLabel* status_;
   QString pdfName_;
+  std::function<void(bool)> onIssued_;
 };
 
 }  // namespace Report

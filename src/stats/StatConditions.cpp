@@ -89,8 +89,8 @@ Clause ReceiptStatQuery(const Values& values) {
   q.text = QStringLiteral(
       "select ReceiptNO, ReceiptDate, Accountant, Recheck, Cashier, PayType, TotalMoney, Remark\n"
       "from tb_ReceiptMain\n");
-  // Every condition starts with " and"; the first one becomes the where.
-  if (!where.text.isEmpty()) q.text += QStringLiteral("where") + where.text.mid(4) + '\n';
+  // A voided receipt counts in no total.
+  q.text += QStringLiteral("where Voided = 0") + where.text + '\n';
   // Receipts in the order they were stored, whatever engine holds them.
   q.text += QStringLiteral("order by ID\n");
   q.params = where.params;
@@ -111,7 +111,7 @@ Clause SaleStatQuery(const Values& values) {
                  "from (select d.SaleKey as SaleKey, sum(d.Num) as TotalNum, "
                  "sum(d.SubTotal) as SubTotal\n"
                  "from tb_ReceiptMain m, tb_ReceiptDetail d\n"
-                 "where m.ID = d.MainID") +
+                 "where m.ID = d.MainID and m.Voided = 0") +
              where.text +
              QStringLiteral(
                  "\ngroup by d.SaleKey) s, tb_SaleItem k\n"
@@ -124,7 +124,7 @@ Clause SaleStatQuery(const Values& values) {
                "select d.Product as Product, d.ProUnit as ProUnit, d.Price as Price,\n"
                "sum(d.Num) as TotalNum, sum(d.SubTotal) as SubTotal\n"
                "from tb_ReceiptMain m, tb_ReceiptDetail d\n"
-               "where m.ReceiptNO = d.ReceiptNO") +
+               "where m.ReceiptNO = d.ReceiptNO and m.Voided = 0") +
            where.text +
            QStringLiteral(
                "\ngroup by d.Product, d.ProUnit, d.Price\n"

@@ -14,6 +14,8 @@ class ReceiptEntryLink {
   virtual void RefreshNameList(const QString& table) = 0;
   // Puts a receipt number into the number box.
   virtual void SetReceiptNO(const QString& receiptNo) = 0;
+  // Reads the receipts list again (a receipt was put back elsewhere).
+  virtual void RefreshReceiptList() = 0;
 
   // The entry window's instance, created hidden when `create` is set and it
   // does not exist yet; nullptr when no entry window is registered.

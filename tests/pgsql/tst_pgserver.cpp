@@ -13,6 +13,7 @@
 #include "../data/OldSchema.h"
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "AuditLog.h"
 #include "IniHelper.h"
 #include "MyHelper.h"
 #include "PgTestServer.h"
@@ -406,6 +407,8 @@ void TestPgServer::copyToServerRoundTrip() {
                            {"A1", "钢琴", "150.25", "2.00", "300.50", "￥", "3"}));
   QVERIFY(
       ADOHelper::UpdateSql("update tb_PrintSetting set Logo = ? where id = 1", {"/x/logo.png"}));
+  QVERIFY(AuditLog::Record(AuditLog::kPrint, "A1"));
+  QVERIFY(AuditLog::Record(AuditLog::kPdf, "A1"));
   ADOHelper::CloseAll();
 
   ServerDatabase db(PgServer::shared());
@@ -423,6 +426,11 @@ void TestPgServer::copyToServerRoundTrip() {
              qPrintable(t));
     QCOMPARE(tableRows(t, "pgsql"), local);
   }
+  // The operation log travels along, whole, and goes on there.
+  QCOMPARE(tableRows("tb_AuditLog", "pgsql"), tableRows("tb_AuditLog", "access"));
+  QVERIFY(AuditLog::Verify().ok);
+  QVERIFY(AuditLog::Record(AuditLog::kPrint, "A1"));
+  QCOMPARE(AuditLog::Verify().rows, 3);
   QVERIFY(MyHelper::CheckLogin("clerk", "Secret").has_value());
   QVERIFY(MyHelper::GetDirectLogin());
   // the server hands out keys after the copied ones

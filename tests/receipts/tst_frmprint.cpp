@@ -186,7 +186,8 @@ void TestFrmPrint::firstShowFillsTheWindow() {
   QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 1"));
   QCOMPARE(f.child<QGroupBox>("gbAdd")->title(), QStringLiteral("【编辑收据】"));
   StringGrid* list = f.grid("sgList");
-  QCOMPARE(list->RowTexts(0).size(), 11);
+  QCOMPARE(list->RowTexts(0).size(), 12);
+  QCOMPARE(list->Cell(11, 0), QStringLiteral("状态"));
   QCOMPARE(list->Cell(1, 0), QStringLiteral("收据单号"));
   QCOMPARE(list->Cell(1, 1), QString("OLD1"));
   QCOMPARE(list->ColWidth(10), 180);
@@ -792,12 +793,19 @@ void TestFrmPrint::deleteOneAndAll() {
   filter->setCurrentIndex(1);  // 当天单据
   QCOMPARE(list->Col(1), QStringList({"T3", "T2", "T1"}));
   QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 3"));
-  // Delete the selected receipt, no question asked.
+  // Delete the selected receipt: asked first; No keeps it.
   list->SetCurrentCell(1, 2);
   f.action("mnDeleteSelected")->trigger();
-  QCOMPARE(f.ui.count(TestUi::Kind::Confirm), 0);
+  QCOMPARE(f.ui.texts(TestUi::Kind::Confirm),
+           QStringList({"将删除收据 T2（可在【已删除收据】中恢复）！\n\n选【是】继续删除，选【否】"
+                        "取消操作"}));
+  QCOMPARE(list->Col(1), QStringList({"T3", "T2", "T1"}));
+  f.ui.clear();
+  f.ui.answers.enqueue(true);
+  f.action("mnDeleteSelected")->trigger();
   QCOMPARE(list->Col(1), QStringList({"T3", "T1"}));
   QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'T2'"), 0);
+  f.ui.clear();
   // Delete all, answered No: nothing goes.
   f.action("mnDeleteAll")->trigger();
   QCOMPARE(f.ui.texts(TestUi::Kind::Confirm),

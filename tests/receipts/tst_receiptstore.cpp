@@ -364,7 +364,7 @@ void TestReceiptStore::listIsNewestFirstAndNeedsStudent() {
   const QVector<QStringList> rows = ReceiptList("全部单据", Clock::now());
   QCOMPARE(rows.size(), 2);
   QCOMPARE(rows[0], QStringList({"1", "R3", "2015-12-31 08:00:00", "0.38", "S1", "张三", "现金", "",
-                                 "", "", ""}));
+                                 "", "", "", ""}));
   QCOMPARE(rows[1].mid(0, 4), QStringList({"2", "R1", "2016-01-01 08:00:00", "150.00"}));
   VERIFY_NO_REPORTS(ui);
 }

@@ -1,0 +1,122 @@
+#include "AuditSchema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "Dialect.h"
+#include "Schema.h"
+
+namespace AuditSchema {
+
+namespace {
+
+bool isServer(const QSqlDatabase& db) {
+  return db.driverName() == QLatin1String("QPSQL");
+}
+
+// The columns every receipt header gets.
+struct Column {
+  const char* name;
+  bool integer;
+};
+constexpr Column kMainColumns[] = {{"PrintCount", true},
+                                   {"Voided", true},
+                                   {"VoidReason", false},
+                                   {"VoidBy", false},
+                                   {"VoidTime", false}};
+
+bool hasTable(const QSqlDatabase& db, const QString& table) {
+  return db.tables(QSql::Tables).contains(table, Qt::CaseInsensitive);
+}
+
+// The header's columns as a query returns them (any engine, any letter case).
+QSqlRecord mainColumns(const QSqlDatabase& db) {
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("SELECT * FROM tb_ReceiptMain WHERE 1 = 0"))) return QSqlRecord();
+  return q.record();
+}
+
+bool run(QSqlDatabase& db, const QString& sql, QString* error) {
+  QSqlQuery q(db);
+  if (q.exec(sql)) return true;
+  if (error) *error = q.lastError().text();
+  return false;
+}
+
+}  // namespace
+
+const QStringList& Tables() {
+  static const QStringList t{QStringLiteral("tb_AuditLog"), QStringLiteral("tb_RecycleBin")};
+  return t;
+}
+
+bool IsComplete(const QSqlDatabase& db) {
+  for (const QString& t : Tables())
+    if (!hasTable(db, t)) return false;
+  const QSqlRecord main = mainColumns(db);
+  for (const Column& c : kMainColumns)
+    if (!main.contains(QLatin1String(c.name))) return false;
+  return true;
+}
+
+bool AddMissing(QSqlDatabase& db, QString* error) {
+  const Dialect& d = DialectFor(db.driverName());
+  const QString T = d.text;
+  QStringList s;
+  const QSqlRecord main = mainColumns(db);
+  for (const Column& c : kMainColumns)
+    if (!main.contains(QLatin1String(c.name)))
+      s << QStringLiteral("ALTER TABLE tb_ReceiptMain ADD COLUMN %1 %2")
+               .arg(QLatin1String(c.name),
+                    c.integer ? QStringLiteral("INTEGER NOT NULL DEFAULT 0") : T);
+  // Rows are only ever added; Seq runs 1, 2, 3 ... without gaps, so a row
+  // taken out shows as a gap even where the database's keys have gaps.
+  if (!hasTable(db, QStringLiteral("tb_AuditLog")))
+    s << QStringLiteral(
+             "CREATE TABLE tb_AuditLog (ID %1, Seq INTEGER NOT NULL UNIQUE, LogTime %2, "
+             "UserName %2, Desk %2, Action %2, ReceiptNO %2, OldTotal %2, NewTotal %2, "
+             "OldLines %2, NewLines %2, Detail %3, PrevHash %2, Hash %2)")
+             .arg(d.autoKey, T, d.longText)
+      << QStringLiteral("CREATE INDEX ix_AuditLog_Time ON tb_AuditLog (LogTime)")
+      << QStringLiteral("CREATE INDEX ix_AuditLog_ReceiptNO ON tb_AuditLog (ReceiptNO)");
+  // A deleted receipt: its header and lines as they were (JSON of the rows),
+  // who deleted it and when.
+  if (!hasTable(db, QStringLiteral("tb_RecycleBin")))
+    s << QStringLiteral(
+             "CREATE TABLE tb_RecycleBin (ID %1, ReceiptNO %2, ReceiptDate %2, CardNo %2, "
+             "TotalMoney %3, LineCount INTEGER NOT NULL DEFAULT 0, DeletedTime %2, "
+             "DeletedBy %2, Desk %2, MainData %4, DetailData %4)")
+             .arg(d.autoKey, T, d.number, d.longText);
+  for (const QString& sql : s)
+    if (!run(db, sql, error)) return false;
+  return true;
+}
+
+bool Ensure(QSqlDatabase& db, QString* error) {
+  if (IsComplete(db)) return true;
+  if (!Schema::LooksLikeOurs(db)) {
+    if (error) *error = QStringLiteral("数据库中没有本系统的数据表");
+    return false;
+  }
+  const bool server = isServer(db);
+  // The file: the write lock first, so a second program waits and then finds
+  // everything there; the server: the schema lock does that.
+  const bool begun = server ? db.transaction() : run(db, QStringLiteral("BEGIN IMMEDIATE"), error);
+  if (!begun) {
+    if (error && server) *error = db.lastError().text();
+    return false;
+  }
+  bool ok = !server || Schema::LockServerSchema(db, error);
+  if (ok && !IsComplete(db)) ok = AddMissing(db, error);
+  if (ok) ok = server ? db.commit() : run(db, QStringLiteral("COMMIT"), error);
+  if (!ok) {
+    if (server)
+      db.rollback();
+    else
+      run(db, QStringLiteral("ROLLBACK"), nullptr);
+  }
+  return ok;
+}
+
+}  // namespace AuditSchema

@@ -1,0 +1,23 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QStringList>
+
+// The tables and columns that make receipts traceable: the operation log
+// (tb_AuditLog), the recycle bin of deleted receipts (tb_RecycleBin), and on
+// each receipt header its print count and void mark.
+namespace AuditSchema {
+
+// The tables this unit adds (a copy to the server copies them as well).
+const QStringList& Tables();
+
+// Adds whatever of the above the database lacks, inside the caller's
+// transaction. False (with `error` set) when a statement fails.
+bool AddMissing(QSqlDatabase& db, QString* error = nullptr);
+// True when the database holds all of it.
+bool IsComplete(const QSqlDatabase& db);
+// Brings an open database up to date in a transaction of its own (on a
+// server one desk does it, the others wait and find it done). Quick when
+// nothing is missing.
+bool Ensure(QSqlDatabase& db, QString* error = nullptr);
+
+}  // namespace AuditSchema

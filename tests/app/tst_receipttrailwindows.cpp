@@ -1,0 +1,355 @@
+// Automatic backups, and the windows and entries of the operation log and
+// the deleted receipts, on a real database.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include "ADOHelper.h"
+#include "AppPaths.h"
+#include "AuditLog.h"
+#include "AutoBackup.h"
+#include "Clock.h"
+#include "DbMaintenance.h"
+#include "FormRegistry.h"
+#include "IniHelper.h"
+#include "LoginState.h"
+#include "ReceiptMarks.h"
+#include "RecycleBin.h"
+#include "StringGrid.h"
+#include "TestSupport.h"
+#include "TrustEntries.h"
+#include "VerifyAuditCommand.h"
+#include "ufrmAuditLog.h"
+#include "ufrmLogin.h"
+#include "ufrmPrint.h"
+#include "ufrmRecycleBin.h"
+
+namespace {
+
+void addReceipt(const QString& no, double total) {
+  ADOHelper::ExecSql(
+      "insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, CardNo, PayType, "
+      "TotalMoney) values (?, '2016-02-15 09:00:00', 'S1', '现金', ?)",
+      {no, total});
+  ADOHelper::ExecSql(
+      "insert into tb_ReceiptDetail (\"index\", ReceiptNO, Product, Num, Price, "
+      "SubTotal) values (1, ?, '课程', 1, ?, ?)",
+      {no, total, total});
+}
+
+QStringList actions() {
+  return ADOHelper::GetStringList(QStringLiteral("select Action from tb_AuditLog order by Seq"));
+}
+
+QStringList fileNames(const QStringList& paths) {
+  QStringList out;
+  for (const QString& p : paths) out << QFileInfo(p).fileName();
+  return out;
+}
+
+}  // namespace
+
+class TestReceiptTrailWindows : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    Clock::setNow(QDateTime(QDate(2016, 2, 15), QTime(10, 30, 0)));
+    LoginState::Set("admin", "管理员", "管理员");
+    LoginState::SetTipsText("提示: 只有管理员才能进行此操作！");
+  }
+  void cleanup() {
+    LoginState::Clear();
+    Clock::setNow(QDateTime());
+  }
+  void autoBackupMadeCheckedAndRotated();
+  void autoBackupAtStartOncePerDay();
+  void damagedCopyFailsTheCheck();
+  void loginsAreLogged();
+  void entriesNeedAdministrator();
+  void voidThroughTheReceiptsWindow();
+  void auditWindowFiltersAndExports();
+  void recycleBinWindowRestoresAndEmpties();
+  void backupAndRestoreAreLogged();
+  void verifyAuditCommand();
+};
+
+void TestReceiptTrailWindows::autoBackupMadeCheckedAndRotated() {
+  TempData data;
+  TestUi ui;
+  if (data.onServer() && QStandardPaths::findExecutable("pg_dump").isEmpty())
+    QSKIP("pg_dump is not installed: the server kind shows a note instead (tested elsewhere)");
+  IniHelper::WriteIniInteger("Main", "AutoBackupKeep", 3, kConfigIni);
+  const QString dir = DbMaintenance::BackupDir();
+  QDir().mkpath(dir);
+  // Backups made by hand never go in the rotation.
+  for (const char* name : {"Data_2015-01-01-080000.bak", "Data_2016-01-01-080000_还原前.bak"}) {
+    QFile f(dir + '/' + name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+  }
+  for (int i = 0; i < 5; ++i) {
+    Clock::setNow(QDateTime(QDate(2016, 2, 10 + i), QTime(8, 0, 0)));
+    QString file;
+    QCOMPARE(AutoBackup::RunNow(&file), QString());
+    QVERIFY(QFileInfo(file).isFile());
+    QVERIFY(!QFileInfo::exists(file + ".part"));
+    if (!data.onServer()) QVERIFY(AutoBackup::CheckSqliteCopy(file));
+  }
+  QCOMPARE(fileNames(AutoBackup::Existing()),
+           QStringList({"Auto_2016-02-12-080000.bak", "Auto_2016-02-13-080000.bak",
+                        "Auto_2016-02-14-080000.bak"}));
+  QVERIFY(QFileInfo::exists(dir + "/Data_2015-01-01-080000.bak"));
+  QVERIFY(QFileInfo::exists(dir + "/Data_2016-01-01-080000_还原前.bak"));
+  QVERIFY(AutoBackup::DoneOn(QDate(2016, 2, 14)));
+  QVERIFY(!AutoBackup::DoneOn(QDate(2016, 2, 15)));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptTrailWindows::autoBackupAtStartOncePerDay() {
+  TempData data;
+  TestUi ui;
+  if (data.onServer() && QStandardPaths::findExecutable("pg_dump").isEmpty())
+    QSKIP("pg_dump is not installed: the server kind shows a note instead");
+  addReceipt("R1", 10);
+  AutoBackup::AtStart();
+  // The clerk goes on working while it runs.
+  addReceipt("R2", 20);
+  AutoBackup::Wait();
+  QCOMPARE(fileNames(AutoBackup::Existing()), QStringList({"Auto_2016-02-15-103000.bak"}));
+  QCOMPARE(actions().last(), QString("自动备份"));
+  Clock::setNow(QDateTime(QDate(2016, 2, 15), QTime(15, 0, 0)));
+  AutoBackup::AtStart();  // the day has its backup
+  AutoBackup::Wait();
+  QCOMPARE(AutoBackup::Existing().size(), 1);
+  // At exit always.
+  AutoBackup::AtExit();
+  QCOMPARE(AutoBackup::Existing().size(), 2);
+  QCOMPARE(ui.count(TestUi::Kind::Error), 0);
+  QCOMPARE(ui.count(TestUi::Kind::Hint), 0);
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptTrailWindows::damagedCopyFailsTheCheck() {
+  TempData data(TempData::Where::LocalFile);
+  TestUi ui;
+  addReceipt("R1", 10);
+  QString file;
+  QCOMPARE(AutoBackup::RunNow(&file), QString());
+  QVERIFY(AutoBackup::CheckSqliteCopy(file));
+  // Garbage over the pages after the header.
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::ReadWrite));
+  const qint64 size = f.size();
+  f.seek(4096);
+  f.write(QByteArray(int(size - 4096), '\x5a'));
+  f.close();
+  QString problem;
+  QVERIFY(!AutoBackup::CheckSqliteCopy(file, &problem));
+  QVERIFY(problem.startsWith("备份文件检查未通过"));
+  QVERIFY(!AutoBackup::CheckSqliteCopy(data.root() + "/none.bak"));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptTrailWindows::loginsAreLogged() {
+  TempData data;
+  TestUi ui;
+  LoginState::Clear();
+  QVERIFY(!AttemptLogin("admin", "wrong", false));
+  QVERIFY(AttemptLogin("admin", "", false));
+  DataSet ds;
+  ADOHelper::GetQuery(ds, "select Action, UserName from tb_AuditLog order by Seq");
+  QStringList rows;
+  for (; !ds.Eof(); ds.Next()) rows << ds.AsString(0) + ":" + ds.AsString(1);
+  QCOMPARE(rows, QStringList({"登录失败:admin", "登录:admin"}));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptTrailWindows::entriesNeedAdministrator() {
+  TempData data;
+  TestUi ui;
+  LoginState::Set("clerk", "小王", "普通用户");
+  for (const char* e : {"操作日志", "检查操作日志", "已删除收据"}) TrustEntryClick(e);
+  QCOMPARE(ui.texts(TestUi::Kind::Hint), QStringList(3, "提示: 只有管理员才能进行此操作！"));
+  LoginState::Set("admin", "管理员", "管理员");
+  ui.clear();
+  AuditLog::Record(AuditLog::kPrint, "R1");
+  TrustEntryClick("检查操作日志");
+  QCOMPARE(ui.texts(TestUi::Kind::Done), QStringList({"操作日志完好，共 1 条记录"}));
+  ADOHelper::ExecSql("update tb_AuditLog set ReceiptNO = 'R9'");
+  TrustEntryClick("检查操作日志");
+  QVERIFY(ui.texts(TestUi::Kind::Error).value(0).startsWith("操作日志第 1 条记录"));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptTrailWindows::voidThroughTheReceiptsWindow() {
+  TempData data;
+  TestUi ui;
+  ADOHelper::ExecSql("insert into tb_Student (StudentCardNo, StudentName) values ('S1', '张三')");
+  addReceipt("R1", 10);
+  addReceipt("R2", 20);
+  FormRegistry::Reset();
+  QString asked;
+  QString answer = "收错金额";
+  TfrmPrint::SetVoidReasonAsker([&](QWidget*, const QString& no) {
+    asked = no;
+    return answer;
+  });
+  {
+    TfrmPrint form;
+    form.resize(1200, 800);
+    form.show();
+    QTest::qWait(0);
+    StringGrid* list = form.findChild<StringGrid*>("sgList");
+    QCOMPARE(list->Col(1), QStringList({"R2", "R1"}));
+    list->SetCurrentCell(1, 2);
+    form.findChild<QAction*>("mnVoidSelected")->trigger();
+    QCOMPARE(asked, QString("R1"));
+    QCOMPARE(list->Cell(11, 2), QString("作废：收错金额"));
+    QVERIFY(ReceiptMarks::Of("R1").voided);
+    // Cancelled: nothing happens.
+    answer = QString();
+    list->SetCurrentCell(1, 1);
+    form.findChild<QAction*>("mnVoidSelected")->trigger();
+    QVERIFY(!ReceiptMarks::Of("R2").voided);
+    // A clerk may not.
+    LoginState::Set("clerk", "小王", "普通用户");
+    answer = "x";
+    form.findChild<QAction*>("mnVoidSelected")->trigger();
+    QVERIFY(!ReceiptMarks::Of("R2").voided);
+    QCOMPARE(ui.texts(TestUi::Kind::Hint), QStringList({"提示: 只有管理员才能进行此操作！"}));
+  }
+  TfrmPrint::SetVoidReasonAsker({});
+  FormRegistry::Reset();
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptTrailWindows::auditWindowFiltersAndExports() {
+  TempData data;
+  TestUi ui;
+  LoginState::Set("admin", "管理员", "管理员");
+  AuditLog::Record(AuditLog::kPrint, "R1");
+  LoginState::Set("boss", "老板", "管理员");
+  AuditLog::Record(AuditLog::kVoid, "R2", "原因");
+  AuditLog::Record(AuditLog::kPrint, "R2");
+  TfrmAuditLog form;
+  form.show();
+  QTest::qWait(0);
+  StringGrid* g = form.findChild<StringGrid*>("sgLog");
+  if (data.onServer()) {  // the server's clock wrote the rows, not the test's
+    form.findChild<QCheckBox*>("chkDate")->setChecked(false);
+    form.btnQueryClick();
+  }
+  QCOMPARE(g->Col(5), QStringList({"R2", "R2", "R1"}));  // newest first
+  form.findChild<QComboBox*>("cbUser")->setEditText("BOSS");
+  form.btnQueryClick();
+  QCOMPARE(g->Col(4), QStringList({"打印收据", "作废收据"}));
+  form.findChild<QComboBox*>("cbAction")->setCurrentText("打印收据");
+  form.btnQueryClick();
+  QCOMPARE(g->RowCount(), 2);
+  form.findChild<QComboBox*>("cbUser")->setEditText("全部");
+  form.findChild<QLineEdit*>("edtReceiptNO")->setText("r1");
+  form.btnQueryClick();
+  QCOMPARE(g->Col(2), QStringList({"admin"}));
+  // Another day: nothing in the range.
+  Clock::setNow(QDateTime(QDate(2016, 5, 1), QTime(8, 0)));
+  TfrmAuditLog later;
+  later.show();
+  QTest::qWait(0);
+  if (!data.onServer())  // the server's clock wrote the rows, not the test's
+    QCOMPARE(later.findChild<StringGrid*>("sgLog")->RowCount(), 1);
+  // Export as the statistics do.
+  const QString file = data.root() + "/log.html";
+  ui.fileNames.enqueue(file);
+  form.btnExportHtmlClick();
+  QCOMPARE(ui.texts(TestUi::Kind::Done), QStringList({"导出成功！"}));
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(f.readAll());
+  QVERIFY(html.contains("打印收据") && html.contains("R1"));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptTrailWindows::recycleBinWindowRestoresAndEmpties() {
+  TempData data;
+  TestUi ui;
+  addReceipt("R1", 10);
+  addReceipt("R2", 20);
+  ADOHelper::ExecSql("delete from tb_AuditLog");
+  {
+    ADOHelper::Transaction tx;
+    QVERIFY(RecycleBin::Keep("R1") && RecycleBin::Keep("R2"));
+    QVERIFY(ADOHelper::ExecSql("delete from tb_ReceiptMain"));
+    QVERIFY(ADOHelper::ExecSql("delete from tb_ReceiptDetail"));
+    QVERIFY(tx.Commit());
+  }
+  TfrmRecycleBin form;
+  form.show();
+  QTest::qWait(0);
+  StringGrid* g = form.findChild<StringGrid*>("sgBin");
+  QCOMPARE(g->Col(2), QStringList({"R2", "R1"}));
+  QCOMPARE(form.findChild<QGroupBox*>("gbBin")->title(), QString("【已删除收据】 总数: 2"));
+  g->SetCurrentCell(2, 2);
+  form.findChild<QPushButton*>("btnRestore")->click();
+  QCOMPARE(ui.texts(TestUi::Kind::Error), QStringList());
+  QCOMPARE(ui.texts(TestUi::Kind::Done), QStringList({"收据 R1 已恢复！"}));
+  QCOMPARE(g->Col(2), QStringList({"R2"}));
+  QCOMPARE(ADOHelper::GetStringList("select ReceiptNO from tb_ReceiptMain"), QStringList({"R1"}));
+  // Emptying is asked for; No keeps everything.
+  ui.clear();
+  form.findChild<QPushButton*>("btnEmpty")->click();
+  QCOMPARE(ui.texts(TestUi::Kind::Confirm),
+           QStringList(
+               {"将永久清除 1 张已删除收据，清除后不能恢复！\n\n选【是】继续，选【否】取消操作"}));
+  QCOMPARE(RecycleBin::Count(), 1);
+  ui.answers.enqueue(true);
+  form.findChild<QPushButton*>("btnEmpty")->click();
+  QCOMPARE(RecycleBin::Count(), 0);
+  QCOMPARE(g->RowCount(), 1);
+  QCOMPARE(actions().mid(2), QStringList({"恢复已删除收据", "清空已删除收据"}));
+  QVERIFY(AuditLog::Verify().ok);
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptTrailWindows::backupAndRestoreAreLogged() {
+  TempData data(TempData::Where::LocalFile);
+  TestUi ui;
+  int exits = 0;
+  DbMaintenance::SetExitHandler([&] { ++exits; });
+  DbMaintenance::BackupDatabaseClick();
+  QCOMPARE(ui.texts(TestUi::Kind::Done), QStringList({"备份数据库成功！"}));
+  QCOMPARE(actions(), QStringList({"备份数据库"}));
+  const QString backup = DbMaintenance::BackupFileName(Clock::now());
+  Clock::setNow(QDateTime(QDate(2016, 2, 15), QTime(11, 0, 0)));
+  AuditLog::Record(AuditLog::kPrint, "R1");
+  ui.answers.enqueue(true);
+  ui.fileNames.enqueue(backup);
+  DbMaintenance::RestoreDatabaseClick(nullptr);
+  QCOMPARE(exits, 1);
+  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  // The restored database: its own rows, then the restore.
+  QCOMPARE(actions(), QStringList({"还原数据库"}));
+  QVERIFY(AuditLog::Verify().ok);
+  DbMaintenance::SetExitHandler({});
+  VERIFY_NO_REPORTS(ui);
+}
+
+// --verify-audit: 0 for a whole log, 1 for an altered one.
+void TestReceiptTrailWindows::verifyAuditCommand() {
+  TempData data;
+  TestUi ui;
+  QVERIFY(AuditLog::Record(AuditLog::kPrint, "R1"));
+  QVERIFY(AuditLog::Record(AuditLog::kPrint, "R2"));
+  QCOMPARE(VerifyAuditCommand(), 0);
+  QVERIFY(ADOHelper::ExecSql("update tb_AuditLog set Action = '登录' where Seq = 1"));
+  QCOMPARE(VerifyAuditCommand(), 1);
+  VERIFY_NO_REPORTS(ui);
+}
+
+QTEST_MAIN(TestReceiptTrailWindows)
+#include "tst_receipttrailwindows.moc"
