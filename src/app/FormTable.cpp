@@ -5,6 +5,7 @@
 #include "FormRegistry.h"
 #include "NameLists.h"
 #include "WorkForm.h"
+#include "ufrmDayClosing.h"
 #include "ufrmPrint.h"
 #include "ufrmPrintSetting.h"
 #include "ufrmReceiptNO.h"
@@ -55,6 +56,7 @@ const WorkFormRow kWorkForms[] = {
     {"TfrmUser", "登录用户", RefData},
     {"TfrmStatReceipt", "收据统计", Make<TfrmStatReceipt>},
     {"TfrmStatSale", "销量统计", Make<TfrmStatSale>},
+    {"TfrmDayClosing", "日结", Make<TfrmDayClosing>},
 };
 
 }  // namespace
