@@ -4,6 +4,7 @@
 
 #include "FormRegistry.h"
 #include "NameLists.h"
+#include "StudentPaymentsLink.h"
 #include "WorkForm.h"
 #include "ufrmDayClosing.h"
 #include "ufrmPrint.h"
@@ -11,6 +12,7 @@
 #include "ufrmReceiptNO.h"
 #include "ufrmStatReceipt.h"
 #include "ufrmStatSale.h"
+#include "ufrmStudentPayments.h"
 #include "ufrmTemplate.h"
 
 namespace {
@@ -63,6 +65,9 @@ const WorkFormRow kWorkForms[] = {
 
 void RegisterWorkForms(QWidget* owner) {
   QPointer<QWidget> guard(owner);
+  // 缴费记录 of the student windows.
+  StudentPaymentsLink::SetHandler(
+      [](QWidget* parent, const QString& cardNo) { TfrmStudentPayments::Open(parent, cardNo); });
   for (const WorkFormRow& row : kWorkForms) {
     const QString caption = QString::fromUtf8(row.caption);
     const MakeForm make = row.make;

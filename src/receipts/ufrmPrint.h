@@ -61,6 +61,7 @@ class TfrmPrint : public TWorkForm {
   void btnEditClick();
   void imgCleanClick();
   void btnPrintReceiptClick();
+  void btnPaymentsClick();
   void imgPreviewReceiptClick();
   void mnExportPdfClick();
   void mnEditSelectedClick();

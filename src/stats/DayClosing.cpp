@@ -6,15 +6,8 @@
 #include "ADOHelper.h"
 #include "ReceiptNumber.h"
 #include "ReportEngine.h"
+#include "SheetOutput.h"
 #include "StatMoney.h"
-
-// The statistics' templates live in a static library: their resource is registered by hand.
-static void initReportResources() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  Q_INIT_RESOURCE(reports);
-}
 
 namespace DayClosing {
 
@@ -255,8 +248,7 @@ Report::ReportData ReportData(const Result& r) {
 }
 
 QString TemplatePath() {
-  initReportResources();
-  return QStringLiteral(":/reports/日结.fr3");
+  return SheetOutput::ReportTemplate(QStringLiteral("日结"));
 }
 
 }  // namespace DayClosing

@@ -15,7 +15,20 @@
 #include "StatConditions.h"
 #include "UiHandler.h"
 
+// The templates live in a static library: their resource is registered by hand.
+static void initReportResources() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  Q_INIT_RESOURCE(reports);
+}
+
 namespace SheetOutput {
+
+QString ReportTemplate(const QString& name) {
+  initReportResources();
+  return QStringLiteral(":/reports/") + name + QStringLiteral(".fr3");
+}
 
 namespace {
 // Rows exported before the progress window is worth showing.

@@ -26,4 +26,7 @@ enum class PrintMode { Preview, Print };
 bool PrintReport(QWidget* parent, const QString& templatePath, const Report::ReportData& data,
                  PrintMode mode, const QString& name);
 
+// The path of a report template shipped with the statistics ("日结").
+QString ReportTemplate(const QString& name);
+
 }  // namespace SheetOutput
