@@ -140,6 +140,8 @@ void PrintSummary(const SummaryReporter& rep) {
        "< bare"},
       {"sales statistics window, one year", "stat_sale_year/window", "stat_sale_year/bare", 0.5, 0,
        "< 0.5 x bare"},
+      {"日结 of the busiest day (store)", "day_closing_busy/program", nullptr, 0, 0.05, "< 50 ms"},
+      {"缴费记录 of a student (store)", "student_payments/program", nullptr, 0, 0.01, "< 10 ms"},
       {"A4 receipt prepared, written as PDF", "report_a4/program", nullptr, 0, 0, ""},
       {"A4 receipt prepared, drawn at 150 dpi", "report_a4/program_image", nullptr, 0, 0, ""},
       {"backup (the program's)", "backup/program", nullptr, 0, 1.0, "< 1 s"},

@@ -11,6 +11,8 @@
 
 #include "ADOHelper.h"
 #include "BenchCommon.h"
+#include "DayClosing.h"
+#include "StudentPayments.h"
 #include "StringGrid.h"
 #include "ufrmStatReceipt.h"
 #include "ufrmStatSale.h"
@@ -104,6 +106,43 @@ void BM_StatWindow(benchmark::State& state) {
   }
 }
 
+// The day with the most receipts in the data set.
+QDate BusiestDay() {
+  static const QDate day = [] {
+    Stmt st(Bare(),
+            "select substr(ReceiptDate, 1, 10) as Day, count(*) as N from tb_ReceiptMain "
+            "group by substr(ReceiptDate, 1, 10) order by N desc limit 1");
+    if (!st.step()) Die("no receipts");
+    return QDate::fromString(QString::fromStdString(st.text(0)), "yyyy-MM-dd");
+  }();
+  return day;
+}
+
+// 日结 of the busiest day, for everyone: every figure, from the store.
+void BM_DayClosing(benchmark::State& state) {
+  const QDate day = BusiestDay();
+  DayClosing::Result r;
+  for (auto _ : state) {
+    r = DayClosing::Run({day, day, {}});
+    if (!r.ok) state.SkipWithError("the closing failed");
+  }
+  state.counters["receipts"] = r.count;
+  state.counters["items"] = r.items.size();
+}
+
+// 缴费记录 of one student after another: the receipts and their lines.
+void BM_StudentPayments(benchmark::State& state) {
+  const QStringList& cards = env().cardNos;
+  if (cards.isEmpty()) Die("no students");
+  int i = 0, rows = 0;
+  for (auto _ : state) {
+    const StudentPayments::Result r = StudentPayments::Run(cards[i++ % cards.size()]);
+    if (!r.ok) state.SkipWithError("the payments failed");
+    rows += r.rows.size();
+  }
+  state.counters["rows"] = benchmark::Counter(rows, benchmark::Counter::kAvgIterations);
+}
+
 }  // namespace
 
 void RegisterStatFigures() {
@@ -116,6 +155,12 @@ void RegisterStatFigures() {
                                      BM_StatWindow<TfrmStatReceipt, true>));
   heavy(benchmark::RegisterBenchmark("stat_sale_all/window", BM_StatWindow<TfrmStatSale, false>));
   heavy(benchmark::RegisterBenchmark("stat_sale_year/window", BM_StatWindow<TfrmStatSale, true>));
+  benchmark::RegisterBenchmark("day_closing_busy/program", BM_DayClosing)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("student_payments/program", BM_StudentPayments)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
 }
 
 }  // namespace bench

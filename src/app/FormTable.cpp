@@ -4,14 +4,17 @@
 
 #include "FormRegistry.h"
 #include "NameLists.h"
+#include "StudentPaymentsLink.h"
 #include "WorkForm.h"
 #include "ufrmAuditLog.h"
+#include "ufrmDayClosing.h"
 #include "ufrmPrint.h"
 #include "ufrmPrintSetting.h"
 #include "ufrmReceiptNO.h"
 #include "ufrmRecycleBin.h"
 #include "ufrmStatReceipt.h"
 #include "ufrmStatSale.h"
+#include "ufrmStudentPayments.h"
 #include "ufrmTemplate.h"
 
 namespace {
@@ -59,12 +62,16 @@ const WorkFormRow kWorkForms[] = {
     {"TfrmStatSale", "销量统计", Make<TfrmStatSale>},
     {"TfrmAuditLog", "操作日志", Make<TfrmAuditLog>},
     {"TfrmRecycleBin", "已删除收据", Make<TfrmRecycleBin>},
+    {"TfrmDayClosing", "日结", Make<TfrmDayClosing>},
 };
 
 }  // namespace
 
 void RegisterWorkForms(QWidget* owner) {
   QPointer<QWidget> guard(owner);
+  // 缴费记录 of the student windows.
+  StudentPaymentsLink::SetHandler(
+      [](QWidget* parent, const QString& cardNo) { TfrmStudentPayments::Open(parent, cardNo); });
   for (const WorkFormRow& row : kWorkForms) {
     const QString caption = QString::fromUtf8(row.caption);
     const MakeForm make = row.make;

@@ -18,4 +18,6 @@ void TframStat::sTreeView1Click() {
     FormRegistry::Show(QStringLiteral("TfrmStatReceipt"));
   else if (text == QStringLiteral("销量统计"))
     FormRegistry::Show(QStringLiteral("TfrmStatSale"));
+  else if (text == QStringLiteral("日结"))
+    FormRegistry::Show(QStringLiteral("TfrmDayClosing"));
 }

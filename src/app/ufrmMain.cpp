@@ -92,7 +92,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmMain) {
     const char* icon;
   } quick[] = {{ui->btnQuickPrint, ":/icons/quick_print.svg"},
                {ui->btnQuickStatReceipt, ":/icons/quick_stat_receipt.svg"},
-               {ui->btnQuickStatSale, ":/icons/quick_stat_sale.svg"}};
+               {ui->btnQuickStatSale, ":/icons/quick_stat_sale.svg"},
+               {ui->btnQuickDayClosing, ":/icons/quick_day_closing.svg"}};
   for (const auto& q : quick) {
     q.button->setIcon(QIcon(QString::fromLatin1(q.icon)));
     q.button->setCursor(Qt::PointingHandCursor);
@@ -101,6 +102,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmMain) {
   connect(ui->btnQuickStatReceipt, &QToolButton::clicked, this,
           &TfrmMain::btnQuickStatReceiptClick);
   connect(ui->btnQuickStatSale, &QToolButton::clicked, this, &TfrmMain::btnQuickStatSaleClick);
+  connect(ui->btnQuickDayClosing, &QToolButton::clicked, this, &TfrmMain::btnQuickDayClosingClick);
   connect(strip, &QTabBar::currentChanged, this, &TfrmMain::chrmtbsMainActiveTabChanging);
   connect(strip, &QTabBar::tabCloseRequested, this, &TfrmMain::chrmtbsMainButtonCloseTabClick);
 
@@ -202,6 +204,9 @@ void TfrmMain::btnQuickStatReceiptClick() {
 }
 void TfrmMain::btnQuickStatSaleClick() {
   ShowForm(QStringLiteral("TfrmStatSale"));
+}
+void TfrmMain::btnQuickDayClosingClick() {
+  ShowForm(QStringLiteral("TfrmDayClosing"));
 }
 
 QWidget* TfrmMain::ShowForm(const QString& formClass) {

@@ -42,6 +42,7 @@ class TfrmMain : public QWidget {
   void btnQuickPrintClick();
   void btnQuickStatReceiptClick();
   void btnQuickStatSaleClick();
+  void btnQuickDayClosingClick();
   void tmrTimeTimer();
   void chrmtbsMainActiveTabChanging(int index);
   void chrmtbsMainButtonCloseTabClick(int index);

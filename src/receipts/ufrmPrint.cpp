@@ -27,6 +27,7 @@
 #include "SearchFileHelper.h"
 #include "ServerConnection.h"
 #include "StringGrid.h"
+#include "StudentPaymentsLink.h"
 #include "UiHandler.h"
 #include "ufrmReceiptNO.h"
 #include "ui_ufrmPrint.h"
@@ -117,6 +118,12 @@ TfrmPrint::TfrmPrint(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPrint)
   connect(ui->sgAdd, &QWidget::customContextMenuRequested, this, popupAt(pmAdd, ui->sgAdd));
 
   InitGrids();
+
+  // 缴费记录 of the student looked up, at the end of the list's top bar.
+  auto* payments = new QPushButton(QStringLiteral("缴费记录"), ui->gbList);
+  payments->setObjectName(QStringLiteral("btnPayments"));
+  ui->layListTop->addWidget(payments);
+  connect(payments, &QPushButton::clicked, this, &TfrmPrint::btnPaymentsClick);
 
   connect(ui->edtCardNo, &QLineEdit::textChanged, this, &TfrmPrint::edtCardNoChange);
   connect(ui->edtStuName, &QLineEdit::textChanged, this, &TfrmPrint::edtStuNameChange);
@@ -380,6 +387,15 @@ void TfrmPrint::edtCardNoChange(const QString& text) {
 
 void TfrmPrint::edtStuNameChange(const QString& text) {
   if (!fillingStudent_) StudentLookup(text, ui->edtStuName);
+}
+
+void TfrmPrint::btnPaymentsClick() {
+  const QString cardNo = ui->lblCardNo->text().trimmed();
+  if (cardNo.isEmpty() || cardNo == QStringLiteral("0")) {
+    ShowHintMsg(QStringLiteral("请先输入学生编号或姓名查到学生！"));
+    return;
+  }
+  StudentPaymentsLink::Show(this, cardNo);
 }
 
 void TfrmPrint::StudentLookup(const QString& typed, QLineEdit* typedInto) {

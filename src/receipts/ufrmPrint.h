@@ -61,6 +61,7 @@ class TfrmPrint : public TWorkForm, public ReceiptEntryLink {
   void btnEditClick();
   void imgCleanClick();
   void btnPrintReceiptClick();
+  void btnPaymentsClick();
   void imgPreviewReceiptClick();
   void mnExportPdfClick();
   void mnEditSelectedClick();

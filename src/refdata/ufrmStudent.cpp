@@ -1,5 +1,6 @@
 #include "ufrmStudent.h"
 
+#include <QPushButton>
 #include <QTimer>
 
 #include "ADOHelper.h"
@@ -8,6 +9,7 @@
 #include "ListGrid.h"
 #include "MyHelper.h"
 #include "StringGrid.h"
+#include "StudentPaymentsLink.h"
 #include "UiHandler.h"
 #include "ui_ufrmStudent.h"
 
@@ -55,6 +57,22 @@ TfrmStudent::TfrmStudent(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmSt
   connect(ui->sgList, &StringGrid::CellClicked, this, [this](int, int) { sgListClick(); });
   // The list narrows as the clerk types.
   connect(ui->edtSearch, &QLineEdit::textChanged, this, &TfrmStudent::edtSearchChange);
+
+  // 缴费记录 of the student selected in the list, beside the edit buttons.
+  auto* payments = new QPushButton(QStringLiteral("缴费记录"), ui->btnAdd->parentWidget());
+  payments->setObjectName(QStringLiteral("btnPayments"));
+  payments->setGeometry(ui->btnAdd->geometry().translated(100, 0));
+  connect(payments, &QPushButton::clicked, this, &TfrmStudent::btnPaymentsClick);
+}
+
+void TfrmStudent::btnPaymentsClick() {
+  const int row = ui->sgList->Row();
+  const QString cardNo = row >= 1 ? ui->sgList->Cell(6, row) : QString();
+  if (cardNo.trimmed().isEmpty()) {
+    ShowHintMsg(QStringLiteral("请先在列表中选择学生！"));
+    return;
+  }
+  StudentPaymentsLink::Show(this, cardNo);
 }
 
 TfrmStudent::~TfrmStudent() {}

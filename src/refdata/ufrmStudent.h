@@ -30,6 +30,7 @@ class TfrmStudent : public TWorkForm {
 
   void sgListClick();
   void btnAddClick();
+  void btnPaymentsClick();
   void btnUpdateClick();
   void btnDeleteClick();
   void btnCleanClick();

@@ -1,67 +1,24 @@
 #include "GridExport.h"
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QLocale>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTime>
 #include <QXmlStreamWriter>
+#include <list>
+#include <optional>
 
 namespace GridExport {
 
 namespace {
 constexpr int kProgressEvery = 2000;
-
-// The spreadsheet writer's functions this unit uses.
-#define VESMOR_LXW_FUNCTIONS(X)                                                         \
-  X(workbook_new_opt)                                                                   \
-  X(workbook_add_worksheet)                                                             \
-  X(workbook_add_format)                                                                \
-  X(format_set_bold)                                                                    \
-  X(format_set_num_format) X(worksheet_set_column_pixels_opt) X(worksheet_write_number) \
-      X(worksheet_write_string) X(workbook_close)
-
-struct Lxw {
-#define X(f) decltype(&::f) f = nullptr;
-  VESMOR_LXW_FUNCTIONS(X)
-#undef X
-  bool ok = false;
-};
-
-// See src/stats/CMakeLists.txt: on ELF systems the writer is opened with its
-// own minizip bound first, so QuaZip's functions of the same names stay apart.
-const Lxw& xlsxWriter() {
-  static const Lxw lxw = [] {
-    Lxw l;
-#ifdef VESMOR_XLSXWRITER_RUNTIME
-    static QLibrary lib;
-    lib.setLoadHints(QLibrary::DeepBindHint);
-    for (const char* name : {VESMOR_XLSXWRITER_PATH, VESMOR_XLSXWRITER_NAME}) {
-      lib.setFileName(QString::fromUtf8(name));
-      if (lib.load()) break;
-    }
-    if (!lib.isLoaded()) return l;
-    l.ok = true;
-#define X(f)                                               \
-  l.f = reinterpret_cast<decltype(&::f)>(lib.resolve(#f)); \
-  l.ok = l.ok && l.f;
-    VESMOR_LXW_FUNCTIONS(X)
-#undef X
-#else
-#define X(f) l.f = &::f;
-    VESMOR_LXW_FUNCTIONS(X)
-#undef X
-    l.ok = true;
-#endif
-    return l;
-  }();
-  return lxw;
-}
 
 QString cannotWrite(const QString& path) {
   return QStringLiteral(
@@ -145,55 +102,156 @@ bool CellNumber(const QString& text, double* value, int* decimals) {
   return true;
 }
 
-bool WriteXlsx(const QString& path, const Sheet& sheet, QString* error, const Progress& progress) {
-  const Lxw& x = xlsxWriter();
-  if (!x.ok) {
+QString CellName(int row, int col) {
+  QString letters;
+  for (int c = col + 1; c > 0; c = (c - 1) / 26)
+    letters.prepend(QLatin1Char(char('A' + (c - 1) % 26)));
+  return letters + QString::number(row + 1);
+}
+
+QString CutCellsMessage(const QStringList& cells) {
+  constexpr int kNamed = 20;
+  QString names = cells.mid(0, kNamed).join(QStringLiteral("、"));
+  if (cells.size() > kNamed) names += QStringLiteral(" 等共%1个单元格").arg(cells.size());
+  return QStringLiteral(
+             "已导出，但以下单元格的文字超过Excel单元格的上限(%1个字符)，已截断并以“%2”结尾：%3")
+      .arg(kXlsxCellMax)
+      .arg(kCutMark, names);
+}
+
+namespace {
+// "yyyy-MM-dd" or "yyyy-MM-dd hh:mm:ss" as the lists show dates; nullopt otherwise.
+std::optional<lxw_datetime> cellDate(const QString& t, bool* withTime) {
+  if (t.size() != 10 && t.size() != 19) return std::nullopt;
+  const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+  if (!d.isValid() || d.year() < 1900) return std::nullopt;
+  QTime tm(0, 0);
+  if (t.size() == 19) {
+    if (t[10] != QLatin1Char(' ')) return std::nullopt;
+    tm = QTime::fromString(t.mid(11), QStringLiteral("hh:mm:ss"));
+    if (!tm.isValid()) return std::nullopt;
+  }
+  *withTime = t.size() == 19;
+  return lxw_datetime{d.year(), d.month(), d.day(), tm.hour(), tm.minute(), double(tm.second())};
+}
+
+// A sheet name a workbook accepts: without []:*?/\, at most 31 characters.
+QByteArray sheetName(const QString& name) {
+  QString n;
+  for (QChar ch : name)
+    if (!QStringLiteral("[]:*?/\\").contains(ch) && ch.unicode() >= 0x20) n += ch;
+  n = n.left(LXW_SHEETNAME_MAX).trimmed();
+  while (n.startsWith(QLatin1Char('\''))) n.remove(0, 1);
+  while (n.endsWith(QLatin1Char('\''))) n.chop(1);
+  return n.toUtf8();
+}
+
+// The text cut to what a cell holds, the mark at its end; a surrogate pair stays whole.
+QString cutToCell(const QString& text) {
+  int keep = kXlsxCellMax - int(kCutMark.size());
+  if (text.at(keep - 1).isHighSurrogate()) --keep;
+  return text.left(keep) + kCutMark;
+}
+
+QString writerError(const QString& path, lxw_error e) {
+  return QStringLiteral("写入文件“%1”时出错：%2")
+      .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(e)));
+}
+}  // namespace
+
+bool WriteXlsx(const QString& path, const Sheet& sheet, QString* error, const Progress& progress,
+               QStringList* cutCells) {
+  if (cutCells) cutCells->clear();
+  if (sheet.rows.size() > LXW_ROW_MAX) {
     if (error)
-      *error = QStringLiteral("找不到Excel文件的写入组件(libxlsxwriter)，请重新安装本软件。");
+      *error = QStringLiteral("共%1行，超过Excel工作表的上限%2行，请缩小统计范围后再导出。")
+                   .arg(sheet.rows.size())
+                   .arg(LXW_ROW_MAX);
     return false;
   }
   const QString part = partName(path);
+  if (QFileInfo(path).isDir()) {
+    if (error) *error = cannotWrite(path);
+    return false;
+  }
   const QByteArray partName8 = QFile::encodeName(part);
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;  // rows go straight to disk: large grids stay small in memory
-  lxw_workbook* book = x.workbook_new_opt(partName8.constData(), &options);
+  lxw_workbook* book = workbook_new_opt(partName8.constData(), &options);
   if (!book) {
     if (error) *error = cannotWrite(path);
     return false;
   }
-  lxw_worksheet* ws = x.workbook_add_worksheet(book, nullptr);
-  lxw_format* bold = x.workbook_add_format(book);
-  x.format_set_bold(bold);
-  lxw_format* money = x.workbook_add_format(book);
-  x.format_set_num_format(money, "0.00");
+  const QByteArray name = sheetName(sheet.name);
+  lxw_worksheet* ws = workbook_add_worksheet(book, name.isEmpty() ? nullptr : name.constData());
+  if (!ws) ws = workbook_add_worksheet(book, nullptr);
+  lxw_format* bold = workbook_add_format(book);
+  format_set_bold(bold);
+  format_set_text_wrap(bold);
+  lxw_format* money = workbook_add_format(book);
+  format_set_num_format(money, "0.00");
+  lxw_format* wrap = workbook_add_format(book);
+  format_set_text_wrap(wrap);
+  lxw_format* dateTime = workbook_add_format(book);
+  format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
+  lxw_format* dateOnly = workbook_add_format(book);
+  format_set_num_format(dateOnly, "yyyy-mm-dd");
+
+  // The first failing call decides; the file is then dropped.
+  lxw_error failed = LXW_NO_ERROR;
+  auto check = [&failed](lxw_error e) {
+    if (failed == LXW_NO_ERROR && e != LXW_NO_ERROR) failed = e;
+  };
+  if (!ws) check(LXW_ERROR_MEMORY_MALLOC_FAILED);
   const int cols = columnCount(sheet);
-  for (int c = 0; c < cols; ++c) {
+  for (int c = 0; ws && c < cols; ++c) {
     lxw_row_col_options hidden{};
     hidden.hidden = c < sheet.widths.size() && sheet.widths[c] < 0 ? LXW_TRUE : LXW_FALSE;
-    x.worksheet_set_column_pixels_opt(ws, lxw_col_t(c), lxw_col_t(c), uint32_t(widthOf(sheet, c)),
-                                      nullptr, &hidden);
+    check(worksheet_set_column_pixels_opt(ws, lxw_col_t(c), lxw_col_t(c),
+                                          uint32_t(widthOf(sheet, c)), nullptr, &hidden));
   }
+  if (ws) worksheet_freeze_panes(ws, 1, 0);  // the titles stay in view
   const int total = sheet.rows.size();
-  for (int r = 0; r < total; ++r) {
+  for (int r = 0; ws && r < total && failed == LXW_NO_ERROR; ++r) {
     for (int c = 0; c < cols; ++c) {
       const QString text = cell(sheet, r, c);
       if (text.isEmpty()) continue;
+      const lxw_row_t row = lxw_row_t(r);
+      const lxw_col_t col = lxw_col_t(c);
       double v = 0;
       int decimals = 0;
+      bool withTime = false;
       if (r > 0 && sheet.numericCols.contains(c) && CellNumber(text, &v, &decimals)) {
-        x.worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), v,
-                                 decimals == 2 ? money : nullptr);
-      } else {
-        const QByteArray utf8 = xmlSafe(text).toUtf8();
-        x.worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), utf8.constData(),
-                                 r == 0 ? bold : nullptr);
+        check(worksheet_write_number(ws, row, col, v, decimals == 2 ? money : nullptr));
+        continue;
       }
+      if (r > 0 && sheet.dateCols.contains(c)) {
+        if (auto dt = cellDate(text, &withTime)) {
+          check(worksheet_write_datetime(ws, row, col, &*dt, withTime ? dateTime : dateOnly));
+          continue;
+        }
+      }
+      QString safe = xmlSafe(text);
+      safe.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      if (safe.size() > kXlsxCellMax) {
+        safe = cutToCell(safe);
+        if (cutCells) *cutCells << CellName(r, c);
+      }
+      const QByteArray utf8 = safe.toUtf8();
+      lxw_format* f = r == 0 ? bold : safe.contains(QLatin1Char('\n')) ? wrap : nullptr;
+      check(worksheet_write_string(ws, row, col, utf8.constData(), f));
     }
     report(progress, r + 1, total);
   }
-  if (x.workbook_close(book) != LXW_NO_ERROR) {
+  const lxw_error closed = workbook_close(book);
+  check(closed);
+  if (failed != LXW_NO_ERROR) {
     QFile::remove(part);
-    if (error) *error = cannotWrite(path);
+    if (cutCells) cutCells->clear();
+    if (error)
+      *error = closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE
+                   ? cannotWrite(path)
+                   : writerError(path, failed);
     return false;
   }
   return replaceWith(part, path, error);
@@ -202,15 +260,8 @@ bool WriteXlsx(const QString& path, const Sheet& sheet, QString* error, const Pr
 namespace {
 const char* kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
-bool addEntry(QuaZip& zip, const QString& name, const std::function<void(QIODevice&)>& write) {
-  QuaZipFile f(&zip);
-  if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(name))) return false;
-  write(f);
-  f.close();
-  return f.getZipError() == 0;
-}
-
-void writeDocument(QIODevice& dev, const Sheet& sheet, const Progress& progress) {
+// Returns false when the device refused the text.
+bool writeDocument(QIODevice& dev, const Sheet& sheet, const Progress& progress) {
   // Landscape A4 with narrow margins; the table keeps the grid's proportions
   // and shrinks to the page when the grid is wider.
   constexpr int kPageW = 16838, kPageH = 11906, kMargin = 720;
@@ -273,16 +324,24 @@ void writeDocument(QIODevice& dev, const Sheet& sheet, const Progress& progress)
         if (r == 0) el(QStringLiteral("b"), {});
         el(QStringLiteral("sz"), {{"val", "18"}});
         x.writeEndElement();
-        x.writeStartElement(ns, QStringLiteral("t"));
-        x.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-        x.writeCharacters(text);
-        x.writeEndElement();  // t
+        // A line break in the cell is a break in the run, as a word processor writes it.
+        const QStringList lines =
+            QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split('\n');
+        for (int i = 0; i < lines.size(); ++i) {
+          if (i > 0) el(QStringLiteral("br"), {});
+          if (lines[i].isEmpty()) continue;
+          x.writeStartElement(ns, QStringLiteral("t"));
+          x.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+          x.writeCharacters(lines[i]);
+          x.writeEndElement();  // t
+        }
         x.writeEndElement();  // r
       }
       x.writeEndElement();  // p
       x.writeEndElement();  // tc
     }
     x.writeEndElement();  // tr
+    if (x.hasError()) return false;
     report(progress, r + 1, total);
   }
   x.writeEndElement();  // tbl
@@ -301,6 +360,7 @@ void writeDocument(QIODevice& dev, const Sheet& sheet, const Progress& progress)
   x.writeEndElement();  // body
   x.writeEndElement();  // document
   x.writeEndDocument();
+  return !x.hasError();
 }
 
 const char* kContentTypes =
@@ -322,19 +382,71 @@ const char* kRels =
     "Target=\"word/document.xml\"/></Relationships>";
 }  // namespace
 
+namespace {
+// A zip package written with libzip: entries from memory or from a file,
+// every call checked; nothing stays behind when a step fails.
+class ZipWriter {
+ public:
+  explicit ZipWriter(const QString& path) {
+    int err = 0;
+    zip_ = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  }
+  ~ZipWriter() {
+    if (zip_) zip_discard(zip_);
+  }
+  bool ok() const { return zip_ && ok_; }
+  void addBytes(const char* name, QByteArray data) {
+    if (!ok()) return;
+    kept_.push_back(std::move(data));
+    const QByteArray& d = kept_.back();
+    add(name, zip_source_buffer(zip_, d.constData(), zip_uint64_t(d.size()), 0));
+  }
+  void addFile(const char* name, const QString& file) {
+    if (!ok()) return;
+    add(name, zip_source_file(zip_, QFile::encodeName(file).constData(), 0, -1));
+  }
+  // Writes the package; false when it could not be written whole.
+  bool close() {
+    if (!ok()) return false;
+    const bool closed = zip_close(zip_) == 0;
+    if (closed) zip_ = nullptr;
+    return closed;
+  }
+
+ private:
+  void add(const char* name, zip_source_t* src) {
+    if (!src) {
+      ok_ = false;
+      return;
+    }
+    if (zip_file_add(zip_, name, src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+      zip_source_free(src);
+      ok_ = false;
+    }
+  }
+  zip_t* zip_ = nullptr;
+  bool ok_ = true;
+  std::list<QByteArray> kept_;  // buffers live until the package is written
+};
+}  // namespace
+
 bool WriteDocx(const QString& path, const Sheet& sheet, QString* error, const Progress& progress) {
+  if (QFileInfo(path).isDir()) {
+    if (error) *error = cannotWrite(path);
+    return false;
+  }
   const QString part = partName(path);
   bool ok = false;
   {
-    QuaZip zip(part);
-    if (zip.open(QuaZip::mdCreate)) {
-      ok = addEntry(zip, QStringLiteral("[Content_Types].xml"),
-                    [](QIODevice& d) { d.write(kContentTypes); }) &&
-           addEntry(zip, QStringLiteral("_rels/.rels"), [](QIODevice& d) { d.write(kRels); }) &&
-           addEntry(zip, QStringLiteral("word/document.xml"),
-                    [&](QIODevice& d) { writeDocument(d, sheet, progress); });
-      zip.close();
-      ok = ok && zip.getZipError() == 0;
+    // The document can be large: it goes to a temporary file the package then reads.
+    QTemporaryFile body;
+    ok = body.open() && writeDocument(body, sheet, progress) && body.flush();
+    if (ok) {
+      ZipWriter zip(part);
+      zip.addBytes("[Content_Types].xml", QByteArray(kContentTypes));
+      zip.addBytes("_rels/.rels", QByteArray(kRels));
+      zip.addFile("word/document.xml", body.fileName());
+      ok = zip.close();
     }
   }
   if (!ok) {
@@ -353,34 +465,64 @@ bool WriteHtml(const QString& path, const Sheet& sheet, const QString& title, QS
     return false;
   }
   auto esc = [](const QString& s) {
-    return s.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")).toUtf8();
+    return QString(s)
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .toHtmlEscaped()
+        .replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+        .toUtf8();
   };
+  // Columns keep the grid's proportions within the page width and their
+  // cells wrap, so one long text cannot push the others off the page; the
+  // titles repeat on every printed page of an A4 landscape sheet.
+  const int cols = columnCount(sheet);
+  qint64 sumWidths = 0;
+  for (int c = 0; c < cols; ++c)
+    if (!(c < sheet.widths.size() && sheet.widths[c] < 0)) sumWidths += widthOf(sheet, c);
   QByteArray out;
   out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + esc(title) +
-         "</title>\n<style>table{border-collapse:collapse}th,td{border:1px solid #808080;"
-         "padding:2px 6px;white-space:nowrap}th{font-weight:bold}td.c{text-align:center}"
-         "</style>\n</head>\n<body>\n<table>\n";
-  const int cols = columnCount(sheet);
+         "</title>\n<style>\n"
+         "@page{size:A4 landscape;margin:10mm}\n"
+         "body{font-family:sans-serif;font-size:10pt}\n"
+         "table{border-collapse:collapse;table-layout:fixed;width:100%}\n"
+         "th,td{border:1px solid #808080;padding:2px 4px;vertical-align:top;"
+         "white-space:normal;overflow-wrap:anywhere;word-break:break-word}\n"
+         "th{font-weight:bold;background:#e8e8e8;color:#000;text-align:center}\n"
+         "thead{display:table-header-group}\n"
+         "tr{page-break-inside:avoid}\n"
+         "td.c{text-align:center}\n"
+         ".hidden{display:none}\n"
+         "</style>\n</head>\n<body>\n<table>\n<colgroup>";
+  for (int c = 0; c < cols; ++c) {
+    const bool hidden = c < sheet.widths.size() && sheet.widths[c] < 0;
+    const double share = sumWidths > 0 ? widthOf(sheet, c) * 100.0 / double(sumWidths) : 0;
+    out += hidden ? QByteArray("<col class=\"hidden\">")
+                  : "<col style=\"width:" + QByteArray::number(share, 'f', 2) + "%\">";
+  }
+  out += "</colgroup>\n";
   const int total = sheet.rows.size();
+  bool written = true;
   for (int r = 0; r < total; ++r) {
+    const bool title = r == 0;
+    if (title) out += "<thead>";
+    if (r == 1) out += "<tbody>\n";
     out += "<tr>";
     for (int c = 0; c < cols; ++c) {
-      if (r == 0)
-        out += "<th style=\"width:" + QByteArray::number(widthOf(sheet, c)) + "px\">" +
-               esc(cell(sheet, r, c)) + "</th>";
-      else
-        out += (c == 0 ? "<td class=\"c\">" : "<td>") + esc(cell(sheet, r, c)) + "</td>";
+      const bool hidden = c < sheet.widths.size() && sheet.widths[c] < 0;
+      const QByteArray cls = hidden ? " class=\"hidden\"" : (c == 0 ? " class=\"c\"" : "");
+      out += (title ? "<th" : "<td") + cls + ">" + esc(cell(sheet, r, c)) +
+             (title ? "</th>" : "</td>");
     }
-    out += "</tr>\n";
+    out += title ? "</tr></thead>\n" : "</tr>\n";
     if (out.size() > (1 << 20)) {
-      file.write(out);
+      written = written && file.write(out) == out.size();
       out.clear();
     }
     report(progress, r + 1, total);
   }
+  if (total > 1) out += "</tbody>\n";
   out += "</table>\n</body>\n</html>\n";
-  file.write(out);
-  if (!file.commit()) {
+  written = written && file.write(out) == out.size();
+  if (!written || !file.commit()) {
     if (error) *error = cannotWrite(path);
     return false;
   }

@@ -57,21 +57,41 @@ std::optional<Kind> KindForStyle(const QString& styleText) {
   return std::nullopt;
 }
 
-Points Summarise(const QStringList& labels, const QVector<double>& values, int maxPoints) {
+Points Summarise(const QStringList& labels, const QVector<double>& values, int maxPoints,
+                 Order order) {
   const int n = std::min<int>(labels.size(), values.size());
-  Points p;
-  if (n <= maxPoints || maxPoints < 2) {
-    p.labels = labels.mid(0, n);
-    p.values = values.mid(0, n);
-    return p;
+  QVector<int> keep(n);
+  std::iota(keep.begin(), keep.end(), 0);
+  const bool cut = n > maxPoints && maxPoints >= 2;
+  // Largest first; equal values keep the rows' order so a run is repeatable.
+  auto larger = [&values](int a, int b) {
+    return values[a] != values[b] ? values[a] > values[b] : a < b;
+  };
+  if (cut || order == Order::Largest) std::stable_sort(keep.begin(), keep.end(), larger);
+  QVector<int> rest;
+  if (cut) {
+    rest = keep.mid(maxPoints - 1);
+    keep.resize(maxPoints - 1);
   }
-  p.labels = labels.mid(0, maxPoints - 1);
-  p.values = values.mid(0, maxPoints - 1);
-  double rest = 0;
-  for (int i = maxPoints - 1; i < n; ++i) rest += values[i];
-  p.labels << QStringLiteral("其他(共%1项)").arg(n - maxPoints + 1);
-  p.values << rest;
+  if (order == Order::Rows) std::sort(keep.begin(), keep.end());
+  Points p;
+  for (int i : keep) {
+    p.labels << labels[i];
+    p.values << values[i];
+  }
+  if (!rest.isEmpty()) {
+    double sum = 0;
+    for (int i : rest) sum += values[i];
+    p.labels << QStringLiteral("其他(共%1项)").arg(rest.size());
+    p.values << sum;
+  }
   return p;
+}
+
+QString SliceLabel(const QString& label, double value, double whole) {
+  const double share = whole > 0 ? std::max(0.0, value) * 100.0 / whole : 0.0;
+  return QStringLiteral("%1: %2 (%3%)")
+      .arg(label, ValueText(value), QString::number(share, 'f', 1));
 }
 
 QString ValueText(double value) {
@@ -124,7 +144,8 @@ void StatChartPanel::SetData(Kind kind, const QString& title, const QStringList&
 void StatChartPanel::SetData(const QString& title, const QStringList& labels,
                              const QVector<double>& values) {
   title_ = title;
-  points_ = Summarise(labels, values, kind_ == Kind::Pie ? kMaxSlices : kMaxPoints);
+  points_ = kind_ == Kind::Pie ? Summarise(labels, values, kMaxSlices, Order::Largest)
+                               : Summarise(labels, values, kMaxPoints, Order::Rows);
   rebuild();
 }
 
@@ -239,9 +260,8 @@ void StatChartPanel::rebuild() {
     chart->legend()->setVisible(n > 0);
     for (int i = 0; i < n; ++i) {
       // A slice cannot be negative; its label still tells the amount.
-      auto* slice =
-          pie->append(points_.labels[i] + QStringLiteral(": ") + ValueText(points_.values[i]),
-                      std::max(0.0, points_.values[i]));
+      auto* slice = pie->append(SliceLabel(points_.labels[i], points_.values[i], sum),
+                                std::max(0.0, points_.values[i]));
       slice->setBrush(colourOf(i));
       slice->setLabelVisible(sum > 0 && points_.values[i] / sum >= 0.07);
       slice->setLabelFont(labelFont);

@@ -29,7 +29,17 @@ struct Points {
   QStringList labels;
   QVector<double> values;
 };
-Points Summarise(const QStringList& labels, const QVector<double>& values, int maxPoints);
+// At most maxPoints points: the largest maxPoints - 1 values are kept and the
+// smallest are summed into a last point "其他(共N项)". A chart with an axis
+// keeps the kept points in the order of the rows (the grid's order); a pie
+// puts them largest first.
+enum class Order { Rows, Largest };
+Points Summarise(const QStringList& labels, const QVector<double>& values, int maxPoints,
+                 Order order = Order::Rows);
+
+// A pie slice's label: the name, the amount and its share of the whole in per
+// cent with one decimal ("钢琴: 1200.00 (40.0%)").
+QString SliceLabel(const QString& label, double value, double whole);
 
 // Label text of a value: two decimals.
 QString ValueText(double value);

@@ -44,7 +44,10 @@ QString FlagKey(Flag flag) {
 }
 
 bool ReadFlag(Flag flag) {
-  return IniHelper::ReadIniBool(kMain, FlagKey(flag), true, kConfigIni);
+  // Not yet switched by the user: only the date range. A name or receipt
+  // number picked for the user (the first of each list, an empty number)
+  // would let the first run find nothing.
+  return IniHelper::ReadIniBool(kMain, FlagKey(flag), flag == Flag::ReceiptDate, kConfigIni);
 }
 
 void WriteFlag(Flag flag, bool on) {
@@ -139,7 +142,7 @@ Clause ReceiptDetailQuery(const QString& receiptNO) {
 }
 
 QDate DefaultBegin(const QDate& today) {
-  return today.addMonths(-1);
+  return QDate(today.year(), today.month(), 1);
 }
 
 QString ExportFileName(const QString& caption, const QDate& day) {

@@ -13,7 +13,8 @@ namespace StatConditions {
 enum class Flag { ReceiptDate, ReceiptNO, PayType, Accountant, Recheck, Cashier };
 inline constexpr int kFlagCount = 6;
 
-// Section "Main" of the settings file; a missing key counts as true.
+// Section "Main" of the settings file; a missing key counts as on for the
+// date range and off for the others, so a first run shows this month.
 QString FlagKey(Flag flag);
 bool ReadFlag(Flag flag);
 void WriteFlag(Flag flag, bool on);
@@ -62,8 +63,7 @@ Clause SaleStatQuery(const Values& values);
 // The lines of one receipt, in the order they were entered.
 Clause ReceiptDetailQuery(const QString& receiptNO);
 
-// The range a window starts with: one calendar month back (the last day of
-// that month when it is shorter) up to today.
+// The range a window starts with: this month, from its first day up to today.
 QDate DefaultBegin(const QDate& today);
 
 // The name an export proposes: the caption + "(统计时间yyyy年MM月dd日)".

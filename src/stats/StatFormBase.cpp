@@ -19,6 +19,7 @@
 #include "Clock.h"
 #include "DefaultButton.h"
 #include "MyHelper.h"
+#include "SheetOutput.h"
 #include "StatChart.h"
 #include "StatMoney.h"
 #include "StringGrid.h"
@@ -31,18 +32,18 @@ T* need(QWidget* w, const char* name) {
   Q_ASSERT_X(c, "TStatFormBase", name);
   return c;
 }
-// Rows exported before the progress window is worth showing.
-constexpr int kProgressRows = 5000;
 }  // namespace
 
 TStatFormBase::TStatFormBase(QWidget* parent) : TWorkForm(parent) {}
 
 void TStatFormBase::BindStatControls(StringGrid* listGrid, QGroupBox* resultGroup,
-                                     StatChartPanel* chart, QSet<int> numericCols) {
+                                     StatChartPanel* chart, QSet<int> numericCols,
+                                     QSet<int> dateCols) {
   listGrid_ = listGrid;
   resultGroup_ = resultGroup;
   chart_ = chart;
   numericCols_ = std::move(numericCols);
+  dateCols_ = std::move(dateCols);
   chkReceiptDate_ = need<QCheckBox>(this, "chkReceiptDate");
   chkReceiptNO_ = need<QCheckBox>(this, "chkReceiptNO");
   chkAccountant_ = need<QCheckBox>(this, "chkAccountant");
@@ -318,69 +319,16 @@ void TStatFormBase::btnExportHtmlClick() {
 
 void TStatFormBase::exportGrid(ExportKind kind) {
   if (running_) return;
-  QString ext, filter, title;
-  switch (kind) {
-    case ExportKind::Excel:
-      ext = QStringLiteral("xlsx");
-      filter = QStringLiteral("Excel文件 (*.xlsx)");
-      title = QStringLiteral("导出Excel");
-      break;
-    case ExportKind::Word:
-      ext = QStringLiteral("docx");
-      filter = QStringLiteral("Word文件 (*.docx)");
-      title = QStringLiteral("导出Word");
-      break;
-    case ExportKind::Html:
-      ext = QStringLiteral("html");
-      filter = QStringLiteral("Html文件 (*.html)");
-      title = QStringLiteral("导出Html");
-      break;
-  }
-  const QString dir = lastExportDir_.isEmpty() ? QDir::homePath() : lastExportDir_;
-  const QString proposed =
-      QDir(dir).filePath(StatConditions::ExportFileName(windowTitle(), Clock::today()) + '.' + ext);
-  QString path = GetSaveFileName(this, title, proposed, filter);
-  if (path.trimmed().isEmpty()) return;
-  if (QFileInfo(path).suffix().isEmpty()) path += '.' + ext;
-  lastExportDir_ = QFileInfo(path).absolutePath();
-
   GridExport::Sheet sheet;
   for (int r = 0; r < listGrid_->RowCount(); ++r) sheet.rows << listGrid_->RowTexts(r);
   for (int c = 0; c < listGrid_->ColCount(); ++c) sheet.widths << listGrid_->ColWidth(c);
   sheet.numericCols = numericCols_;
-
-  std::unique_ptr<QProgressDialog> progress;
-  if (sheet.rows.size() > kProgressRows) {
-    progress = std::make_unique<QProgressDialog>(QStringLiteral("正在导出，请稍候…"), QString(), 0,
-                                                 int(sheet.rows.size()), this);
-    progress->setWindowTitle(title);
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setMinimumDuration(300);
-    progress->setCancelButton(nullptr);
-  }
-  const GridExport::Progress step = [&](int done, int) {
-    if (progress) progress->setValue(done);
-  };
-  running_ = true;
-  QString error;
-  bool ok = false;
-  switch (kind) {
-    case ExportKind::Excel:
-      ok = GridExport::WriteXlsx(path, sheet, &error, step);
-      break;
-    case ExportKind::Word:
-      ok = GridExport::WriteDocx(path, sheet, &error, step);
-      break;
-    case ExportKind::Html:
-      ok = GridExport::WriteHtml(path, sheet, windowTitle(), &error, step);
-      break;
-  }
-  running_ = false;
-  progress.reset();
-  if (ok)
-    ShowDoneMsg(QStringLiteral("导出成功！"));
-  else
-    ShowErrorMsg(QStringLiteral("导出失败：") + error);
+  sheet.dateCols = dateCols_;
+  sheet.name = windowTitle();
+  const SheetOutput::Kind k = kind == ExportKind::Excel  ? SheetOutput::Kind::Excel
+                              : kind == ExportKind::Word ? SheetOutput::Kind::Word
+                                                         : SheetOutput::Kind::Html;
+  SheetOutput::Export(this, k, windowTitle(), sheet, &lastExportDir_, &running_);
 }
 
 void TStatFormBase::RunStat(StatQuery query, const QString& countLabel) {

@@ -49,8 +49,9 @@ class TStatFormBase : public TWorkForm {
 
  protected:
   // Called by the window after setupUi: finds the shared controls and wires them.
+  // numericCols are exported as numbers, dateCols as date cells.
   void BindStatControls(StringGrid* listGrid, QGroupBox* resultGroup, StatChartPanel* chart,
-                        QSet<int> numericCols);
+                        QSet<int> numericCols, QSet<int> dateCols = {});
   // Step of FormShow: the remembered display style (does not touch the export buttons).
   void RestoreShowStyle();
   void LoadStatConditions();
@@ -101,6 +102,7 @@ class TStatFormBase : public TWorkForm {
   QGroupBox* resultGroup_ = nullptr;
   StatChartPanel* chart_ = nullptr;
   QSet<int> numericCols_;
+  QSet<int> dateCols_;
   QString lastExportDir_;
   bool running_ = false;
   bool exportsWereEnabled_ = true;

@@ -14,7 +14,7 @@ TfrmStatReceipt::TfrmStatReceipt(QWidget* parent)
   ui->setupUi(this);
   ui->spltr2->setSizes({300, 150});
   ui->spltr1->setStretchFactor(1, 1);
-  BindStatControls(ui->sgMain, ui->gbResult, ui->dbcht1, {0, 7});
+  BindStatControls(ui->sgMain, ui->gbResult, ui->dbcht1, {0, 7}, {2});
   SetStatGridLook(ui->sgMain, false);
   SetStatGridLook(ui->sgDetail, false);
   connect(ui->btnStat, &QPushButton::clicked, this, &TfrmStatReceipt::btnStatClick);

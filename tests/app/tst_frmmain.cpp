@@ -193,6 +193,8 @@ void TestFrmMain::oneTabPerWindow() {
   QCOMPARE(tabCaptions(), QStringList({"打印收据", "销量统计", "收据统计"}));
   QCOMPARE(currentTab(), QString("收据统计"));
   QCOMPARE(currentPage(), QString("收据统计"));
+  main_->findChild<QToolButton*>("btnQuickDayClosing")->click();
+  QCOMPARE(currentPage(), QString("日结"));
 }
 
 void TestFrmMain::closedTabReopensSameWindow() {
@@ -284,6 +286,7 @@ void TestFrmMain::navigationEntries_data() {
       {1, "登录用户", "TfrmUser", "登录用户"},
       {2, "收据统计", "TfrmStatReceipt", "收据统计"},
       {2, "销量统计", "TfrmStatSale", "销量统计"},
+      {2, "日结", "TfrmDayClosing", "日结"},
   };
   for (const auto& r : rows)
     QTest::newRow(r.entry) << r.item << QString(r.entry) << QString(r.formClass)
@@ -426,7 +429,7 @@ void TestFrmMain::defaultPageStaysCentred() {
   auto* page = main_->findChild<QWidget*>("sTabSheet1");
   auto* group = main_->findChild<QGroupBox*>("grpOftenUsed");
   auto* tips = main_->findChild<QLabel*>("lblTips");
-  QCOMPARE(group->size(), QSize(337, 129));
+  QCOMPARE(group->size(), QSize(447, 129));  // four quick buttons
   for (const QSize& size : {QSize(1000, 700), QSize(1400, 900), QSize(800, 600)}) {
     main_->resize(size);
     QApplication::processEvents();

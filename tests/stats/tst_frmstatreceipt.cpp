@@ -22,6 +22,7 @@ class TestFrmStatReceipt : public QObject {
   void flagsSharedWithSalesWindow();
   void dateRangeAtMonthEnd_data();
   void dateRangeAtMonthEnd();
+  void firstRunShowsThisMonth();
   void listAndTotals();
   void emptyResult();
   void conditionsFromTheControls();
@@ -78,11 +79,13 @@ void TestFrmStatReceipt::addSample() {
 void TestFrmStatReceipt::firstShowing() {
   QCOMPARE(w_->windowTitle(), QString("收据统计"));
   ShowWindow(w_);
-  // With nothing remembered every condition starts checked.
-  for (const char* name : {"chkReceiptDate", "chkReceiptNO", "chkAccountant", "chkRecheck",
-                           "chkCashier", "chkPayType"})
-    QVERIFY2(Find<QCheckBox>(w_, name)->isChecked(), name);
-  QCOMPARE(Find<QDateEdit>(w_, "deBegein")->date(), QDate(2015, 2, 28));
+  // With nothing remembered only the date range is on: this month.
+  QVERIFY(Find<QCheckBox>(w_, "chkReceiptDate")->isChecked());
+  for (const char* name :
+       {"chkReceiptNO", "chkAccountant", "chkRecheck", "chkCashier", "chkPayType"})
+    QVERIFY2(!Find<QCheckBox>(w_, name)->isChecked(), name);
+  QVERIFY(!Find<QLineEdit>(w_, "edtReceiptNO")->isEnabled());
+  QCOMPARE(Find<QDateEdit>(w_, "deBegein")->date(), QDate(2015, 3, 1));
   QCOMPARE(Find<QDateEdit>(w_, "deEnd")->date(), QDate(2015, 3, 31));
   QCOMPARE(Find<QComboBox>(w_, "cbPayType")->currentText(), QString("现金"));
   QCOMPARE(Find<QComboBox>(w_, "cbAccountant")->count(), 2);
@@ -104,6 +107,7 @@ void TestFrmStatReceipt::firstShowing() {
 void TestFrmStatReceipt::rememberedConditions() {
   IniHelper::WriteIniBool("Main", "StatReceiptNO", false, kConfigIni);
   IniHelper::WriteIniBool("Main", "StatCashier", false, kConfigIni);
+  IniHelper::WriteIniBool("Main", "StatPayType", true, kConfigIni);
   ShowWindow(w_);
   QVERIFY(!Find<QCheckBox>(w_, "chkReceiptNO")->isChecked());
   QVERIFY(!Find<QLineEdit>(w_, "edtReceiptNO")->isEnabled());
@@ -131,21 +135,22 @@ void TestFrmStatReceipt::flagsSharedWithSalesWindow() {
   ChooseStyle(w_, "折线图表");
   TfrmStatSale sale;
   ShowWindow(&sale);
-  QVERIFY(!Find<QCheckBox>(&sale, "chkReceiptNO")->isChecked());
-  QVERIFY(!Find<QCheckBox>(&sale, "chkAccountant")->isChecked());
-  QVERIFY(Find<QCheckBox>(&sale, "chkCashier")->isChecked());
+  QVERIFY(Find<QCheckBox>(&sale, "chkReceiptNO")->isChecked());
+  QVERIFY(Find<QCheckBox>(&sale, "chkAccountant")->isChecked());
+  QVERIFY(!Find<QCheckBox>(&sale, "chkCashier")->isChecked());
   QCOMPARE(Find<QComboBox>(&sale, "cbShowStyle")->currentText(), QString("折线图表"));
   // Keys the settings file knows by name.
   QCOMPARE(IniHelper::ReadIniString("Main", "StatReceiptNO", "", kConfigIni).isEmpty(), false);
-  QCOMPARE(IniHelper::ReadIniBool("Main", "StatAccount", true, kConfigIni), false);
+  QCOMPARE(IniHelper::ReadIniBool("Main", "StatAccount", false, kConfigIni), true);
   QCOMPARE(IniHelper::ReadIniInteger("Main", "StatShowStyle", 0, kConfigIni), 3);
 }
 
 void TestFrmStatReceipt::dateRangeAtMonthEnd_data() {
   QTest::addColumn<QDate>("today");
   QTest::addColumn<QDate>("begin");
-  QTest::newRow("31 March") << QDate(2015, 3, 31) << QDate(2015, 2, 28);
-  QTest::newRow("15 March") << QDate(2015, 3, 15) << QDate(2015, 2, 15);
+  QTest::newRow("31 March") << QDate(2015, 3, 31) << QDate(2015, 3, 1);
+  QTest::newRow("15 March") << QDate(2015, 3, 15) << QDate(2015, 3, 1);
+  QTest::newRow("1 March") << QDate(2015, 3, 1) << QDate(2015, 3, 1);
 }
 
 void TestFrmStatReceipt::dateRangeAtMonthEnd() {
@@ -165,6 +170,21 @@ void TestFrmStatReceipt::dateRangeAtMonthEnd() {
   Stat(w_);
   QCOMPARE(GridCol(sgMain(), 1), (QStringList{"FIRST", "LAST"}));
   QCOMPARE(resultTitle(), QString("统计结果 - 收据总数: 2    销售总额: 6.00"));
+}
+
+void TestFrmStatReceipt::firstRunShowsThisMonth() {
+  // Nothing remembered, nothing touched: 统计 lists this month's receipts,
+  // whoever wrote them and however they were paid.
+  addSample();
+  Receipt other{"R003", "2015-03-30 17:00:00", 7};
+  other.payType = "转账";
+  other.cashier = "出纳乙";
+  QVERIFY(AddReceipt(other));
+  QVERIFY(AddReceipt({"R000", "2015-02-28 12:00:00", 100}));
+  ShowWindow(w_);
+  Stat(w_);
+  QCOMPARE(GridCol(sgMain(), 1), (QStringList{"R001", "R002", "R003"}));
+  QCOMPARE(resultTitle(), QString("统计结果 - 收据总数: 3    销售总额: 37.50"));
 }
 
 void TestFrmStatReceipt::listAndTotals() {
@@ -307,7 +327,10 @@ void TestFrmStatReceipt::chartStyles() {
   QCOMPARE(chart->chart()->title(), QString("收据统计"));
   QCOMPARE(int(chart->series()->type()), seriesType);
   QCOMPARE(chart->pointCount(), withRows ? 2 : 0);
-  if (withRows)
+  // An axis keeps the rows' order; a pie puts the largest slice first.
+  if (withRows && seriesType == QAbstractSeries::SeriesTypePie)
+    QCOMPARE(chart->pointLabels(), (QStringList{"2015-03-02 09:15:00", "2015-03-01 08:00:00"}));
+  else if (withRows)
     QCOMPARE(chart->pointLabels(), (QStringList{"2015-03-01 08:00:00", "2015-03-02 09:15:00"}));
   QCOMPARE(resultTitle(), caption);  // a chart run leaves the totals line
   // Back to numbers: the grid again, exports usable.
@@ -406,7 +429,13 @@ void TestFrmStatReceipt::exports() {
     const XlsxSheet s = ReadXlsx(path);
     QCOMPARE(s.at("B1").text, QString("收据编号"));
     QVERIFY(s.at("B1").bold);
-    QCOMPARE(s.at("C3").text, QString("2015-03-02 09:15:00"));
+    QCOMPARE(s.name, QString("收据统计"));
+    // The receipt date is a date cell a spreadsheet can filter and sum by.
+    QVERIFY(s.at("C3").number);
+    QCOMPARE(s.at("C3").format, QString("yyyy-mm-dd hh:mm:ss"));
+    QCOMPARE(s.at("C3").text.toDouble(),
+             ExcelSerial(QDateTime::fromString("2015-03-02 09:15:00", "yyyy-MM-dd hh:mm:ss")));
+    QCOMPARE(s.at("H3").format, QString("0.00"));
     QVERIFY(s.at("H3").number);
     QCOMPARE(s.at("H3").text.toDouble(), 20.5);
     QCOMPARE(s.at("I3").text, QString("分期"));

@@ -69,8 +69,8 @@ void TestFrmStatSale::firstShowing() {
            (QStringList{"序号", "产品名称", "产品单位", "数量", "单价", "金额"}));
   QCOMPARE(sg1()->ColWidth(1), 250);
   QCOMPARE(sg1()->ColWidth(5), 120);
-  QCOMPARE(Find<QDateEdit>(w_, "deBegein")->date(), QDate(2015, 2, 28));
-  QVERIFY(Find<QCheckBox>(w_, "chkReceiptNO")->isChecked());
+  QCOMPARE(Find<QDateEdit>(w_, "deBegein")->date(), QDate(2015, 3, 1));
+  QVERIFY(!Find<QCheckBox>(w_, "chkReceiptNO")->isChecked());
   QCOMPARE(Find<QComboBox>(w_, "cbRecheck")->currentText(), QString("复核甲"));
   QVERIFY(w_->findChild<QWidget*>("sgDetail") == nullptr);
 }
@@ -136,9 +136,9 @@ void TestFrmStatSale::flagsSharedWithReceiptWindow() {
   QTest::mouseClick(rec, Qt::LeftButton, {}, QPoint(6, rec->height() / 2));
   TfrmStatReceipt receipt;
   ShowWindow(&receipt);
-  QVERIFY(!Find<QCheckBox>(&receipt, "chkRecheck")->isChecked());
-  QVERIFY(!Find<QComboBox>(&receipt, "cbRecheck")->isEnabled());
-  QVERIFY(Find<QCheckBox>(&receipt, "chkPayType")->isChecked());
+  QVERIFY(Find<QCheckBox>(&receipt, "chkRecheck")->isChecked());
+  QVERIFY(Find<QComboBox>(&receipt, "cbRecheck")->isEnabled());
+  QVERIFY(!Find<QCheckBox>(&receipt, "chkPayType")->isChecked());
 }
 
 void TestFrmStatSale::charts_data() {

@@ -52,6 +52,9 @@ class TestStatChart : public QObject {
   Q_OBJECT
  private slots:
   void kindForStyle();
+  void summarise_data();
+  void summarise();
+  void sliceLabel();
   void eachKind_data();
   void eachKind();
   void switchingKindLeavesNoOldAxes();
@@ -69,6 +72,56 @@ void TestStatChart::kindForStyle() {
   QCOMPARE(StatChart::KindForStyle("点型图表"), std::optional<Kind>(Kind::Point));
   QVERIFY(!StatChart::KindForStyle("数值显示"));
   QVERIFY(!StatChart::KindForStyle(""));
+}
+
+void TestStatChart::summarise_data() {
+  QTest::addColumn<QStringList>("labels");
+  QTest::addColumn<QVector<double>>("values");
+  QTest::addColumn<int>("maxPoints");
+  QTest::addColumn<int>("order");
+  QTest::addColumn<QStringList>("wantLabels");
+  QTest::addColumn<QVector<double>>("wantValues");
+  const QStringList six{"a", "b", "c", "d", "e", "f"};
+  const QVector<double> sixValues{1, 50, 2, 40, 3, 30};
+  QTest::newRow("few points stay as they are")
+      << six << sixValues << 10 << int(StatChart::Order::Rows) << six << sixValues;
+  QTest::newRow("pie of few points: largest first")
+      << six << sixValues << 10 << int(StatChart::Order::Largest)
+      << QStringList{"b", "d", "f", "e", "c", "a"} << QVector<double>{50, 40, 30, 3, 2, 1};
+  // The smallest go to 其他 wherever they stand in the rows.
+  QTest::newRow("axis keeps the rows' order")
+      << six << sixValues << 4 << int(StatChart::Order::Rows)
+      << QStringList{"b", "d", "f", "其他(共3项)"} << QVector<double>{50, 40, 30, 6};
+  QTest::newRow("pie keeps the largest")
+      << six << sixValues << 4 << int(StatChart::Order::Largest)
+      << QStringList{"b", "d", "f", "其他(共3项)"} << QVector<double>{50, 40, 30, 6};
+  QTest::newRow("equal values: the earlier row stays")
+      << QStringList{"x", "y", "z"} << QVector<double>{5, 5, 5} << 2 << int(StatChart::Order::Rows)
+      << QStringList{"x", "其他(共2项)"} << QVector<double>{5, 10};
+  QTest::newRow("a refund is the smallest")
+      << QStringList{"x", "y", "z"} << QVector<double>{-100, 5, 7} << 3
+      << int(StatChart::Order::Largest) << QStringList{"z", "y", "x"}
+      << QVector<double>{7, 5, -100};
+}
+
+void TestStatChart::summarise() {
+  QFETCH(QStringList, labels);
+  QFETCH(QVector<double>, values);
+  QFETCH(int, maxPoints);
+  QFETCH(int, order);
+  QFETCH(QStringList, wantLabels);
+  QFETCH(QVector<double>, wantValues);
+  const StatChart::Points p =
+      StatChart::Summarise(labels, values, maxPoints, StatChart::Order(order));
+  QCOMPARE(p.labels, wantLabels);
+  QCOMPARE(p.values, wantValues);
+}
+
+void TestStatChart::sliceLabel() {
+  QCOMPARE(StatChart::SliceLabel("钢琴", 1200, 3000), QString("钢琴: 1200.00 (40.0%)"));
+  QCOMPARE(StatChart::SliceLabel("书法", 1, 3), QString("书法: 1.00 (33.3%)"));
+  QCOMPARE(StatChart::SliceLabel("退款", -50, 100), QString("退款: -50.00 (0.0%)"));
+  QCOMPARE(StatChart::SliceLabel("空", 0, 0), QString("空: 0.00 (0.0%)"));
 }
 
 void TestStatChart::eachKind_data() {
@@ -106,7 +159,9 @@ void TestStatChart::eachKind() {
   if (Kind(kind) == Kind::Pie) {
     auto* pie = static_cast<QPieSeries*>(panel.series());
     QCOMPARE(pie->count(), points);
-    if (points) QCOMPARE(pie->slices()[2]->label(), QString("2015-03-03 10:00:00: 1234567.89"));
+    // Largest first, with its share of the whole.
+    if (points)
+      QCOMPARE(pie->slices()[0]->label(), QString("2015-03-03 10:00:00: 1234567.89 (100.0%)"));
   } else {
     QCOMPARE(panel.chart()->axes().size(), 2);
     // Value labels with two decimals, never in exponent form.
@@ -153,6 +208,8 @@ void TestStatChart::manyPointsScrollAndSummarise() {
   panel.SetData(Kind::Bar, "收据统计", Labels(n), Values(n));
   QCOMPARE(panel.pointCount(), StatChart::kMaxPoints);
   QCOMPARE(panel.pointLabels().last(), QString("其他(共%1项)").arg(501));
+  // The values rise, so the first 501 rows are the smallest and went to 其他.
+  QCOMPARE(panel.pointLabels().first(), Labels(n)[501]);
   // More than the plot holds: a window of points, moved by the scroll bar.
   QTRY_VERIFY(panel.visiblePoints() > 5 && panel.visiblePoints() < 30);
   const int window = panel.visiblePoints();
@@ -163,7 +220,7 @@ void TestStatChart::manyPointsScrollAndSummarise() {
   QCOMPARE(xAxis->max(), window - 0.5);
   panel.scrollBar()->setValue(100);
   QCOMPARE(xAxis->min(), 99.5);
-  QCOMPARE(panel.valueLabels().first(), StatChart::ValueText(Values(n)[100]));
+  QCOMPARE(panel.valueLabels().first(), StatChart::ValueText(Values(n)[100 + 501]));
   // Long labels lean; every other point carries one so that none is cut.
   const auto axes = panel.chart()->axes(Qt::Horizontal);
   QCOMPARE(axes.size(), 1);
@@ -174,10 +231,10 @@ void TestStatChart::manyPointsScrollAndSummarise() {
   QVERIFY(ax->count() >= window / 3);
   const int firstAt = int(ax->endValue(ax->categoriesLabels().first()));
   QVERIFY(firstAt >= 100 && firstAt < 100 + window / 2);
-  QCOMPARE(ax->categoriesLabels().first(), Labels(n)[firstAt]);
+  QCOMPARE(ax->categoriesLabels().first(), Labels(n)[firstAt + 501]);
   // Only the points in view carry labels; repeated labels stay separate categories.
   panel.scrollBar()->setValue(0);
-  QCOMPARE(ax->categoriesLabels().first(), QString("2015-03-01 10:00:00"));
+  QCOMPARE(ax->categoriesLabels().first(), Labels(n)[501]);
   QVERIFY(ax->endValue(ax->categoriesLabels().last()) <= window - 1);
   panel.scrollBar()->setValue(26);
   const QStringList shown = ax->categoriesLabels();

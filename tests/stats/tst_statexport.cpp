@@ -8,12 +8,14 @@
 namespace {
 GridExport::Sheet SampleSheet() {
   GridExport::Sheet s;
-  s.rows = {{"序号", "收据编号", "总金额", "数量", "收据备注"},
-            {"1", "0012", "1200.00", "2.5", "<b>&amp; 'x' \"y\""},
-            {"2", "A'02", "-3.50", "3", "第二行\n换行"},
-            {"3", "", "0.00", "", ""}};
-  s.widths = {60, 150, 100, 100, 200};
+  s.name = "收据统计";
+  s.rows = {{"序号", "收据编号", "总金额", "数量", "收据备注", "开单日期"},
+            {"1", "0012", "1200.00", "2.5", "<b>&amp; 'x' \"y\"", "2015-07-24 14:03:05"},
+            {"2", "A'02", "-3.50", "3", "第二行\n换行", "2015-07-25"},
+            {"3", "", "0.00", "", "", "不是日期"}};
+  s.widths = {60, 150, 100, 100, 200, 150};
   s.numericCols = {0, 2, 3};
+  s.dateCols = {5};
   return s;
 }
 }  // namespace
@@ -23,7 +25,12 @@ class TestStatExport : public QObject {
  private slots:
   void cellNumber_data();
   void cellNumber();
+  void cellName_data();
+  void cellName();
   void xlsx();
+  void xlsxSheetName_data();
+  void xlsxSheetName();
+  void xlsxCutsTooLongTexts();
   void docx();
   void html();
   void largeGridReportsProgress();
@@ -88,11 +95,100 @@ void TestStatExport::xlsx() {
   QCOMPARE(s.at("E2").text, QString("<b>&amp; 'x' \"y\""));
   QCOMPARE(s.at("E3").text, QString("第二行\n换行"));
   QVERIFY(!s.cells.contains("B4"));  // empty cell
+  // A line break stays a break: the cell wraps.
+  QVERIFY(s.at("E3").wrap);
+  QVERIFY(!s.at("E2").wrap);
+  // Dates are date cells with a date format; a text that is no date stays text.
+  QVERIFY(s.at("F2").number);
+  QCOMPARE(s.at("F2").format, QString("yyyy-mm-dd hh:mm:ss"));
+  QCOMPARE(s.at("F2").text.toDouble(), ExcelSerial(QDateTime(QDate(2015, 7, 24), QTime(14, 3, 5))));
+  QVERIFY(s.at("F3").number);
+  QCOMPARE(s.at("F3").format, QString("yyyy-mm-dd"));
+  QCOMPARE(s.at("F3").text.toDouble(), ExcelSerial(QDateTime(QDate(2015, 7, 25), QTime(0, 0))));
+  QVERIFY(!s.at("F4").number);
+  QCOMPARE(s.at("F4").text, QString("不是日期"));
+  QCOMPARE(s.at("F1").text, QString("开单日期"));
+  QCOMPARE(s.name, QString("收据统计"));
   // Column widths follow the grid's.
   QVERIFY(s.widths.value(1) > 0);
   QVERIFY(s.widths.value(2) > s.widths.value(1));
   QVERIFY(s.widths.value(5) > s.widths.value(2));
   QVERIFY(!QFileInfo::exists(dir.filePath(".收据统计.xlsx.part")));
+}
+
+void TestStatExport::cellName_data() {
+  QTest::addColumn<int>("row");
+  QTest::addColumn<int>("col");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("first") << 0 << 0 << "A1";
+  QTest::newRow("Z") << 9 << 25 << "Z10";
+  QTest::newRow("AA") << 0 << 26 << "AA1";
+  QTest::newRow("ZZ") << 1 << 701 << "ZZ2";
+  QTest::newRow("AAA") << 0 << 702 << "AAA1";
+}
+
+void TestStatExport::cellName() {
+  QFETCH(int, row);
+  QFETCH(int, col);
+  QFETCH(QString, name);
+  QCOMPARE(GridExport::CellName(row, col), name);
+}
+
+void TestStatExport::xlsxSheetName_data() {
+  QTest::addColumn<QString>("given");
+  QTest::addColumn<QString>("written");
+  QTest::newRow("caption") << "销量统计"
+                           << "销量统计";
+  QTest::newRow("forbidden characters dropped") << "日结[2015/07/24]"
+                                                << "日结20150724";
+  QTest::newRow("too long") << QString(40, QChar(0x6536)) << QString(31, QChar(0x6536));
+  QTest::newRow("none") << ""
+                        << "Sheet1";
+}
+
+void TestStatExport::xlsxSheetName() {
+  QFETCH(QString, given);
+  QFETCH(QString, written);
+  GridExport::Sheet s = SampleSheet();
+  s.name = given;
+  QTemporaryDir dir;
+  QString error;
+  QVERIFY2(GridExport::WriteXlsx(dir.filePath("n.xlsx"), s, &error), qPrintable(error));
+  QCOMPARE(ReadXlsx(dir.filePath("n.xlsx")).name, written);
+}
+
+void TestStatExport::xlsxCutsTooLongTexts() {
+  const int max = GridExport::kXlsxCellMax;
+  const QString mark = GridExport::kCutMark;
+  const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
+  GridExport::Sheet s;
+  s.rows = {{"序号", "备注", "说明"},
+            {"1", QString(max + 1, 'a'), QString(max, 'b')},
+            {"2", "短", QString(max - mark.size() - 1, 'c') + pair + QString(10, 'd')}};
+  s.numericCols = {0};
+  QTemporaryDir dir;
+  QString error;
+  QStringList cut;
+  QVERIFY2(GridExport::WriteXlsx(dir.filePath("long.xlsx"), s, &error, {}, &cut),
+           qPrintable(error));
+  QCOMPARE(cut, (QStringList{"B2", "C3"}));
+  const XlsxSheet x = ReadXlsx(dir.filePath("long.xlsx"));
+  QCOMPARE(x.at("B2").text.size(), max);
+  QVERIFY(x.at("B2").text.endsWith(mark));
+  QVERIFY(x.at("B2").text.startsWith(QString(max - mark.size(), 'a')));
+  QCOMPARE(x.at("C2").text, QString(max, 'b'));  // at the limit: whole
+  // The cut never splits a character in two.
+  QVERIFY(x.at("C3").text.endsWith(mark));
+  QVERIFY(!x.at("C3").text.contains(pair));
+  QVERIFY(x.at("C3").text.size() < max);
+  QCOMPARE(x.at("B3").text, QString("短"));
+  // The message names the cells.
+  const QString msg = GridExport::CutCellsMessage(cut);
+  QVERIFY(msg.contains("B2、C3"));
+  QVERIFY(msg.contains("32767"));
+  QStringList many;
+  for (int i = 1; i <= 25; ++i) many << GridExport::CellName(i, 1);
+  QVERIFY(GridExport::CutCellsMessage(many).contains("等共25个单元格"));
 }
 
 void TestStatExport::docx() {
@@ -102,10 +198,17 @@ void TestStatExport::docx() {
   QVERIFY2(GridExport::WriteDocx(path, SampleSheet(), &error), qPrintable(error));
   QVERIFY(ZipEntry(path, "[Content_Types].xml").contains("wordprocessingml.document.main+xml"));
   QVERIFY(ZipEntry(path, "_rels/.rels").contains("word/document.xml"));
+  QCOMPARE(ZipEntries(path),
+           (QStringList{"[Content_Types].xml", "_rels/.rels", "word/document.xml"}));
   const DocxTable t = ReadDocx(path);
   QCOMPARE(t.rows, SampleSheet().rows);
-  QCOMPARE(t.bold[0], QVector<bool>(5, true));
-  QCOMPARE(t.bold[1], QVector<bool>(5, false));
+  // A line break in a cell is a real break, never a raw newline in the text.
+  const QByteArray xml = ZipEntry(path, "word/document.xml");
+  QVERIFY(xml.contains(
+      "<w:t xml:space=\"preserve\">第二行</w:t><w:br/><w:t xml:space=\"preserve\">换行</w:t>"));
+  QVERIFY(!xml.contains("第二行\n"));
+  QCOMPARE(t.bold[0], QVector<bool>(6, true));
+  QCOMPARE(t.bold[1], QVector<bool>(6, false));
 }
 
 void TestStatExport::html() {
@@ -119,6 +222,15 @@ void TestStatExport::html() {
   QVERIFY(raw.contains("<meta charset=\"utf-8\">"));
   QVERIFY(raw.contains("收据统计"));   // UTF-8 bytes, not entities
   QVERIFY(!raw.contains("<b>&amp;"));  // the cell's markup is escaped
+  // Cells wrap within the page width, a break is <br>, the titles repeat on
+  // every printed page, and the page is A4 landscape.
+  QVERIFY(raw.contains("第二行<br>换行"));
+  QVERIFY(!raw.contains("nowrap"));
+  QVERIFY(raw.contains("table-layout:fixed;width:100%"));
+  QVERIFY(raw.contains("white-space:normal"));
+  QVERIFY(raw.contains("@page{size:A4 landscape"));
+  QVERIFY(raw.contains("<thead><tr><th"));
+  QVERIFY(raw.contains("thead{display:table-header-group}"));
   QString title;
   QVector<QStringList> rows = ReadHtmlTable(path, &title);
   QCOMPARE(title, QString("收据统计 <&>"));

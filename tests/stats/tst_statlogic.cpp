@@ -140,11 +140,10 @@ void TestStatLogic::clauseTrimsAndKeepsQuotes() {
 void TestStatLogic::defaultBegin_data() {
   QTest::addColumn<QDate>("today");
   QTest::addColumn<QDate>("begin");
-  QTest::newRow("31 March") << QDate(2015, 3, 31) << QDate(2015, 2, 28);
-  QTest::newRow("31 March, leap year") << QDate(2016, 3, 31) << QDate(2016, 2, 29);
-  QTest::newRow("15 March") << QDate(2015, 3, 15) << QDate(2015, 2, 15);
-  QTest::newRow("31 May") << QDate(2015, 5, 31) << QDate(2015, 4, 30);
-  QTest::newRow("year back") << QDate(2015, 1, 31) << QDate(2014, 12, 31);
+  QTest::newRow("31 March") << QDate(2015, 3, 31) << QDate(2015, 3, 1);
+  QTest::newRow("15 March") << QDate(2015, 3, 15) << QDate(2015, 3, 1);
+  QTest::newRow("first of the month") << QDate(2015, 5, 1) << QDate(2015, 5, 1);
+  QTest::newRow("29 February") << QDate(2016, 2, 29) << QDate(2016, 2, 1);
 }
 
 void TestStatLogic::defaultBegin() {
@@ -170,8 +169,9 @@ void TestStatLogic::summarise() {
   const StatChart::Points all = StatChart::Summarise(labels, values, 10);
   QCOMPARE(all.labels, labels);
   const StatChart::Points few = StatChart::Summarise(labels, values, 4);
-  QCOMPARE(few.labels, (QStringList{"p1", "p2", "p3", "其他(共7项)"}));
-  QCOMPARE(few.values, (QVector<double>{1, 2, 3, 4 + 5 + 6 + 7 + 8 + 9 + 10}));
+  // The largest stay, in the rows' order; the smallest make up 其他.
+  QCOMPARE(few.labels, (QStringList{"p8", "p9", "p10", "其他(共7项)"}));
+  QCOMPARE(few.values, (QVector<double>{8, 9, 10, 1 + 2 + 3 + 4 + 5 + 6 + 7}));
 }
 
 void TestStatLogic::receiptRunDateRange_data() {
