@@ -105,8 +105,9 @@ int ReceiptListCount(const QString& filter, const QDateTime& now);
 std::optional<QStringList> ReceiptListRow(const QString& receiptNo, const QString& filter,
                                           const QDateTime& now);
 
-// Lines of a stored receipt for the item grid: item, unit, quantity,
-// price, amount, remark (in the order they were stored).
+// Lines of a stored receipt for the item grid: item, unit, quantity (as
+// stored), price (every decimal stored, at least two), amount (two-decimal
+// text), remark (in the order they were stored).
 QVector<QStringList> ReceiptLines(const QString& receiptNo);
 
 // A student of vb_Student found by exact student number, else by exact name.
@@ -118,7 +119,7 @@ std::optional<Student> FindStudent(const QString& text);
 // Most rows one picker search brings.
 inline constexpr int kPickerLimit = 200;
 // Course items whose code or name contains `text` ("%" acts as a wildcard),
-// newest first: code, name, unit, price (two-decimal text), remark.
+// newest first: code, name, unit, price (every decimal it has, at least two), remark.
 QVector<QStringList> SearchProduct(const QString& text, int limit = kPickerLimit);
 
 QStringList GetProductUnitList();

@@ -3,15 +3,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QStandardPaths>
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "Money.h"
+#include "PrintOptions.h"
 #include "ReportEngine.h"
 #include "ReportIO.h"
 #include "ReportPreview.h"
+#include "ReportPrinter.h"
 #include "ReportRender.h"
 #include "UiHandler.h"
 
@@ -49,10 +50,21 @@ Report::ReportData LoadReceiptData(const QString& receiptNo) {
     const QImage img = picture(setting.value(0, QLatin1String(field)).toString());
     if (!img.isNull()) data.pictures.insert(QLatin1String(object), img);
   }
-  data.add(query(QStringLiteral("Main"),
-                 QStringLiteral("select a.*, b.* from tb_ReceiptMain a, vb_Student b "
-                                "where a.CardNo = b.StudentCardNo and a.ReceiptNO = ?"),
-                 {receiptNo}));
+  Report::Dataset main =
+      query(QStringLiteral("Main"),
+            QStringLiteral("select a.*, b.* from tb_ReceiptMain a, vb_Student b "
+                           "where a.CardNo = b.StudentCardNo and a.ReceiptNO = ?"),
+            {receiptNo});
+  // The capital figures on paper in the accountant's form, when 打印设置 asks
+  // for it; the stored ones stay as they are.
+  const int big = main.fieldIndex(QStringLiteral("TotalMoneyBig"));
+  const int total = main.fieldIndex(QStringLiteral("TotalMoney"));
+  if (PrintOptions::MoneyBigFinancial() && big >= 0 && total >= 0)
+    for (QVector<QVariant>& row : main.rows) {
+      const QString financial = MyHelper::GetMoneyBigFinancial(row[total].toDouble());
+      if (!financial.isEmpty()) row[big] = financial;
+    }
+  data.add(main);
   data.add(query(QStringLiteral("Detail"),
                  QStringLiteral("select * from tb_ReceiptDetail where ReceiptNO = ? order by ID"),
                  {receiptNo}));
@@ -104,22 +116,12 @@ bool PrintReceipt(const QString& receiptNo, const QString& templateName, PrintMo
       Report::ReportPreview preview(report, parent);
       preview.setWindowTitle(QStringLiteral("打印预览 - %1 - %2").arg(receiptNo, templateName));
       preview.setPdfName(receiptNo);
+      preview.setTemplateName(templateName);
       preview.exec();
       return true;
     }
-    case PrintMode::Print: {
-      QPrinter printer(QPrinter::HighResolution);
-      Report::SetupPrinter(report, &printer);
-      QPrintDialog dlg(&printer, parent);
-      dlg.setWindowTitle(QStringLiteral("打印收据"));
-      if (dlg.exec() != QDialog::Accepted) return false;
-      if (!Report::PrintPages(report, &printer)) {
-        ShowErrorMsg(
-            QStringLiteral("打印失败：无法在打印机“%1”上打印。").arg(printer.printerName()));
-        return false;
-      }
-      return true;
-    }
+    case PrintMode::Print:
+      return Report::PrintReport(report, templateName, parent);
     case PrintMode::Pdf: {
       QString file = pdfPath;
       const bool asked = file.isEmpty();

@@ -39,10 +39,12 @@ class ReportPreview : public QDialog {
   PageView* pageView() const { return view_; }
   // The default file name offered by 导出PDF (without folder).
   void setPdfName(const QString& name) { pdfName_ = name; }
+  // The template the pages come from: 打印 uses (and remembers) its printer.
+  void setTemplateName(const QString& name) { templateName_ = name; }
   int currentPage() const;
 
   // The actions, public for the toolbar and for tests.
-  bool printReport();  // the system's print dialog, then the printer
+  bool printReport();  // the print dialog (unless one-click printing), then the printer
   bool exportPdf();    // asks for a file name, writes the PDF
   void zoomIn();
   void zoomOut();
@@ -56,6 +58,7 @@ class ReportPreview : public QDialog {
   QScrollArea* scroll_;
   QLabel* status_;
   QString pdfName_;
+  QString templateName_;
 };
 
 }  // namespace Report
