@@ -35,6 +35,14 @@ def line(x, y, w, h, lw=0.2, color=None):
     return f"    <line{attrs({'left': x, 'top': y, 'width': w, 'height': h, 'lineWidth': lw, 'color': color})}/>"
 
 
+def last_only(obj):
+    """The object printed on the last slip only."""
+    for tag in ("<text ", "<picture "):
+        if tag in obj:
+            return obj.replace(tag, tag + 'printOn="lastPage" ', 1)
+    return obj
+
+
 def band(kind, name, height, objs, **kw):
     a = {"type": kind, "name": name, "height": height}
     a.update(kw)
@@ -101,7 +109,7 @@ def digit_row(h, with_data=True):
     o.append(cell(x0, 0, x1 - x0, h, v("Num")))
     x0, x1 = DB["price"]
     o.append(cell(x0, 0, x1 - x0, h, v("Price"), align="right",
-                  format="%2.2n" if with_data else None))
+                  format="%2.2+n" if with_data else None))
     x0, x1 = DB["money"]
     for i in range(9):
         o.append(cell(x0 + 5 * i, 0, 5, h, F("Detail", f"Money{9 - i}") if with_data else "",
@@ -135,22 +143,27 @@ def digit_box(name, fixed, half):
             void_stamp(70, 12, 60, 14, 36),
         ]
         head_h = 35
+        total_h = 8
         foot = [
-            cell(0, 0, 147, 8, "合计人民币（大写）：" + F("Main", "TotalMoneyBig"), align="left",
-                 size=12, font="新宋体"),
-            cell(147, 0, 43, 8, "￥" + F("Main", "TotalMoney"), align="left", format="%2.2n",
-                 underline="true", size=12, bold="true"),
-            text(0, 9.5, 42, 6, "付款方式：" + F("Main", "PayType"), wrap="false", valign="center"),
-            text(42, 9.5, 42, 6, "会计：" + F("Main", "Accountant"), wrap="false", valign="center"),
-            text(84, 9.5, 42, 6, "复核：" + F("Main", "Recheck"), wrap="false", valign="center"),
-            text(126, 9.5, 42, 6, "收款人：" + F("Main", "Cashier"), wrap="false",
-                 valign="center"),
-            text(0, 16, 168, 9, F("Setting", "BottomRemark"), size=9),
-            picture("picQRCode", 172, 9, 16, 16),
+            (cell(0, 0, 147, 8, "合计人民币（大写）：" + F("Main", "TotalMoneyBig"), align="left",
+                  size=12, font="新宋体"), True),
+            (cell(147, 0, 43, 8, "￥" + F("Main", "TotalMoney"), align="left", format="%2.2n",
+                  underline="true", size=12, bold="true"), True),
+            (text(0, 9.5, 42, 6, "付款方式：" + F("Main", "PayType"), wrap="false",
+                  valign="center"), True),
+            (text(42, 9.5, 42, 6, "会计：" + F("Main", "Accountant"), wrap="false",
+                  valign="center"), True),
+            (text(84, 9.5, 42, 6, "复核：" + F("Main", "Recheck"), wrap="false", valign="center"),
+             True),
+            (text(126, 9.5, 42, 6, "收款人：" + F("Main", "Cashier"), wrap="false",
+                  valign="center"), True),
+            (text(0, 16, 168, 9, F("Setting", "BottomRemark"), size=9), False),
+            (picture("picQRCode", 172, 9, 16, 16), False),
         ]
         foot_h = 26
     else:
-        height, row_h, rows = 99, 5.5, 8
+        # Fixed rows are lower, so the totals and the page mark fit below them.
+        height, row_h, rows = 99, 5 if fixed else 5.5, 8
         head = [
             picture("picLogo", 0, 0, 32, 9),
             text(40, 0, 110, 8.5, F("Setting", "ReceiptTitle"), font="新宋体", size=16, bold="true",
@@ -168,31 +181,64 @@ def digit_box(name, fixed, half):
             void_stamp(70, 4, 60, 14, 32),
         ]
         head_h = 24
+        total_h = 6
         foot = [
-            cell(0, 0, 147, 6, "合计人民币（大写）：" + F("Main", "TotalMoneyBig"), align="left",
-                 font="新宋体", size=11),
-            cell(147, 0, 43, 6, "￥" + F("Main", "TotalMoney"), align="left", format="%2.2n",
-                 underline="true", size=11, bold="true"),
-            text(0, 6.5, 42, 5, "付款方式：" + F("Main", "PayType"), wrap="false",
-                 valign="center"),
-            text(42, 6.5, 42, 5, "会计：" + F("Main", "Accountant"), wrap="false",
-                 valign="center"),
-            text(84, 6.5, 42, 5, "复核：" + F("Main", "Recheck"), wrap="false", valign="center"),
-            text(126, 6.5, 42, 5, "收款人：" + F("Main", "Cashier"), wrap="false",
-                 valign="center"),
-            text(0, 11.5, 172, 7, F("Setting", "BottomRemark"), size=8),
-            picture("picQRCode", 177, 6.5, 12, 12),
+            (cell(0, 0, 147, 6, "合计人民币（大写）：" + F("Main", "TotalMoneyBig"), align="left",
+                  font="新宋体", size=11), True),
+            (cell(147, 0, 43, 6, "￥" + F("Main", "TotalMoney"), align="left", format="%2.2n",
+                  underline="true", size=11, bold="true"), True),
+            (text(0, 6.5, 42, 5, "付款方式：" + F("Main", "PayType"), wrap="false",
+                  valign="center"), True),
+            (text(42, 6.5, 42, 5, "会计：" + F("Main", "Accountant"), wrap="false",
+                  valign="center"), True),
+            (text(84, 6.5, 42, 5, "复核：" + F("Main", "Recheck"), wrap="false", valign="center"),
+             True),
+            (text(126, 6.5, 42, 5, "收款人：" + F("Main", "Cashier"), wrap="false",
+                  valign="center"), True),
+            (text(0, 11.5, 172, 7, F("Setting", "BottomRemark"), size=8), False),
+            (picture("picQRCode", 177, 6.5, 12, 12), False),
         ]
         foot_h = 19
+    return with_slips(name, 210, height, head, head_h, digit_row(row_h), digit_row(row_h, False),
+                      row_h, rows if fixed else 0, foot, foot_h, total_h)
+
+
+PAGE_MARK = text(120, 0, 70, 4.5, "第 [Page#] 页 共 [TotalPages#] 页", size=8, align="right",
+                 valign="center", wrap="false")
+
+
+def with_slips(name, width, height, head, head_h, row, empty_row, row_h, rows, foot, foot_h,
+               total_h, margins=(5, 5, 5, 5)):
+    """The bands of a receipt whose lines may run over several slips.
+
+    Every slip has the header and the page mark. Fixed rows: the totals stand
+    in the page footer right below the rows, on the last slip; the others say
+    （续下页） there. Adaptive rows: the totals follow the last line; a slip
+    that goes on says （续下页） at its foot, right below its last line.
+    `foot` holds (object, on the last slip only) pairs; the total row is
+    `total_h` high at its top.
+    """
+    mark = PAGE_MARK
+    go_on = "（续下页）"
+    body = height - margins[1] - margins[3]
     bands = [band("pageHeader", "PageHeader1", head_h, head)]
-    if fixed:
-        bands.append(band("masterData", "MasterData1", row_h, digit_row(row_h), dataset="Detail",
+    if rows:
+        bands.append(band("masterData", "MasterData1", row_h, row, dataset="Detail",
                           rowsPerPage=rows, child="Child1"))
-        bands.append(band("child", "Child1", row_h, digit_row(row_h, False)))
+        bands.append(band("child", "Child1", row_h, empty_row))
+        pf_h = round(body - head_h - rows * row_h, 2)
+        assert pf_h >= foot_h + 4.5, (name, pf_h)
+        objs = [last_only(o) if last else o for o, last in foot]
+        objs.insert(0, cell(0, 0, 190, total_h, go_on, size=11, printOn="notLastPage"))
+        objs.append(mark.replace('top="0"', f'top="{foot_h + 0.5:g}"'))
+        bands.append(band("pageFooter", "PageFooter1", pf_h, objs))
     else:
-        bands.append(band("masterData", "MasterData1", row_h, digit_row(row_h), dataset="Detail"))
-    bands.append(band("footer", "Footer1", foot_h, foot))
-    return report(name, 210, height, bands)
+        bands.append(band("masterData", "MasterData1", row_h, row, dataset="Detail"))
+        bands.append(band("footer", "Footer1", foot_h, [o for o, _ in foot]))
+        bands.append(band("pageFooter", "PageFooter1", 5, [
+            text(0, 0, 100, 4.5, go_on, size=10, valign="center", wrap="false",
+                 printOn="notLastPage"), mark]))
+    return report(name, width, height, bands, margins)
 
 
 # ---------------------------------------------------------------- A4 (reference layout)
@@ -232,7 +278,7 @@ def a4(name, fixed):
 
     def row(with_data):
         fields = [("index", "center", None), ("Product", "left", None), ("ProUnit", "center", None),
-                  ("Num", "center", None), ("Price", "right", "%2.2n"),
+                  ("Num", "center", None), ("Price", "right", "%2.2+n"),
                   ("SubTotal", "right", "%2.2n"), ("Remark", "left", None)]
         o = []
         for (title, x0, x1), (field, align, fmt) in zip(A4, fields):
@@ -241,26 +287,23 @@ def a4(name, fixed):
         return o
 
     foot = [
-        cell(0, 0, 130, 9, "合计人民币（大写）：" + F("Main", "TotalMoneyBig"), align="left",
-             size=12),
-        cell(130, 0, 60, 9, "￥" + F("Main", "TotalMoney"), align="left", format="%2.2n",
-             underline="true", size=12, bold="true"),
-        text(0, 11, 47.5, 7, "付款方式：" + F("Main", "PayType"), valign="center", wrap="false"),
-        text(47.5, 11, 47.5, 7, "会计：" + F("Main", "Accountant"), valign="center", wrap="false"),
-        text(95, 11, 47.5, 7, "复核：" + F("Main", "Recheck"), valign="center", wrap="false"),
-        text(142.5, 11, 47.5, 7, "出纳：" + F("Main", "Cashier"), valign="center", wrap="false"),
-        picture("picQRCode", 0, 20, 25, 25),
-        text(28, 20, 162, 25, F("Setting", "BottomRemark"), valign="center"),
+        (cell(0, 0, 130, 9, "合计人民币（大写）：" + F("Main", "TotalMoneyBig"), align="left",
+              size=12), True),
+        (cell(130, 0, 60, 9, "￥" + F("Main", "TotalMoney"), align="left", format="%2.2n",
+              underline="true", size=12, bold="true"), True),
+        (text(0, 11, 47.5, 7, "付款方式：" + F("Main", "PayType"), valign="center", wrap="false"),
+         True),
+        (text(47.5, 11, 47.5, 7, "会计：" + F("Main", "Accountant"), valign="center",
+              wrap="false"), True),
+        (text(95, 11, 47.5, 7, "复核：" + F("Main", "Recheck"), valign="center", wrap="false"),
+         True),
+        (text(142.5, 11, 47.5, 7, "出纳：" + F("Main", "Cashier"), valign="center", wrap="false"),
+         True),
+        (picture("picQRCode", 0, 20, 25, 25), False),
+        (text(28, 20, 162, 25, F("Setting", "BottomRemark"), valign="center"), False),
     ]
-    bands = [band("pageHeader", "PageHeader1", 52, head)]
-    if fixed:
-        bands.append(band("masterData", "MasterData1", 8, row(True), dataset="Detail",
-                          rowsPerPage=20, child="Child1"))
-        bands.append(band("child", "Child1", 8, row(False)))
-    else:
-        bands.append(band("masterData", "MasterData1", 8, row(True), dataset="Detail"))
-    bands.append(band("footer", "Footer1", 46, foot))
-    return report(name, 210, 297, bands)
+    return with_slips(name, 210, 297, head, 52, row(True), row(False), 8, 20 if fixed else 0,
+                      foot, 46, 9)
 
 
 # ---------------------------------------------------------------- without lines
@@ -302,7 +345,8 @@ def no_lines(name):
         picture("picQRCode", 176, 35, 14, 14),
         void_stamp(65, 1, 60, 15, 36),
     ]
-    bands = [band("pageHeader", "PageHeader1", 15, head), band("footer", "Footer1", 50, body)]
+    bands = [band("pageHeader", "PageHeader1", 15, head), band("footer", "Footer1", 50, body),
+             band("pageFooter", "PageFooter1", 5, [PAGE_MARK])]
     return report(name, 210, 99, bands)
 
 

@@ -8,7 +8,8 @@ const Dialect& DialectFor(const QString& driver) {
                               "REAL NOT NULL DEFAULT 0",
                               "TEXT",
                               "%1 COLLATE BINARY",
-                              "%1 COLLATE BINARY"};
+                              "%1 COLLATE BINARY",
+                              "REAL NOT NULL DEFAULT 0"};
   static const Dialect pgsql{"QPSQL",
                              "SERIAL PRIMARY KEY",
                              "CITEXT NOT NULL DEFAULT ''",
@@ -16,6 +17,7 @@ const Dialect& DialectFor(const QString& driver) {
                              "NUMERIC(18,2) NOT NULL DEFAULT 0",
                              "TIMESTAMP(0)",
                              "%1::text",
-                             "(%1::text)"};
+                             "(%1::text)",
+                             "NUMERIC NOT NULL DEFAULT 0"};
   return driver == QLatin1String("QPSQL") ? pgsql : sqlite;
 }

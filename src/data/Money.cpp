@@ -103,6 +103,27 @@ qint64 MoneyCents(double value) {
   return value < 0 ? -cents : cents;
 }
 
+QString FormatDecimal(double value, int minDecimals) {
+  if (!std::isfinite(value)) return QStringLiteral("0");
+  // The shortest text that reads back as the same double, at most 15
+  // significant digits: what was typed, not the binary accident.
+  QString t = QString::number(value, 'g', 15);
+  if (t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+    t = QString::number(value, 'f', 15);
+    if (t.contains(QLatin1Char('.'))) {
+      while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+      if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    }
+  }
+  if (t == QLatin1String("-0")) t = QStringLiteral("0");
+  int decimals = t.contains(QLatin1Char('.')) ? int(t.size() - t.indexOf(QLatin1Char('.')) - 1) : 0;
+  if (decimals < minDecimals) {
+    if (decimals == 0) t += QLatin1Char('.');
+    t += QString(minDecimals - decimals, QLatin1Char('0'));
+  }
+  return t;
+}
+
 QString FormatMoney(double value) {
   QString t = signedFixed2(value);
   const QString sep = decimalSeparator();
@@ -196,6 +217,61 @@ QString GetMoneyBig(double amount) {
     if (place + 2 >= kUnits.size()) return QString();
     out.prepend(kDigits.at(c.unicode() - '0') + kUnits.at(place + 2));
     ++place;
+  }
+  if (amount < 0 && !zero) out.prepend(QStringLiteral("负"));
+  return out;
+}
+
+QString GetMoneyBigFinancial(double amount) {
+  static const QString kDigits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
+  static const QString kSmall[] = {QString(), QStringLiteral("拾"), QStringLiteral("佰"),
+                                   QStringLiteral("仟")};
+  // Units of the groups of four digits: 元 (written after the figures), 万, 亿, 万 (亿).
+  static const QString kGroup[] = {QString(), QStringLiteral("万"), QStringLiteral("亿"),
+                                   QStringLiteral("万")};
+  if (!std::isfinite(amount)) return QString();
+  bool zero = false;
+  const QString t = absFixed2(amount, &zero);
+  const int dot = int(t.indexOf(QLatin1Char('.')));
+  const QString intDigits = t.left(dot);
+  if (intDigits.size() > kMoneyBigMaxIntDigits) return QString();
+  const int jiao = t.at(dot + 1).unicode() - '0';
+  const int fen = t.at(dot + 2).unicode() - '0';
+  QString out;
+  bool pendingZero = false;  // zeros met since the last figure written
+  bool groupHasFigure = false;
+  const bool hasYuan = intDigits != QLatin1String("0");
+  if (hasYuan) {
+    const int n = int(intDigits.size());
+    for (int i = 0; i < n; ++i) {
+      const int place = n - 1 - i;
+      const int d = intDigits.at(i).unicode() - '0';
+      if (d == 0) {
+        pendingZero = !out.isEmpty();
+      } else {
+        if (pendingZero) out += kDigits.at(0);
+        pendingZero = false;
+        out += kDigits.at(d) + kSmall[place % 4];
+        groupHasFigure = true;
+      }
+      if (place % 4 == 0) {
+        // A group without figures gets no unit; its zeros join the run.
+        if (place > 0 && groupHasFigure) out += kGroup[place / 4];
+        groupHasFigure = false;
+      }
+    }
+    out += QStringLiteral("元");
+  }
+  if (jiao == 0 && fen == 0) {
+    if (!hasYuan) out = QStringLiteral("零元");
+    out += QStringLiteral("整");
+  } else {
+    if (jiao > 0) {
+      out += kDigits.at(jiao) + QStringLiteral("角");
+    } else if (hasYuan) {
+      out += kDigits.at(0);  // 壹元零柒分
+    }
+    out += fen > 0 ? kDigits.at(fen) + QStringLiteral("分") : QStringLiteral("整");
   }
   if (amount < 0 && !zero) out.prepend(QStringLiteral("负"));
   return out;

@@ -14,6 +14,11 @@ inline constexpr int kColPrice = 4;
 inline constexpr int kColAmount = 5;
 inline constexpr int kItemRows = 40;
 
+// A quantity or unit price as typed and stored: every decimal it has, at
+// least `minDecimals` (0.125 -> "0.125", 150 -> "150.00" with two, 3 -> "3"
+// with none), period as separator. Beyond 15 significant digits a double
+// holds no more of what was typed.
+QString FormatDecimal(double value, int minDecimals);
 // Fixed notation with exactly two decimals, no thousands separator, a leading
 // "-" for negative values and a period as decimal separator. Rounds halves
 // away from zero on the decimal value as written (1.005 -> 1.01), not on the
@@ -44,6 +49,11 @@ std::optional<double> ParseNumberInput(const QString& text, QString* why = nullp
 // Capital figures of the amount ("壹佰伍拾零元零角零分"). Empty when the amount has
 // more integer digits than the units can name (1,000,000,000,000 and above).
 QString GetMoneyBig(double amount);
+// Capital figures in the form accountants write on paper: 仟 for thousands,
+// one 零 for a run of zeros inside the number, no zero units at the end, 整
+// after 元 or 角 when there are no 分 (130 -> 壹佰叁拾元整, 1005.5 -> 壹仟零伍元伍角整,
+// 100000.07 -> 壹拾万元零柒分, 0 -> 零元整). Empty as GetMoneyBig for amounts too large.
+QString GetMoneyBigFinancial(double amount);
 // One digit column of an amount text, counting characters from the right from
 // 1: the character, "￥" just left of the text, else empty.
 QString GetMoneyDigit(const QString& amountText, int index);

@@ -69,7 +69,7 @@ const char kMainIndex[] =
 QStringList saleItemStatements(const Dialect& d) {
   return {
       QString("CREATE TABLE IF NOT EXISTS tb_SaleItem (ID %1, Product %2, ProUnit %2, Price %3)")
-          .arg(d.autoKey, d.text, d.number),
+          .arg(d.autoKey, d.text, d.typedNumber),
       QString("CREATE UNIQUE INDEX IF NOT EXISTS ux_SaleItem_Key ON tb_SaleItem (%1, %2, Price)")
           .arg(d.exactKey.arg("Product"), d.exactKey.arg("ProUnit"))};
 }
@@ -212,7 +212,7 @@ QStringList tableStatements(const Dialect& d) {
   for (const QString& t : NameTables())
     s << QString("CREATE TABLE %1 (ID %2, Name %3)").arg(t, d.autoKey, T);
   s << QString("CREATE TABLE tb_Product (ID %1, Code %2, Name %2, Unit %2, Price %3, Remark %2)")
-           .arg(d.autoKey, T, d.number);
+           .arg(d.autoKey, T, d.typedNumber);
   s << QString(
            "CREATE TABLE tb_Student (ID %1, SchoolID INTEGER NOT NULL DEFAULT 0, MajorID "
            "INTEGER NOT NULL DEFAULT 0, TeacherID INTEGER NOT NULL DEFAULT 0, StudyTimeID "
@@ -228,9 +228,9 @@ QStringList tableStatements(const Dialect& d) {
   for (int i = 9; i >= 1; --i) money += QString(", Money%1 %2").arg(i).arg(T);
   s << QString(
            "CREATE TABLE tb_ReceiptDetail (ID %1, \"index\" INTEGER NOT NULL DEFAULT 0, "
-           "ReceiptNO %2, Product %2, ProUnit %2, Price %3, Num %3, SubTotal %3, Remark %2%4, "
+           "ReceiptNO %2, Product %2, ProUnit %2, Price %7, Num %7, SubTotal %3, Remark %2%4, "
            "%5, %6)")
-           .arg(d.autoKey, T, d.number, money, kMainIdColumn, kSaleKeyColumn);
+           .arg(d.autoKey, T, d.number, money, kMainIdColumn, kSaleKeyColumn, d.typedNumber);
   // A student whose school, course, teacher or study time was deleted stays
   // in the view with an empty name there.
   s << "CREATE VIEW vb_Student AS SELECT s.ID AS aID, COALESCE(sc.Name, '') AS SchoolName, "
@@ -417,6 +417,34 @@ bool addSaleKeys(QSqlDatabase& db, const Dialect& d, QString* error) {
   return true;
 }
 
+// Quantities and unit prices (of lines and course items) of a server made
+// when they held two decimals.
+const char kServerTwoDecimalCheck[] =
+    "SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() AND "
+    "((table_name = 'tb_receiptdetail' AND column_name IN ('price', 'num')) OR (table_name IN "
+    "('tb_saleitem', 'tb_product') AND column_name = 'price')) AND numeric_scale IS NOT NULL";
+
+bool hasTypedDecimals(const QSqlDatabase& db) {
+  if (!isServer(DialectFor(db.driverName()))) return true;  // REAL holds them
+  QSqlQuery q(db);
+  return q.exec(kServerTwoDecimalCheck) && q.next() && q.value(0).toInt() == 0;
+}
+
+// The triggers name the price: they go while its type changes.
+bool widenDecimals(QSqlDatabase& db, const Dialect& d, QString* error) {
+  QStringList s{QStringLiteral("SET LOCAL client_min_messages = warning")};
+  s << dropSaleKeyTriggers(d);
+  s << QString(
+      "ALTER TABLE tb_ReceiptDetail ALTER COLUMN Price TYPE NUMERIC, ALTER COLUMN Num "
+      "TYPE NUMERIC");
+  s << QString("ALTER TABLE tb_SaleItem ALTER COLUMN Price TYPE NUMERIC");
+  s << QString("ALTER TABLE tb_Product ALTER COLUMN Price TYPE NUMERIC");
+  s << saleKeyTriggers(d);
+  for (const QString& sql : s)
+    if (!exec(db, sql, {}, error)) return false;
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -448,7 +476,7 @@ bool Upgrade(QSqlDatabase& db, QString* error) {
 
 namespace {
 bool upgradeSaleKeys(QSqlDatabase& db, QString* error) {
-  if (HasSaleKeys(db)) return true;
+  if (HasSaleKeys(db) && hasTypedDecimals(db)) return true;
   if (!LooksLikeOurs(db)) {
     if (error) *error = QStringLiteral("数据库中没有本系统的数据表");
     return false;
@@ -463,6 +491,7 @@ bool upgradeSaleKeys(QSqlDatabase& db, QString* error) {
   }
   bool ok = !isServer(d) || LockServerSchema(db, error);
   if (ok && !HasSaleKeys(db)) ok = addSaleKeys(db, d, error);
+  if (ok && !hasTypedDecimals(db)) ok = widenDecimals(db, d, error);
   if (ok) ok = isServer(d) ? db.commit() : exec(db, "COMMIT", {}, error);
   if (!ok) {
     if (error && isServer(d) && error->isEmpty()) *error = db.lastError().text();

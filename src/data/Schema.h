@@ -33,8 +33,9 @@ bool LooksLikeOurs(const QSqlDatabase& db);
 // True when the database holds the keys, their index and their triggers.
 bool HasSaleKeys(const QSqlDatabase& db);
 // Brings a database made before the sale keys up to date: adds the columns,
-// the table, the index and the triggers and fills the keys, in one
-// transaction (on a server one desk does it, the others wait and find it
+// the table, the index and the triggers and fills the keys; a server whose
+// quantities and unit prices hold two decimals gets columns that keep every
+// decimal typed. In one transaction (on a server one desk does it, the others wait and find it
 // done). Quick and without changes when the database has them. Returns false
 // (with `error` set) when a statement fails; the database is then as it was.
 bool Upgrade(QSqlDatabase& db, QString* error = nullptr);

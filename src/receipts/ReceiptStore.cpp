@@ -73,14 +73,24 @@ std::optional<QString> CollectLines(const QVector<GridLine>& rows, QVector<Recei
           .arg(a)
           .arg(kMoneyDigitMaxIntDigits);
     }
+    // A negative amount needs one column more, for its sign.
+    if (*amount < 0 && MoneyIntDigits(*amount) > kMoneyDigitMaxIntDigits - 1) {
+      return QStringLiteral(
+                 "第%1行的金额%2是负数，收据金额栏没有位置写它的负号（负数整数最多%3位），"
+                 "请修改后再保存！")
+          .arg(row)
+          .arg(a)
+          .arg(kMoneyDigitMaxIntDigits - 1);
+    }
     ReceiptDetail d;
     d.index = int(lines->size()) + 1;
     d.product = r.product.trimmed();
     d.unit = r.unit.trimmed();
     d.remark = r.remark.trimmed();
-    // Quantity, price and amount are stored as their two-decimal values.
-    d.num = *ParseMoney(FormatMoney(*num));
-    d.price = *ParseMoney(FormatMoney(*price));
+    // Quantity and price are stored as typed, so a loaded line multiplies
+    // out to its amount again; the amount is the two-decimal one shown.
+    d.num = *num;
+    d.price = *price;
     d.subTotal = *ParseMoney(a);
     d.subTotalText = a;
     d.money = MoneyDigits(a);
@@ -437,8 +447,8 @@ QVector<QStringList> ReceiptLines(const QString& receiptNo, bool* ok) {
                       {receiptNo});
   if (ok) *ok = ds.Active();
   for (; !ds.Eof(); ds.Next()) {
-    rows.append({ds.AsString(0), ds.AsString(1), ds.AsString(2),
-                 FormatMoney(ds.Value(3).toDouble()), FormatMoney(ds.Value(4).toDouble()),
+    rows.append({ds.AsString(0), ds.AsString(1), FormatDecimal(ds.Value(2).toDouble(), 0),
+                 FormatDecimal(ds.Value(3).toDouble(), 2), FormatMoney(ds.Value(4).toDouble()),
                  ds.AsString(5)});
   }
   return rows;
@@ -529,7 +539,7 @@ QVector<QStringList> SearchProduct(const QString& text, int limit) {
   ADOHelper::GetQuery(ds, sql, params);
   for (; !ds.Eof(); ds.Next())
     rows.append({ds.AsString(0), ds.AsString(1), ds.AsString(2),
-                 FormatMoney(ds.Value(3).toDouble()), ds.AsString(4)});
+                 FormatDecimal(ds.Value(3).toDouble(), 2), ds.AsString(4)});
   return rows;
 }
 

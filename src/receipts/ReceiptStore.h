@@ -121,9 +121,10 @@ int ReceiptListCount(const QString& filter, const QDateTime& now);
 std::optional<QStringList> ReceiptListRow(const QString& receiptNo, const QString& filter,
                                           const QDateTime& now);
 
-// Lines of a stored receipt for the item grid: item, unit, quantity,
-// price, amount, remark (in the order they were stored). `ok` tells a failed
-// read (server gone) from a receipt without lines.
+// Lines of a stored receipt for the item grid: item, unit, quantity (as
+// stored), price (every decimal stored, at least two), amount (two-decimal
+// text), remark (in the order they were stored). `ok` tells a failed read
+// (server gone) from a receipt without lines.
 QVector<QStringList> ReceiptLines(const QString& receiptNo, bool* ok = nullptr);
 
 // A student of vb_Student found by exact student number, else by exact name.
@@ -141,7 +142,7 @@ QVector<Student> FindStudents(const QString& text, int limit = kStudentPickLimit
 // Most rows one picker search brings.
 inline constexpr int kPickerLimit = 200;
 // Course items whose code or name contains `text` ("%" acts as a wildcard),
-// newest first: code, name, unit, price (two-decimal text), remark.
+// newest first: code, name, unit, price (every decimal it has, at least two), remark.
 QVector<QStringList> SearchProduct(const QString& text, int limit = kPickerLimit);
 
 QStringList GetProductUnitList();

@@ -80,8 +80,12 @@ TfrmPrint::TfrmPrint(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPrint)
     connect(a, &QAction::triggered, this, handler);
     return a;
   };
-  addAction(pmList, "mnPrintSelected", QStringLiteral("打印选中收据(&P)"),
-            QStyle::SP_DialogOkButton, &TfrmPrint::btnPrintReceiptClick);
+  QAction* printSelected = addAction(pmList, "mnPrintSelected", QStringLiteral("打印选中收据(&P)"),
+                                     QStyle::SP_DialogOkButton, &TfrmPrint::btnPrintReceiptClick);
+  // Ctrl+P anywhere in the window prints the receipt selected in the list.
+  printSelected->setShortcut(QKeySequence::Print);
+  printSelected->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  this->addAction(printSelected);
   addAction(pmList, "mnPreviewSelected", QStringLiteral("预览选中收据(&V)"),
             QStyle::SP_FileDialogContentsView, &TfrmPrint::imgPreviewReceiptClick);
   addAction(pmList, "mnExportPdf", QStringLiteral("导出PDF(&F)"), QStyle::SP_DriveFDIcon,
@@ -758,12 +762,13 @@ void TfrmPrint::TakePickerRow(bool withRemark) {
     return;
   }
   g->CloseEditor(false);
-  const QString price = FormatMoney(ParseMoney(p->Cell(kPickPrice, pr)).value_or(0));
+  // The item's price with every decimal it has; the amount of one is rounded.
+  const double price = ParseMoney(p->Cell(kPickPrice, pr)).value_or(0);
   g->SetCell(1, row, p->Cell(kPickName, pr));
   g->SetCell(2, row, p->Cell(kPickUnit, pr));
   g->SetCell(kColQty, row, QStringLiteral("1"));
-  g->SetCell(kColPrice, row, price);
-  g->SetCell(kColAmount, row, price);
+  g->SetCell(kColPrice, row, FormatDecimal(price, 2));
+  g->SetCell(kColAmount, row, FormatMoney(price));
   if (withRemark) g->SetCell(6, row, p->Cell(kPickRemark, pr));
   HidePicker();
   CalcGridTotal();
@@ -864,6 +869,7 @@ void TfrmPrint::btnAddClick() {
     return;
   }
   AddToReceiptList(collected_.receiptNo);
+  SelectInReceiptList(collected_.receiptNo);
   IncReceiptNOBeginNum();
   ui->edtReceiptNO->setText(ReceiptStore::NextFreeReceiptNO());
   CleanInput();
@@ -972,6 +978,16 @@ void TfrmPrint::AddToReceiptList(const QString& receiptNo) {
 
 void TfrmPrint::RefreshReceiptList() {
   if (FormShown()) SetListCaption(BindReceiptList());
+}
+
+// The new receipt is the selected one, so 打印收据 (Ctrl+P) prints it next.
+void TfrmPrint::SelectInReceiptList(const QString& receiptNo) {
+  StringGrid* l = ui->sgList;
+  for (int row = 1; row < l->RowCount(); ++row)
+    if (l->Cell(1, row).compare(receiptNo, Qt::CaseInsensitive) == 0) {
+      l->SetCurrentCell(1, row);
+      return;
+    }
 }
 
 void TfrmPrint::SetListCaption(int count) {
@@ -1159,5 +1175,6 @@ void TfrmPrint::mnExportPdfClick() {
                                  QStringLiteral("PDF文件 (*.pdf)"));
   if (path.isEmpty()) return;
   if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-  RunPrint(PrintMode::Pdf, path);
+  if (RunPrint(PrintMode::Pdf, path))
+    ShowDoneMsg(QStringLiteral("已导出PDF文件：%1").arg(QDir::toNativeSeparators(path)));
 }

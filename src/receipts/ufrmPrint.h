@@ -122,6 +122,7 @@ class TfrmPrint : public TWorkForm, public ReceiptEntryLink {
   void SetListCaption(int count);
   void LoadMoreReceipts();
   void AddToReceiptList(const QString& receiptNo);
+  void SelectInReceiptList(const QString& receiptNo);
   bool CheckRights();
   QString SelectedReceiptNO() const;
   bool RunPrint(PrintMode mode, const QString& pdfPath = QString());

@@ -1,5 +1,6 @@
 #include "ufrmPrintSetting.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -9,6 +10,7 @@
 #include "ADOHelper.h"
 #include "DefaultButton.h"
 #include "HintLine.h"
+#include "PrintOptions.h"
 #include "Schema.h"
 #include "UiHandler.h"
 #include "ui_ufrmPrintSetting.h"
@@ -37,6 +39,10 @@ TfrmPrintSetting::TfrmPrintSetting(QWidget* parent)
   DefaultButton::Set(this, ui->btnSave);
   DefaultButton::EscapeCloses(this);
   connect(ui->btnSave, &QPushButton::clicked, this, &TfrmPrintSetting::btnSaveClick);
+  connect(ui->chkPrintWithoutDialog, &QCheckBox::toggled, this,
+          &TfrmPrintSetting::chkPrintWithoutDialogClick);
+  connect(ui->chkMoneyBigFinancial, &QCheckBox::toggled, this,
+          &TfrmPrintSetting::chkMoneyBigFinancialClick);
   tmrAutoHideMsg_.setObjectName(QStringLiteral("tmrAutoHideMsg"));
   hint_ = new HintLine(ui->lblMsg, &tmrAutoHideMsg_, this);
   tmrAutoHideMsg_.start();
@@ -46,6 +52,29 @@ TfrmPrintSetting::~TfrmPrintSetting() {}
 
 void TfrmPrintSetting::FormShow() {
   LoadPrintSetting();
+  // This desk's choices, from its settings file.
+  const QSignalBlocker a(ui->chkPrintWithoutDialog);
+  const QSignalBlocker b(ui->chkMoneyBigFinancial);
+  ui->chkPrintWithoutDialog->setChecked(PrintOptions::PrintWithoutDialog());
+  ui->chkMoneyBigFinancial->setChecked(PrintOptions::MoneyBigFinancial());
+}
+
+// The two choices are this desk's and take effect at once, like every
+// setting kept in the settings file.
+void TfrmPrintSetting::chkPrintWithoutDialogClick(bool on) {
+  tmrAutoHideMsg_.start();
+  ShowMsg(PrintOptions::SetPrintWithoutDialog(on)
+              ? (on ? QStringLiteral("已设置：打印时直接送到该模板上次使用的打印机。")
+                    : QStringLiteral("已设置：打印时显示打印对话框。"))
+              : QStringLiteral("设置未能保存到配置文件！"));
+}
+
+void TfrmPrintSetting::chkMoneyBigFinancialClick(bool on) {
+  tmrAutoHideMsg_.start();
+  ShowMsg(PrintOptions::SetMoneyBigFinancial(on)
+              ? (on ? QStringLiteral("已设置：打印的大写金额按财务规范书写。")
+                    : QStringLiteral("已设置：打印的大写金额与收据中保存的相同。"))
+              : QStringLiteral("设置未能保存到配置文件！"));
 }
 
 bool TfrmPrintSetting::eventFilter(QObject* watched, QEvent* event) {

@@ -13,7 +13,8 @@ class QLabel;
 class QLineEdit;
 
 // 打印设置: the logo and QR-code pictures, the receipt title and the right and
-// bottom remarks every printed receipt takes from print settings row 1.
+// bottom remarks every printed receipt takes from print settings row 1, and
+// how this desk prints (one-click printing, the form of the capital figures).
 class TfrmPrintSetting : public TWorkForm {
   Q_OBJECT
  public:
@@ -24,6 +25,9 @@ class TfrmPrintSetting : public TWorkForm {
   void imgSelectLogoClick();
   void imgSelectQRCodeClick();
   void btnSaveClick();
+  // 打印时不显示打印对话框, 大写金额按财务规范书写: written to this desk's settings file at once.
+  void chkPrintWithoutDialogClick(bool on);
+  void chkMoneyBigFinancialClick(bool on);
   void tmrAutoHideMsgTimer();
 
   QString RememberedLogo() const { return logoPath_; }

@@ -3,16 +3,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QStandardPaths>
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "ReceiptMarks.h"
+#include "Money.h"
+#include "PrintOptions.h"
 #include "ReportEngine.h"
 #include "ReportIO.h"
 #include "ReportPreview.h"
+#include "ReportPrinter.h"
 #include "ReportRender.h"
 #include "UiHandler.h"
 
@@ -62,6 +63,15 @@ Report::ReportData LoadReceiptData(const QString& receiptNo) {
   for (auto& row : main.rows)
     row << ReceiptMarks::ReprintMark(marks.printCount)
         << (marks.voided ? ReceiptMarks::VoidStamp() : QString());
+  // The capital figures on paper in the accountant's form, when 打印设置 asks
+  // for it; the stored ones stay as they are.
+  const int big = main.fieldIndex(QStringLiteral("TotalMoneyBig"));
+  const int total = main.fieldIndex(QStringLiteral("TotalMoney"));
+  if (PrintOptions::MoneyBigFinancial() && big >= 0 && total >= 0)
+    for (QVector<QVariant>& row : main.rows) {
+      const QString financial = MyHelper::GetMoneyBigFinancial(row[total].toDouble());
+      if (!financial.isEmpty()) row[big] = financial;
+    }
   data.add(main);
   data.add(query(QStringLiteral("Detail"),
                  QStringLiteral("select * from tb_ReceiptDetail where ReceiptNO = ? order by ID"),
@@ -115,23 +125,14 @@ bool PrintReceipt(const QString& receiptNo, const QString& templateName, PrintMo
       preview.setWindowTitle(QStringLiteral("打印预览 - %1 - %2").arg(receiptNo, templateName));
       preview.setPdfName(receiptNo);
       preview.setOnIssued([&receiptNo](bool pdf) { ReceiptMarks::CountPrint(receiptNo, pdf); });
+      preview.setTemplateName(templateName);
       preview.exec();
       return true;
     }
-    case PrintMode::Print: {
-      QPrinter printer(QPrinter::HighResolution);
-      Report::SetupPrinter(report, &printer);
-      QPrintDialog dlg(&printer, parent);
-      dlg.setWindowTitle(QStringLiteral("打印收据"));
-      if (dlg.exec() != QDialog::Accepted) return false;
-      if (!Report::PrintPages(report, &printer)) {
-        ShowErrorMsg(
-            QStringLiteral("打印失败：无法在打印机“%1”上打印。").arg(printer.printerName()));
-        return false;
-      }
+    case PrintMode::Print:
+      if (!Report::PrintReport(report, templateName, parent)) return false;
       ReceiptMarks::CountPrint(receiptNo, false);
       return true;
-    }
     case PrintMode::Pdf: {
       QString file = pdfPath;
       const bool asked = file.isEmpty();

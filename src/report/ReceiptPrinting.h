@@ -23,6 +23,7 @@ QString TemplateFilePath(const QString& templateName);
 // The data every template run receives: "Setting" (print settings row 1),
 // "Main" (the receipt header joined with its student), "Detail" (its lines in
 // stored order) and the pictures picLogo and picQRCode when their files exist.
+// With 大写金额按财务规范书写 on, Main's TotalMoneyBig is the financial form.
 Report::ReportData LoadReceiptData(const QString& receiptNo);
 
 // Loads the template and lays the receipt out. Shows a message and returns

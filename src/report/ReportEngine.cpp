@@ -6,6 +6,7 @@
 
 #include "DataSet.h"
 #include "Money.h"
+#include "ReportRender.h"
 
 namespace Report {
 
@@ -107,15 +108,22 @@ bool toDateTime(const QVariant& v, QDateTime* out) {
 QString FormatValue(const QVariant& value, const QString& format) {
   const QString raw = plainText(value);
   if (format.isEmpty() || raw.trimmed().isEmpty()) return raw;
-  static const QRegularExpression numeric(QStringLiteral("^%(-?)(\\d*)(?:\\.(\\d+))?([dfnmeg])$"),
-                                          QRegularExpression::CaseInsensitiveOption);
+  // "%w.p+n": at least p decimals, more when the value has them (prices as typed).
+  static const QRegularExpression numeric(
+      QStringLiteral("^%(-?)(\\d*)(?:\\.(\\d+)(\\+?))?([dfnmeg])$"),
+      QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch m = numeric.match(format.trimmed());
   if (m.hasMatch()) {
     double v = 0;
     if (!toNumber(value, &v)) return raw;
-    const QChar kind = m.captured(4).at(0).toLower();
+    const QChar kind = m.captured(5).at(0).toLower();
     const int width = m.captured(2).toInt();
     int decimals = m.captured(3).isEmpty() ? 2 : m.captured(3).toInt();
+    if (!m.captured(4).isEmpty()) {
+      const QString typed = MyHelper::FormatDecimal(v, decimals);
+      const int dot = int(typed.indexOf(QLatin1Char('.')));
+      if (dot >= 0) decimals = qMax(decimals, int(typed.size()) - dot - 1);
+    }
     QString out;
     if (kind == QLatin1Char('d'))
       out = fixed(v, 0, false);
@@ -203,6 +211,8 @@ class Builder {
     const Dataset* rowsFrom = master ? data_.dataset(master->dataset) : nullptr;
     const int rows = rowsFrom ? rowsFrom->rows.size() : 0;
     report_.name = tpl_.name;
+    report_.paper = tpl_.page.paper;
+    report_.landscape = tpl_.page.landscape;
     if (master && rows == 0 && !tpl_.page.printIfEmpty) return report_;
 
     startPage();
@@ -248,10 +258,19 @@ class Builder {
     finishPage();
 
     const QString total = QString::number(report_.pages.size());
-    for (PreparedPage& p : report_.pages)
-      for (PreparedItem& it : p.items)
+    const int last = int(report_.pages.size()) - 1;
+    for (int i = 0; i <= last; ++i) {
+      QVector<PreparedItem>& items = report_.pages[i].items;
+      items.removeIf([&](const PreparedItem& it) {
+        return (it.object.printOn == PrintOn::LastPage && i != last) ||
+               (it.object.printOn == PrintOn::NotLastPage && i == last);
+      });
+      for (PreparedItem& it : items) {
         if (it.text.contains(QLatin1String("[TotalPages#]"), Qt::CaseInsensitive))
           it.text.replace(QLatin1String("[TotalPages#]"), total, Qt::CaseInsensitive);
+        if (it.object.kind == ObjectKind::Text && FitText(&it)) ++report_.cutTexts;
+      }
+    }
     return report_;
   }
 

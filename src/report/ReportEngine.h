@@ -54,6 +54,7 @@ struct PreparedItem {
   QRectF rect;  // mm from the page's top left corner
   QString text;
   QImage image;
+  bool cut = false;  // the text did not fit its box and ends with "…"
 };
 
 struct PreparedPage {
@@ -64,12 +65,20 @@ struct PreparedPage {
 struct PreparedReport {
   QString name;
   QVector<PreparedPage> pages;
+  // The paper as the template names it: size held upright and orientation.
+  // A print job asks the printer for exactly this.
+  QSizeF paper{210, 297};
+  bool landscape = false;
+  // Texts longer than their boxes, cut with "…" (the preview says so).
+  int cutTexts = 0;
 };
 
 // Lays the bands out page by page: report title on the first page, page header
 // and page footer on each, one master band per row of its dataset (a fixed
 // number per page when the band says so, the last page padded with its child
-// band), then the footer bands.
+// band), then the footer bands. Once the pages are counted, objects meant for
+// the last page (or for the others) stay only there, [TotalPages#] is filled
+// in, and a text longer than its box is cut with "…" (FitText).
 PreparedReport Prepare(const ReportTemplate& tpl, const ReportData& data);
 
 }  // namespace Report

@@ -182,6 +182,15 @@ bool readObject(QXmlStreamReader& r, ObjectKind kind, const FontSpec& pageFont, 
     a.fail("rotation");
   o->vertical = a.flag("vertical", false);
   o->keepAspect = a.flag("keepAspect", true);
+  const QString printOn = a.text("printOn", QStringLiteral("allPages"));
+  if (printOn.compare(QLatin1String("allPages"), Qt::CaseInsensitive) == 0)
+    o->printOn = PrintOn::AllPages;
+  else if (printOn.compare(QLatin1String("lastPage"), Qt::CaseInsensitive) == 0)
+    o->printOn = PrintOn::LastPage;
+  else if (printOn.compare(QLatin1String("notLastPage"), Qt::CaseInsensitive) == 0)
+    o->printOn = PrintOn::NotLastPage;
+  else
+    a.fail("printOn");
   if (!error->isEmpty()) return false;
   if (kind == ObjectKind::Text) {
     o->text = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
@@ -281,6 +290,8 @@ void writeObject(QXmlStreamWriter& w, const ReportObject& o, const FontSpec& pag
   if (o.kind == ObjectKind::Picture && o.keepAspect != d.keepAspect)
     w.writeAttribute("keepAspect", boolText(o.keepAspect));
   if (!o.visible) w.writeAttribute("visible", boolText(false));
+  if (o.printOn == PrintOn::LastPage) w.writeAttribute("printOn", QStringLiteral("lastPage"));
+  if (o.printOn == PrintOn::NotLastPage) w.writeAttribute("printOn", QStringLiteral("notLastPage"));
   if (isText && !o.text.isEmpty()) w.writeCharacters(o.text);
   w.writeEndElement();
 }

@@ -15,6 +15,9 @@ enum class ObjectKind { Text, Picture, Line, Rect };
 enum class BandKind { ReportTitle, PageHeader, MasterData, Child, Footer, PageFooter };
 enum class HAlign { Left, Center, Right, Justify };
 enum class VAlign { Top, Center, Bottom };
+// The pages an object prints on; whether a page is the last is known once the
+// report is laid out.
+enum class PrintOn { AllPages, LastPage, NotLastPage };
 
 struct FontSpec {
   QString family = QStringLiteral("宋体");
@@ -55,6 +58,7 @@ struct ReportObject {
   bool visible = true;
   bool keepAspect = true;  // pictures: keep the picture's proportions inside the box
   double lineWidth = 0.2;  // lines and rectangles, mm
+  PrintOn printOn = PrintOn::AllPages;
   bool operator==(const ReportObject&) const = default;
 };
 

@@ -5,8 +5,6 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -15,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "ReportPrinter.h"
 #include "ReportRender.h"
 #include "UiHandler.h"
 
@@ -116,6 +115,17 @@ ReportPreview::ReportPreview(const PreparedReport& report, QWidget* parent)
   bar->addSeparator();
   add("actClose", QStringLiteral("关闭"), QStyle::SP_DialogCloseButton, [this] { accept(); });
   layout->addWidget(bar);
+  // Texts cut to their boxes are told before the receipt goes on paper.
+  auto* cut = new QLabel(this);
+  cut->setObjectName(QStringLiteral("lblCutTexts"));
+  cut->setContentsMargins(8, 4, 8, 4);
+  cut->setWordWrap(true);
+  cut->setStyleSheet(QStringLiteral("QLabel { color: #b00000; background: #fff3d0; }"));
+  cut->setText(QStringLiteral("注意：有 %1 处文字超出了模板中的框，只印出框内能容下的部分，"
+                              "并以“…”结尾。请缩短文字，或在模板中加大这些框。")
+                   .arg(report_.cutTexts));
+  cut->setVisible(report_.cutTexts > 0);
+  layout->addWidget(cut);
 
   scroll_ = new QScrollArea(this);
   scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -172,15 +182,7 @@ void ReportPreview::showPage(int index) {
 }
 
 bool ReportPreview::printReport() {
-  QPrinter printer(QPrinter::HighResolution);
-  SetupPrinter(report_, &printer);
-  QPrintDialog dlg(&printer, this);
-  dlg.setWindowTitle(QStringLiteral("打印收据"));
-  if (dlg.exec() != QDialog::Accepted) return false;
-  if (!PrintPages(report_, &printer)) {
-    ShowErrorMsg(QStringLiteral("打印失败：无法在打印机“%1”上打印。").arg(printer.printerName()));
-    return false;
-  }
+  if (!PrintReport(report_, templateName_, this)) return false;
   if (onIssued_) {
     onIssued_(false);
     accept();

@@ -40,6 +40,8 @@ class ReportPreview : public QDialog {
   PageView* pageView() const { return view_; }
   // The default file name offered by 导出PDF (without folder).
   void setPdfName(const QString& name) { pdfName_ = name; }
+  // The template the pages come from: 打印 uses (and remembers) its printer.
+  void setTemplateName(const QString& name) { templateName_ = name; }
   int currentPage() const;
   // Run after a print or PDF made from the preview (true: a PDF); the
   // preview then closes, so that a further print is prepared afresh (a
@@ -47,7 +49,7 @@ class ReportPreview : public QDialog {
   void setOnIssued(std::function<void(bool pdf)> f) { onIssued_ = std::move(f); }
 
   // The actions, public for the toolbar and for tests.
-  bool printReport();  // the system's print dialog, then the printer
+  bool printReport();  // the print dialog (unless one-click printing), then the printer
   bool exportPdf();    // asks for a file name, writes the PDF
   void zoomIn();
   void zoomOut();
@@ -62,6 +64,7 @@ class ReportPreview : public QDialog {
   QLabel* status_;
   QString pdfName_;
   std::function<void(bool)> onIssued_;
+  QString templateName_;
 };
 
 }  // namespace Report

@@ -56,18 +56,21 @@ void drawBold(const FontSpec& fs, const QFont& font, F draw) {
   draw(QPointF(2 * d, 0));
 }
 
-void paintHorizontalText(QPainter& p, const ReportObject& o, const QString& text,
-                         const QRectF& box) {
-  const QFont font = PrintFont(o.font);
+// Line breaks of any kind as the layout takes them.
+QString flatText(const QString& text) {
   QString t = text;
   t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
   t.replace(QLatin1Char('\n'), QChar::LineSeparator);
   t.replace(QLatin1Char('\r'), QChar::LineSeparator);
-  QTextLayout layout(t, font);
+  return t;
+}
+
+// Lays the text out in lines of `width` (painter units) as the object wraps
+// it; answers the height of all lines.
+double layoutLines(QTextLayout& layout, const ReportObject& o, double width) {
   QTextOption opt(qtAlign(o.hAlign));
   opt.setWrapMode(o.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
   layout.setTextOption(opt);
-  const double width = qMax(1.0, box.width() - 2 * kGapX);
   layout.beginLayout();
   double h = 0;
   for (;;) {
@@ -78,6 +81,14 @@ void paintHorizontalText(QPainter& p, const ReportObject& o, const QString& text
     h += line.height();
   }
   layout.endLayout();
+  return h;
+}
+
+void paintHorizontalText(QPainter& p, const ReportObject& o, const QString& text,
+                         const QRectF& box) {
+  const QFont font = PrintFont(o.font);
+  QTextLayout layout(flatText(text), font);
+  const double h = layoutLines(layout, o, qMax(1.0, box.width() - 2 * kGapX));
   double top = box.top() + kGapY;
   const double room = box.height() - 2 * kGapY;
   if (o.vAlign == VAlign::Center)
@@ -211,6 +222,83 @@ QFont PrintFont(const FontSpec& fs) {
   return f;
 }
 
+bool FitText(PreparedItem* item) {
+  const ReportObject& o = item->object;
+  if (o.kind != ObjectKind::Text || o.vertical || item->text.isEmpty()) return false;
+  QRectF box = units(item->rect);
+  if (o.rotation == 90 || o.rotation == 270) box = QRectF(0, 0, box.height(), box.width());
+  // What shows: the text starts a gap inside the box and is clipped a gap
+  // outside it, so lines may fill the whole box. A hair more is rounding.
+  constexpr double kSlack = 0.1 * kUnit;
+  const double width = qMax(1.0, box.width() - 2 * kGapX);
+  const double maxHeight = box.height() + kSlack;
+  const double maxWidth = box.width() + kSlack;
+  const QFont font = PrintFont(o.font);
+  struct Measure {
+    QVector<int> ends;        // end of each line in the text
+    QVector<double> bottoms;  // bottom of each line
+    double widest = 0;
+  };
+  const auto measure = [&](const QString& t) {
+    QTextLayout layout(t, font);
+    layoutLines(layout, o, width);
+    Measure m;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+      const QTextLine line = layout.lineAt(i);
+      m.ends << line.textStart() + line.textLength();
+      m.bottoms << line.y() + line.height();
+      m.widest = qMax(m.widest, line.naturalTextWidth());
+    }
+    return m;
+  };
+  const auto fitsIn = [&](const Measure& m, int lines) {
+    return m.ends.size() <= lines && (m.bottoms.isEmpty() || m.bottoms.last() <= maxHeight) &&
+           (o.wordWrap || m.widest <= maxWidth);
+  };
+  const QString text = flatText(item->text);
+  const Measure all = measure(text);
+  if (fitsIn(all, int(all.ends.size()))) return false;
+  // The lines that show; the first always counts (a box lower than a line
+  // shows what it can of it).
+  int lines = 1;
+  while (lines < all.bottoms.size() && all.bottoms[lines] <= maxHeight) ++lines;
+  const QChar ellipsis(0x2026);
+  QString cut;
+  if (o.wordWrap) {
+    cut = text.left(all.ends[lines - 1]);
+  } else {
+    // Lines as written; the last one shown carries the sign.
+    const QStringList paragraphs = text.split(QChar::LineSeparator);
+    const QFontMetricsF fm(font);
+    QStringList kept;
+    for (int i = 0; i < lines && i < paragraphs.size(); ++i) {
+      const bool last = i == lines - 1 && lines < paragraphs.size();
+      QString line = paragraphs[i];
+      if (!last && fm.horizontalAdvance(line) <= maxWidth) {
+        kept << line;
+        continue;
+      }
+      while (!line.isEmpty() && fm.horizontalAdvance(line + ellipsis) > maxWidth) line.chop(1);
+      if (!line.isEmpty() && line.back().isHighSurrogate()) line.chop(1);
+      kept << line + ellipsis;
+    }
+    item->text = kept.join(QChar::LineSeparator);
+    item->cut = true;
+    return true;
+  }
+  // Room for the sign at the end of the last line shown.
+  for (;;) {
+    while (!cut.isEmpty() && (cut.back().isSpace() || cut.back() == QChar::LineSeparator))
+      cut.chop(1);
+    if (cut.isEmpty() || fitsIn(measure(cut + ellipsis), lines)) break;
+    cut.chop(1);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+  }
+  item->text = cut + ellipsis;
+  item->cut = true;
+  return true;
+}
+
 void PaintItem(QPainter& p, const PreparedItem& it) {
   const ReportObject& o = it.object;
   switch (o.kind) {
@@ -299,21 +387,18 @@ QImage RenderImage(const PreparedReport& report, int pageIndex, double dpi) {
   return img;
 }
 
-void SetupPrinter(const PreparedReport& report, QPrinter* printer) {
-  const QSizeF size = report.pages.isEmpty() ? QSizeF(210, 297) : report.pages.first().size;
-  printer->setFullPage(true);
-  printer->setPageLayout(
-      QPageLayout(QPageSize(size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                  QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-  printer->setDocName(report.name);
-}
-
-bool PrintPages(const PreparedReport& report, QPrinter* printer) {
+bool PrintPages(const PreparedReport& report, QPrinter* printer, const QList<int>& pages) {
+  QList<int> which = pages;
+  if (which.isEmpty())
+    for (int i = 0; i < report.pages.size(); ++i) which << i;
   QPainter p;
   if (report.pages.isEmpty() || !p.begin(printer)) return false;
   const double pxPerMm = printer->resolution() / 25.4;
-  for (int i = 0; i < report.pages.size(); ++i) {
-    if (i > 0 && !printer->newPage()) return false;
+  bool first = true;
+  for (int i : which) {
+    if (i < 0 || i >= report.pages.size()) continue;
+    if (!first && !printer->newPage()) return false;
+    first = false;
     PaintPage(p, report.pages[i], pxPerMm);
   }
   return p.end();

@@ -13,6 +13,11 @@ namespace Report {
 // The font an object prints with, sized in painter units of 1/100 mm.
 QFont PrintFont(const FontSpec& fs);
 
+// Cuts a text that does not fit its box (more lines than its height holds,
+// or a line wider than a box that does not wrap) so that what shows ends with
+// "…", and marks the item cut. False (unchanged) when the text fits.
+bool FitText(PreparedItem* item);
+
 // Paints one page with its top left corner at `origin` (device pixels) and
 // `pxPerMm` device pixels per millimetre.
 void PaintPage(QPainter& painter, const PreparedPage& page, double pxPerMm,
@@ -24,9 +29,9 @@ void PaintItem(QPainter& painter, const PreparedItem& item);
 bool ExportPdf(const PreparedReport& report, const QString& fileName, QString* error);
 // One page as an image of `dpi` dots per inch on white.
 QImage RenderImage(const PreparedReport& report, int pageIndex, double dpi);
-// Sends every page to a printer set up by the caller (page size taken from the report).
-bool PrintPages(const PreparedReport& report, QPrinter* printer);
-// Sets the printer's paper to the report's page size, margins none.
-void SetupPrinter(const PreparedReport& report, QPrinter* printer);
+// Sends the pages (indexes from 0; all when empty) to a printer whose paper
+// the caller has set up (ReportPrinter).
+bool PrintPages(const PreparedReport& report, QPrinter* printer,
+                const QList<int>& pages = QList<int>());
 
 }  // namespace Report

@@ -1,6 +1,7 @@
 #pragma once
 // A database as the program made it before the sale keys of the receipt
-// lines, for the tests of bringing one up to date.
+// lines (and, on the server, before quantities and prices kept every decimal
+// typed), for the tests of bringing one up to date.
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -30,7 +31,11 @@ inline bool makeOldSchema(bool server) {
                     "DROP FUNCTION vesmor_receiptdetail_keys()",
                     "DROP FUNCTION vesmor_receiptmain_keys()", "DROP INDEX ix_ReceiptDetail_Main",
                     "DROP TABLE tb_SaleItem", "ALTER TABLE tb_ReceiptDetail DROP COLUMN MainID",
-                    "ALTER TABLE tb_ReceiptDetail DROP COLUMN SaleKey"});
+                    "ALTER TABLE tb_ReceiptDetail DROP COLUMN SaleKey",
+                    // Quantities and prices then held two decimals.
+                    "ALTER TABLE tb_ReceiptDetail ALTER COLUMN Price TYPE NUMERIC(18,2), "
+                    "ALTER COLUMN Num TYPE NUMERIC(18,2)",
+                    "ALTER TABLE tb_Product ALTER COLUMN Price TYPE NUMERIC(18,2)"});
   return execAll(
       {"DROP TRIGGER tr_ReceiptDetail_KeysInsert", "DROP TRIGGER tr_ReceiptDetail_KeysUpdate",
        "DROP TRIGGER tr_ReceiptMain_KeysInsert", "DROP TRIGGER tr_ReceiptMain_KeysUpdate",

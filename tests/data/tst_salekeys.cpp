@@ -101,6 +101,7 @@ class TestSaleKeys : public QObject {
   void spellingsAreEntriesOfTheirOwn();
   void upgradeFillsAnOldDatabase();
   void upgradeOnOpening();
+  void upgradeKeepsTypedDecimals();
 };
 
 void TestSaleKeys::newDatabaseHasThem() {
@@ -230,6 +231,37 @@ void TestSaleKeys::upgradeOnOpening() {
   ADOHelper::CloseAll();
   QVERIFY(ADOHelper::OpenConnection(3, QString()));
   QVERIFY(Schema::HasSaleKeys(ADOHelper::Database()));
+  const QString problem = keysProblem();
+  QVERIFY2(problem.isEmpty(), qPrintable(problem));
+  VERIFY_NO_REPORTS(ui);
+}
+
+// Quantities and prices keep every decimal typed, also on a server database
+// made when they held two; what it held stays as it was.
+void TestSaleKeys::upgradeKeepsTypedDecimals() {
+  TempData data;
+  TestUi ui;
+  QVERIFY(makeOldSchema(data.onServer()));
+  QVERIFY(run({header("A1"), line("A1", "钢琴", "课时", 80.5)}));
+  ADOHelper::CloseAll();
+  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  const Op typed{
+      "insert into tb_ReceiptDetail (\"index\", ReceiptNO, Product, ProUnit, Price, Num, "
+      "SubTotal) values (?, ?, ?, ?, ?, ?, ?)",
+      {2, "A1", "钢琴", "课时", 33.333, 0.125, 4.17}};
+  QVERIFY(run({typed}));
+  DataSet ds;
+  ADOHelper::GetQuery(ds, "select Price, Num from tb_ReceiptDetail order by \"index\"");
+  QCOMPARE(ds.AsString("Price"), QString("80.5"));
+  ds.Next();
+  QCOMPARE(ds.AsString("Price"), QString("33.333"));
+  QCOMPARE(ds.AsString("Num"), QString("0.125"));
+  QVERIFY(
+      ADOHelper::InsertSql("insert into tb_Product (Code, Name, Unit, Price) values (?, ?, ?, ?)",
+                           {"SX", "数学", "学期", 0.125}));
+  QCOMPARE(ADOHelper::GetStringList("select Price from tb_Product"), QStringList{"0.125"});
+  // Each spelling of a price is an entry of its own.
+  QCOMPARE(scalar("select count(*) from tb_SaleItem where Price > 33.33 and Price < 33.334"), 1);
   const QString problem = keysProblem();
   QVERIFY2(problem.isEmpty(), qPrintable(problem));
   VERIFY_NO_REPORTS(ui);

@@ -14,6 +14,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+
 #include "AppPaths.h"
 #include "Clock.h"
 #include "FormRegistry.h"
@@ -21,6 +25,7 @@
 #include "LoginState.h"
 #include "ReceiptFixtures.h"
 #include "ReceiptNumber.h"
+#include "ShippedTemplates.h"
 #include "StringGrid.h"
 #include "TestSupport.h"
 #include "ufrmPrint.h"
@@ -159,6 +164,7 @@ class TestFrmPrint : public QObject {
   void addStoresAndAdvances();
   void addResolvesTakenNumbers();
   void loadAndEdit();
+  void typedDecimalsSurviveLoadAndStore();
   void editRefusals();
   void rightsChecks();
   void deleteOneAndAll();
@@ -167,6 +173,8 @@ class TestFrmPrint : public QObject {
   void addedReceiptGoesOnTop();
   void settingsRememberedAcrossRestart();
   void printNeedsSelection();
+  void storeThenCtrlPPrintsTheNewReceipt();
+  void exportPdfConfirmsThePath();
   void otherWindowsRefreshLists();
   void numberBoxClickAndSettingsWindow();
 };
@@ -275,7 +283,7 @@ void TestFrmPrint::pickerTypedEnterAndEsc() {
   g->SetCurrentCell(1, 1);
   f.type(g, "sx");
   f.key(g, Qt::Key_Return);
-  QCOMPARE(g->RowTexts(1), QStringList({"1", "数学", "学期", "1", "0.13", "0.13", ""}));
+  QCOMPARE(g->RowTexts(1), QStringList({"1", "数学", "学期", "1", "0.125", "0.13", ""}));
   QCOMPARE(f.text("edtTotalMoney"), QString("150.13"));
   // Nothing found: no picker over the lines; Enter keeps what was typed.
   g->SetCurrentCell(1, 3);
@@ -467,8 +475,8 @@ void TestFrmPrint::quantityPriceAndClearing() {
   QCOMPARE(g->Cell(5, 1), QString("300.00"));
   f.key(g, Qt::Key_Tab);
   f.addLine(2, "sx", "3");
-  QCOMPARE(g->Cell(4, 2), QString("0.13"));  // the item's price as two-decimal text
-  QCOMPARE(g->Cell(5, 2), QString("0.39"));
+  QCOMPARE(g->Cell(4, 2), QString("0.125"));  // the item's price with every decimal it has
+  QCOMPARE(g->Cell(5, 2), QString("0.38"));
   g->SetCurrentCell(4, 2);
   f.type(g, "0.125");
   f.key(g, Qt::Key_Tab);
@@ -625,8 +633,8 @@ void TestFrmPrint::addStoresAndAdvances() {
   QCOMPARE(ds.AsString("ReceiptDate"), QString("2016-02-15 10:30:00"));
   QCOMPARE(ds.AsString("CardNo"), QString("S1"));
   QCOMPARE(ds.AsString("Accountant"), QStringLiteral("王会计"));
-  QCOMPARE(ds.AsFloat("TotalMoney"), 399.89);  // 300.00 + 99.50 + 3 x 0.13
-  QCOMPARE(ds.AsString("TotalMoneyBig"), QStringLiteral("叁佰玖拾玖元捌角玖分"));
+  QCOMPARE(ds.AsFloat("TotalMoney"), 399.88);  // 300.00 + 99.50 + 3 x 0.125
+  QCOMPARE(ds.AsString("TotalMoneyBig"), QStringLiteral("叁佰玖拾玖元捌角捌分"));
   QCOMPARE(ds.AsString("Remark"), QString("it's paid"));
   ADOHelper::GetQuery(ds, "select \"index\", Product, Remark from tb_ReceiptDetail order by ID");
   QStringList lines;
@@ -644,7 +652,7 @@ void TestFrmPrint::addStoresAndAdvances() {
   QCOMPARE(g->CurCol(), 3);
   QCOMPARE(f.text("edtTotalMoney"), QString("0.00"));
   QCOMPARE(f.grid("sgList")->RowTexts(1).mid(1, 5),
-           QStringList({"0000001", "2016-02-15 10:30:00", "399.89", "S1", "张三"}));
+           QStringList({"0000001", "2016-02-15 10:30:00", "399.88", "S1", "张三"}));
   QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 1"));
   VERIFY_NO_REPORTS(f.ui);
 }
@@ -696,9 +704,9 @@ void TestFrmPrint::loadAndEdit() {
   QCOMPARE(f.child<QLabel>("lblCardNo")->text(), QString("S1"));
   QCOMPARE(f.child<QComboBox>("cbPayType")->currentText(), QStringLiteral("微信"));
   QCOMPARE(f.child<QComboBox>("cbRemarkMain")->currentText(), QStringLiteral("已付清"));
-  QCOMPARE(f.text("edtTotalMoney"), QString("300.39"));
+  QCOMPARE(f.text("edtTotalMoney"), QString("300.38"));
   QCOMPARE(g->RowTexts(1), QStringList({"1", "语文", "课时", "2", "150.00", "300.00", ""}));
-  QCOMPARE(g->RowTexts(2).mid(1, 5), QStringList({"数学", "学期", "3", "0.13", "0.39"}));
+  QCOMPARE(g->RowTexts(2).mid(1, 5), QStringList({"数学", "学期", "3", "0.125", "0.38"}));
 
   // A failed edit (no content) leaves the stored receipt as it was.
   f.action("mnClearAll")->trigger();
@@ -718,12 +726,90 @@ void TestFrmPrint::loadAndEdit() {
   QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = '0000001'"), 2);
   DataSet ds;
   ADOHelper::GetQuery(ds, "select TotalMoney from tb_ReceiptMain where ReceiptNO = '0000001'");
-  QCOMPARE(ds.AsFloat("TotalMoney"), 300.65);  // 300.00 + 5 x 0.13
+  QCOMPARE(ds.AsFloat("TotalMoney"), 300.63);  // 300.00 + 5 x 0.125
   // An edit keeps the running part; the box shows the next number, the entry area is idle.
   QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0000002"));
   QCOMPARE(f.text("edtReceiptNO"), QString("0000002"));
   QVERIFY(!f.child<QPushButton>("btnEdit")->isEnabled());
   QCOMPARE(f.child<QLabel>("lblReceiptNO")->text(), QString("0"));
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+// Quantities and prices are stored as typed: a loaded receipt stored again
+// unchanged, or with a quantity typed again, keeps every amount.
+void TestFrmPrint::typedDecimalsSurviveLoadAndStore() {
+  PrintFixture f;
+  f.open();
+  StringGrid* g = f.grid("sgAdd");
+  f.chooseStudent("S1");
+  auto typeLine = [&](int row, const QString& qty, const QString& price) {
+    g->SetCell(1, row, QStringLiteral("课时费%1").arg(row));
+    g->SetCurrentCell(4, row);
+    f.type(g, price);
+    f.key(g, Qt::Key_Tab);
+    g->SetCurrentCell(3, row);
+    f.type(g, qty);
+    f.key(g, Qt::Key_Tab);
+  };
+  typeLine(1, "3", "33.333");      // three lessons for 100
+  typeLine(2, "3", "-0.125");      // a refund line
+  typeLine(3, "-1", "999999.99");  // the widest negative line the digit boxes hold
+  QCOMPARE(g->Cell(5, 1), QString("100.00"));
+  QCOMPARE(g->Cell(5, 2), QString("-0.38"));
+  QCOMPARE(f.text("edtTotalMoney"), QString("-999900.37"));
+  f.child<QPushButton>("btnAdd")->click();
+  QVERIFY2(f.ui.texts(TestUi::Kind::Error).isEmpty(), qPrintable(f.ui.lastText()));
+  DataSet ds;
+  ADOHelper::GetQuery(ds, "select Price, Num, SubTotal from tb_ReceiptDetail order by \"index\"");
+  QCOMPARE(ds.AsString("Price"), QString("33.333"));
+  QCOMPARE(ds.AsFloat("SubTotal"), 100.0);
+  ds.Next();
+  QCOMPARE(ds.AsString("Price"), QString("-0.125"));
+  QCOMPARE(ds.AsFloat("SubTotal"), -0.38);
+
+  const auto reload = [&] {
+    f.grid("sgList")->SetCurrentCell(1, 1);
+    f.action("mnEditSelected")->trigger();
+  };
+  reload();
+  QCOMPARE(g->RowTexts(1).mid(3, 3), QStringList({"3", "33.333", "100.00"}));
+  QCOMPARE(g->RowTexts(2).mid(3, 3), QStringList({"3", "-0.125", "-0.38"}));
+  QCOMPARE(f.text("edtTotalMoney"), QString("-999900.37"));
+  // The quantities typed again: the amounts stay.
+  for (int row : {1, 2}) {
+    g->SetCurrentCell(3, row);
+    f.type(g, "3");
+    f.key(g, Qt::Key_Tab);
+  }
+  QCOMPARE(g->Cell(5, 1), QString("100.00"));
+  QCOMPARE(g->Cell(5, 2), QString("-0.38"));
+  QCOMPARE(f.text("edtTotalMoney"), QString("-999900.37"));
+  f.child<QPushButton>("btnEdit")->click();
+  QVERIFY2(f.ui.texts(TestUi::Kind::Error).isEmpty(), qPrintable(f.ui.lastText()));
+  // Stored unchanged once more.
+  reload();
+  f.child<QPushButton>("btnEdit")->click();
+  ADOHelper::GetQuery(ds, "select TotalMoney from tb_ReceiptMain");
+  QCOMPARE(ds.AsFloat("TotalMoney"), -999900.37);
+  ADOHelper::GetQuery(ds, "select Price, SubTotal from tb_ReceiptDetail order by \"index\"");
+  QCOMPARE(ds.AsString("Price"), QString("33.333"));
+  QCOMPARE(ds.AsFloat("SubTotal"), 100.0);
+  ds.Next();
+  QCOMPARE(ds.AsFloat("SubTotal"), -0.38);
+
+  // One more yuan on the negative line has no column for its sign: refused,
+  // nothing changed.
+  reload();
+  g->SetCurrentCell(4, 3);
+  f.type(g, "1000000");
+  f.key(g, Qt::Key_Tab);
+  f.child<QPushButton>("btnEdit")->click();
+  QCOMPARE(
+      f.ui.texts(TestUi::Kind::Error),
+      QStringList({"第3行的金额-1000000.00是负数，收据金额栏没有位置写它的负号（负数整数最多6位），"
+                   "请修改后再保存！"}));
+  ADOHelper::GetQuery(ds, "select TotalMoney from tb_ReceiptMain");
+  QCOMPARE(ds.AsFloat("TotalMoney"), -999900.37);
   VERIFY_NO_REPORTS(f.ui);
 }
 
@@ -927,11 +1013,10 @@ void TestFrmPrint::addedReceiptGoesOnTop() {
   QCOMPARE(list->Col(0), runningNumbers(kLongList + 1));
   QCOMPARE(f.child<QGroupBox>("gbList")->title(),
            QStringLiteral("【收据列表】 总数: %1").arg(kLongList + 1));
-  // The selected row stays on its receipt when one is added above it.
+  // The new receipt becomes the selected one, also when another was selected.
   list->SetCurrentCell(1, 5);
-  const QString selected = list->Cell(1, 5);
   addOne(QDate(2016, 2, 15));
-  QCOMPARE(list->Cell(1, list->Row()), selected);
+  QCOMPARE(list->Row(), 1);
   QCOMPARE(list->Cell(1, 1), QString("0000002"));
   QCOMPARE(f.child<QGroupBox>("gbList")->title(),
            QStringLiteral("【收据列表】 总数: %1").arg(kLongList + 2));
@@ -1006,6 +1091,63 @@ void TestFrmPrint::printNeedsSelection() {
   QCOMPARE(f.ui.dialogFilters, QStringList({"PDF文件 (*.pdf)"}));
   QCOMPARE(f.ui.dialogTitles, QStringList({"导出PDF"}));
   QVERIFY(f.ui.shown.isEmpty());
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+// A template the fixture's empty files are replaced with.
+static void useShippedTemplate(const QString& name) {
+  ShippedTemplateNames();  // registers the program's templates
+  const QString file = AppPaths::templateDir() + "/" + name + ".fr3";
+  QFile::remove(file);
+  QVERIFY(QFile::copy(":/templates/" + name + ".fr3", file));
+}
+
+// Store, then Ctrl+P: the print of the receipt just stored.
+void TestFrmPrint::storeThenCtrlPPrintsTheNewReceipt() {
+  PrintFixture f;
+  useShippedTemplate(QStringLiteral("A4纸张（固定行数）"));
+  addReceipt("OLD", "2016-02-15 09:00:00", "S1");
+  f.open();
+  StringGrid* list = f.grid("sgList");
+  list->SetCurrentCell(1, 1);
+  QCOMPARE(list->Cell(1, 1), QString("OLD"));
+  f.chooseStudent("S1");
+  f.addLine(1, "yw", "1");
+  f.child<QPushButton>("btnAdd")->click();
+  QVERIFY(f.ui.texts(TestUi::Kind::Error).isEmpty());
+  QCOMPARE(list->Cell(1, list->Row()), QString("0000001"));
+
+  QString printed;
+  QString title;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    title = dlg->windowTitle();
+    printed = dlg->printer()->docName();
+    dlg->reject();
+  });
+  f.form->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(f.form));
+  QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : f.form;
+  QTest::keyClick(focus, Qt::Key_P, Qt::ControlModifier);
+  QCOMPARE(title, QStringLiteral("打印收据"));
+  QCOMPARE(printed, QString("0000001"));
+  QVERIFY(f.ui.shown.isEmpty());  // cancelled in the dialog: nothing said
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::exportPdfConfirmsThePath() {
+  PrintFixture f;
+  useShippedTemplate(QStringLiteral("A4纸张（固定行数）"));
+  addReceipt("R1", "2016-02-15 09:00:00", "S1");
+  f.open();
+  f.grid("sgList")->SetCurrentCell(1, 1);
+  const QString file = f.data.root() + "/收据R1";  // the extension is added
+  f.ui.fileNames.enqueue(file);
+  f.action("mnExportPdf")->trigger();
+  QVERIFY(QFile::exists(file + ".pdf"));
+  QCOMPARE(f.ui.texts(TestUi::Kind::Done),
+           QStringList({"已导出PDF文件：" + QDir::toNativeSeparators(file + ".pdf")}));
   VERIFY_NO_REPORTS(f.ui);
 }
 

@@ -16,6 +16,10 @@ class TestMoney : public QObject {
   void parseMoney();
   void moneyBig_data();
   void moneyBig();
+  void moneyBigFinancial_data();
+  void moneyBigFinancial();
+  void formatDecimal_data();
+  void formatDecimal();
   void moneyDigits_data();
   void moneyDigits();
   void intDigits_data();
@@ -101,6 +105,67 @@ void TestMoney::parseMoney() {
   const auto v = ParseMoney(text);
   QCOMPARE(v.has_value(), ok);
   if (ok) QCOMPARE(*v, value);
+}
+
+// The form accountants write: 仟, one 零 per run of zeros, no trailing zero
+// units, 整 after 元 or 角 without 分.
+void TestMoney::moneyBigFinancial_data() {
+  QTest::addColumn<double>("amount");
+  QTest::addColumn<QString>("big");
+  QTest::newRow("130") << 130.0 << "壹佰叁拾元整";
+  QTest::newRow("1005.5") << 1005.5 << "壹仟零伍元伍角整";
+  QTest::newRow("100000.07") << 100000.07 << "壹拾万元零柒分";
+  QTest::newRow("-1.5") << -1.5 << "负壹元伍角整";
+  QTest::newRow("0") << 0.0 << "零元整";
+  QTest::newRow("0.5") << 0.5 << "伍角整";
+  QTest::newRow("0.07") << 0.07 << "柒分";
+  QTest::newRow("0.57") << 0.57 << "伍角柒分";
+  QTest::newRow("1.07") << 1.07 << "壹元零柒分";
+  QTest::newRow("10") << 10.0 << "壹拾元整";
+  QTest::newRow("1234.56") << 1234.56 << "壹仟贰佰叁拾肆元伍角陆分";
+  QTest::newRow("20000") << 20000.0 << "贰万元整";
+  QTest::newRow("100010") << 100010.0 << "壹拾万零壹拾元整";
+  QTest::newRow("1010000") << 1010000.0 << "壹佰零壹万元整";
+  QTest::newRow("100000000") << 100000000.0 << "壹亿元整";
+  QTest::newRow("100010000") << 100010000.0 << "壹亿零壹万元整";
+  QTest::newRow("100001000") << 100001000.0 << "壹亿零壹仟元整";
+  QTest::newRow("210000000.5") << 210000000.5 << "贰亿壹仟万元伍角整";
+  QTest::newRow("1000000000") << 1000000000.0 << "壹拾亿元整";
+  QTest::newRow("300.38") << 300.38 << "叁佰元叁角捌分";
+  QTest::newRow("rounds like the total 0.375") << 0.375 << "叁角捌分";
+  QTest::newRow("largest") << 999999999999.99
+                           << "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分";
+  QTest::newRow("too large") << 1e12 << "";
+}
+
+void TestMoney::moneyBigFinancial() {
+  QFETCH(double, amount);
+  QFETCH(QString, big);
+  QCOMPARE(GetMoneyBigFinancial(amount), big);
+}
+
+void TestMoney::formatDecimal_data() {
+  QTest::addColumn<double>("value");
+  QTest::addColumn<int>("minDecimals");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("price 150") << 150.0 << 2 << "150.00";
+  QTest::newRow("price 0.125") << 0.125 << 2 << "0.125";
+  QTest::newRow("price 33.333") << 33.333 << 2 << "33.333";
+  QTest::newRow("price 1.5") << 1.5 << 2 << "1.50";
+  QTest::newRow("negative price") << -0.125 << 2 << "-0.125";
+  QTest::newRow("quantity 3") << 3.0 << 0 << "3";
+  QTest::newRow("quantity 0.5") << 0.5 << 0 << "0.5";
+  QTest::newRow("no binary accident") << 0.1 + 0.2 << 0 << "0.3";
+  QTest::newRow("small") << 0.00001 << 2 << "0.00001";
+  QTest::newRow("large") << 123456789.0 << 0 << "123456789";
+  QTest::newRow("negative zero") << -0.0 << 2 << "0.00";
+}
+
+void TestMoney::formatDecimal() {
+  QFETCH(double, value);
+  QFETCH(int, minDecimals);
+  QFETCH(QString, text);
+  QCOMPARE(FormatDecimal(value, minDecimals), text);
 }
 
 void TestMoney::moneyBig_data() {

@@ -110,6 +110,18 @@ void TestReceiptStore::collectLines_data() {
   QVector<GridLine> widest(1);
   widest[0] = {"F", "", "1", "9999999.99", "9999999.99", ""};
   QTest::newRow("widest amount") << widest << "" << QStringList{"F"};
+  // A negative amount needs a column for its sign in the digit boxes.
+  QVector<GridLine> widestNegative(1);
+  widestNegative[0] = {"G", "", "-1", "999999.99", "-999999.99", ""};
+  QTest::newRow("widest negative amount") << widestNegative << "" << QStringList{"G"};
+  QVector<GridLine> negative(3);
+  negative[0] = {"A", "", "1", "10", "10.00", ""};
+  negative[2] = {"H", "", "-1", "1000000", "-1000000.00", ""};
+  QTest::newRow("negative amount without a sign column")
+      << negative
+      << "第3行的金额-1000000.00是负数，收据金额栏没有位置写它的负号（负数整数最多6位），"
+         "请修改后再保存！"
+      << QStringList{};
 }
 
 void TestReceiptStore::collectLines() {
@@ -184,14 +196,17 @@ void TestReceiptStore::storeWritesHeaderAndNumberedLines() {
   ds.Next();
   QCOMPARE(ds.AsInteger("index"), 2);
   QCOMPARE(ds.AsFloat("Num"), 3.0);
-  QCOMPARE(ds.AsFloat("Price"), 0.13);  // stored as its two-decimal value
+  QCOMPARE(ds.AsString("Price"), QString("0.125"));  // as typed
   QCOMPARE(ds.AsFloat("SubTotal"), 0.38);
   ds.Next();
   QVERIFY(ds.Eof());
 
+  // Loaded back as stored: quantities as they are, prices with every decimal
+  // (at least two), so a line multiplies out to its amount again.
   const QVector<QStringList> loaded = ReceiptLines("a0001");
   QCOMPARE(loaded.size(), 2);
   QCOMPARE(loaded[0], QStringList({"O'Neil 英语", "课时", "2", "150.00", "300.00", "备注"}));
+  QCOMPARE(loaded[1], QStringList({"书本", "套", "3", "0.125", "0.38", ""}));
   VERIFY_NO_REPORTS(ui);
 }
 
@@ -479,7 +494,7 @@ void TestReceiptStore::searchProduct() {
   QCOMPARE(names("数%高"), QStringList({"数学提高"}));
   QCOMPARE(names("", 2), QStringList({"数学提高", "O'Neil English"}));
   QCOMPARE(SearchProduct("语文")[0], QStringList({"YW", "语文", "课时", "150.00", "基础"}));
-  QCOMPARE(SearchProduct("SX")[1][3], QString("0.13"));
+  QCOMPARE(SearchProduct("SX")[1][3], QString("0.125"));  // every decimal the price has
   VERIFY_NO_REPORTS(ui);
 }
 

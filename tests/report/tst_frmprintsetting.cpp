@@ -7,8 +7,12 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <QCheckBox>
+
 #include "ADOHelper.h"
 #include "DataSet.h"
+#include "IniHelper.h"
+#include "PrintOptions.h"
 #include "TestSupport.h"
 #include "ufrmPrintSetting.h"
 
@@ -66,6 +70,7 @@ class TestFrmPrintSetting : public QObject {
   void undecodablePictureGivesHint();
   void noRowSaveFails();
   void hintLineRestsAfterFiveTicks();
+  void desksOwnPrintChoices();
 
  private:
   TempData* data_ = nullptr;
@@ -207,6 +212,37 @@ void TestFrmPrintSetting::hintLineRestsAfterFiveTicks() {
   }
   win.w.tmrAutoHideMsgTimer();
   QCOMPARE(win.lblMsg->text(), QStringLiteral("提示:"));
+}
+
+// 打印时不显示打印对话框 and 大写金额按财务规范书写: off at first, written to
+// this desk's settings file when ticked, shown again when the window opens.
+void TestFrmPrintSetting::desksOwnPrintChoices() {
+  {
+    Window win;
+    win.show();
+    auto* oneClick = win.w.findChild<QCheckBox*>("chkPrintWithoutDialog");
+    auto* financial = win.w.findChild<QCheckBox*>("chkMoneyBigFinancial");
+    QVERIFY(oneClick && financial);
+    QCOMPARE(oneClick->text(), QStringLiteral("打印时不显示打印对话框"));
+    QCOMPARE(financial->text(), QStringLiteral("大写金额按财务规范书写"));
+    QVERIFY(!oneClick->isChecked());
+    QVERIFY(!financial->isChecked());
+    QTest::mouseClick(oneClick, Qt::LeftButton);
+    QVERIFY(PrintOptions::PrintWithoutDialog());
+    QVERIFY(win.lblMsg->text().startsWith(QStringLiteral("提示: 已设置")));
+    QVERIFY(!PrintOptions::MoneyBigFinancial());
+    QTest::mouseClick(financial, Qt::LeftButton);
+    QVERIFY(PrintOptions::MoneyBigFinancial());
+    QVERIFY(IniHelper::ReadIniBool("Main", "PrintWithoutDialog", false, kConfigIni));
+    // The print settings row is not touched by them.
+    QCOMPARE(settingValue("ReceiptTitle"), QStringLiteral("收 款 收 据"));
+  }
+  Window again;
+  again.show();
+  QVERIFY(again.w.findChild<QCheckBox*>("chkPrintWithoutDialog")->isChecked());
+  QVERIFY(again.w.findChild<QCheckBox*>("chkMoneyBigFinancial")->isChecked());
+  QTest::mouseClick(again.w.findChild<QCheckBox*>("chkPrintWithoutDialog"), Qt::LeftButton);
+  QVERIFY(!PrintOptions::PrintWithoutDialog());
 }
 
 QTEST_MAIN(TestFrmPrintSetting)

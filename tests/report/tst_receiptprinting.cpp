@@ -5,8 +5,12 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <QLabel>
+#include <QProcess>
+
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "PrintOptions.h"
 #include "ReceiptFixture.h"
 #include "ReceiptPrinting.h"
 #include "ReportEngine.h"
@@ -63,6 +67,10 @@ class TestReceiptPrinting : public QObject {
   void previewShowsPagesAndExportsPdf();
   void pdfAsksForAFileName();
   void longReceiptSpansPages();
+  void slipsOfFixedRows_data();
+  void slipsOfFixedRows();
+  void longTextEndsWithEllipsisAndPreviewSaysSo();
+  void pricesAsTypedAndFinancialCapitals();
 
  private:
   TempData* data_ = nullptr;
@@ -306,6 +314,126 @@ void TestReceiptPrinting::longReceiptSpansPages() {
   const QString text = PdfText(pdf);
   for (int i = 2; i <= 40; ++i)
     QVERIFY2(text.contains(QStringLiteral("课程%1").arg(i)), qPrintable(QString::number(i)));
+}
+
+// Text of one page of a PDF file.
+static QString pdfPageText(const QString& pdf, int page) {
+  QProcess p;
+  p.start(
+      QStringLiteral("pdftotext"),
+      {QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-f"), QString::number(page),
+       QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+  if (!p.waitForFinished(60000)) return QString();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A receipt over several slips: every slip with the header and its page mark,
+// the totals, payment and signatures on the last, "（续下页）" on the others.
+void TestReceiptPrinting::slipsOfFixedRows_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("lines");
+  QTest::addColumn<int>("perSlip");
+  for (const auto& [name, perSlip] : {std::pair{QStringLiteral("三等分（固定行数）"), 8},
+                                      std::pair{QStringLiteral("二等分（固定行数）"), 8},
+                                      std::pair{QStringLiteral("A4纸张（固定行数）"), 20}})
+    for (int lines : {8, 9, 16, 17, 40})
+      QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(name).arg(lines)))
+          << name << lines << perSlip;
+}
+
+void TestReceiptPrinting::slipsOfFixedRows() {
+  QFETCH(QString, name);
+  QFETCH(int, lines);
+  QFETCH(int, perSlip);
+  const QString no = QStringLiteral("L%1").arg(lines);
+  AddReceipt(no, lines);
+  const QString pdf = data_->root() + "/slips.pdf";
+  QVERIFY(PrintReceipt(no, name, PrintMode::Pdf, nullptr, pdf));
+  const int slips = (lines + perSlip - 1) / perSlip;
+  QVERIFY(!pdfPageText(pdf, slips).isEmpty());
+  QVERIFY(pdfPageText(pdf, slips + 1).trimmed().isEmpty());
+  for (int page = 1; page <= slips; ++page) {
+    const QString text = pdfPageText(pdf, page);
+    const bool last = page == slips;
+    const QString why = QStringLiteral("page %1: %2").arg(page).arg(text.left(600));
+    QVERIFY2(text.contains(QStringLiteral("NO.%1").arg(no)), qPrintable(why));
+    QVERIFY2(text.contains(QStringLiteral("张小明")), qPrintable(why));
+    QVERIFY2(text.contains(QStringLiteral("2024 年 05 月 06 日")), qPrintable(why));
+    QVERIFY2(text.contains(QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(slips)),
+             qPrintable(why));
+    QCOMPARE(text.contains(QStringLiteral("（续下页）")), !last);
+    QCOMPARE(text.contains(QStringLiteral("合计人民币（大写）")), last);
+    QCOMPARE(text.contains(QStringLiteral("孙出纳")), last);
+    QCOMPARE(text.contains(QStringLiteral("微信")), last);
+    // The page's own lines, none of the next page's.
+    const int first = (page - 1) * perSlip + 1;
+    const int end = qMin(lines, page * perSlip);
+    for (int line = qMax(2, first); line <= end; ++line)
+      QVERIFY2(text.contains(QStringLiteral("课程%1").arg(line)), qPrintable(why));
+    if (end < lines) QVERIFY(!text.contains(QStringLiteral("课程%1").arg(end + 1)));
+  }
+  // Pages to look at: VESMOR_SAMPLE_DIR=/some/dir.
+  const QString samples = qEnvironmentVariable("VESMOR_SAMPLE_DIR");
+  if (!samples.isEmpty()) QFile::copy(pdf, samples + "/" + QTest::currentDataTag() + ".pdf");
+}
+
+// A remark of thousands of lines on 三等分无明细: what fits, ending with "…",
+// and the preview tells it did not fit.
+void TestReceiptPrinting::longTextEndsWithEllipsisAndPreviewSaysSo() {
+  QStringList remark;
+  for (int i = 1; i <= 3276; ++i) remark << QStringLiteral("备注第%1行").arg(i);
+  QVERIFY(ADOHelper::UpdateSql("update tb_ReceiptMain set Remark = ? where ReceiptNO = ?",
+                               {remark.join("\r\n"), QStringLiteral("R20240506001")}));
+  const QString name = QStringLiteral("三等分无明细");
+  const QString pdf = data_->root() + "/remark.pdf";
+  QVERIFY(PrintReceipt("R20240506001", name, PrintMode::Pdf, nullptr, pdf));
+  const QString text = PdfText(pdf);
+  QVERIFY(text.contains(QStringLiteral("备注第1行")));
+  QVERIFY(text.contains(QChar(0x2026)));
+  QVERIFY(!text.contains(QStringLiteral("备注第3276行")));
+  bool noted = false;
+  onPreview([&](Report::ReportPreview* p) {
+    auto* label = p->findChild<QLabel*>(QStringLiteral("lblCutTexts"));
+    noted = label && !label->isHidden() && label->text().contains(QStringLiteral("…"));
+  });
+  QVERIFY(PrintReceipt("R20240506001", name, PrintMode::Preview, nullptr));
+  QVERIFY(noted);
+  // A receipt whose texts fit says nothing of it.
+  QVERIFY(ADOHelper::UpdateSql("update tb_ReceiptMain set Remark = ? where ReceiptNO = ?",
+                               {QStringLiteral("春季学期"), QStringLiteral("R20240506001")}));
+  bool hidden = false;
+  onPreview([&](Report::ReportPreview* p) {
+    auto* label = p->findChild<QLabel*>(QStringLiteral("lblCutTexts"));
+    hidden = label && label->isHidden();
+  });
+  QVERIFY(PrintReceipt("R20240506001", name, PrintMode::Preview, nullptr));
+  QVERIFY(hidden);
+}
+
+// Prices print with the decimals they were typed with; the capital figures in
+// the accountant's form when 打印设置 says so, the stored ones unchanged.
+void TestReceiptPrinting::pricesAsTypedAndFinancialCapitals() {
+  QVERIFY(ADOHelper::UpdateSql(
+      "update tb_ReceiptDetail set Price = ?, Num = ?, SubTotal = ? where ReceiptNO = ? and "
+      "Product = ?",
+      {0.125, 3, 0.38, QStringLiteral("R20240506001"), QStringLiteral("课程2")}));
+  const QString pdf = data_->root() + "/prices.pdf";
+  for (const QString& name : {kA4Fixed, QStringLiteral("三等分（固定行数）")}) {
+    QVERIFY(PrintReceipt("R20240506001", name, PrintMode::Pdf, nullptr, pdf));
+    const QString text = PdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("0.125")), qPrintable(name));
+    QVERIFY2(!text.contains(QStringLiteral("0.13")), qPrintable(name));
+    QVERIFY2(text.contains(QStringLiteral("1,234.50")), qPrintable(name));  // at least two decimals
+  }
+  QVERIFY(PrintOptions::SetMoneyBigFinancial(true));
+  QVERIFY(PrintReceipt("R20240506001", kA4Fixed, PrintMode::Pdf, nullptr, pdf));
+  QVERIFY(PdfText(pdf).contains(QStringLiteral("壹仟肆佰叁拾玖元伍角整")));
+  QCOMPARE(ADOHelper::GetStringList("select TotalMoneyBig from tb_ReceiptMain where ReceiptNO = ?",
+                                    {QStringLiteral("R20240506001")}),
+           QStringList{QStringLiteral("壹仟贰佰叁拾肆元伍角整")});
+  QVERIFY(PrintOptions::SetMoneyBigFinancial(false));
+  QVERIFY(PrintReceipt("R20240506001", kA4Fixed, PrintMode::Pdf, nullptr, pdf));
+  QVERIFY(!PdfText(pdf).contains(QStringLiteral("壹仟肆佰叁拾玖元伍角整")));
 }
 
 QTEST_MAIN(TestReceiptPrinting)

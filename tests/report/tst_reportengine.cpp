@@ -95,6 +95,10 @@ class TestReportEngine : public QObject {
   void fixedRowsPaging();
   void nothingPrintedWithoutDataWhenAsked();
   void freeRowsBreakPagesWhenFull();
+  void pageFooterKnowsTheLastPage_data();
+  void pageFooterKnowsTheLastPage();
+  void textLongerThanItsBoxEndsWithEllipsis_data();
+  void textLongerThanItsBoxEndsWithEllipsis();
   void picturesPresentAndMissing();
   void textAppearsOnTheImage();
   void fontMapping_data();
@@ -123,11 +127,13 @@ void TestReportEngine::roundTripKeepsEveryProperty() {
   o.frame = Frame{true, false, true, false, 0.5, Qt::blue};
   o.fill = QColor(0xf0, 0xf0, 0xf0);
   o.visible = false;
+  o.printOn = PrintOn::NotLastPage;
   ReportObject pic;
   pic.kind = ObjectKind::Picture;
   pic.name = QStringLiteral("picLogo");
   pic.rect = QRectF(0, 0, 40, 10);
   pic.keepAspect = false;
+  pic.printOn = PrintOn::LastPage;
   ReportObject line;
   line.kind = ObjectKind::Line;
   line.rect = QRectF(10, 10, -5, 0);
@@ -280,6 +286,15 @@ void TestReportEngine::fillText_data() {
   QTest::newRow("%2.2n empty") << "[Main.Empty]"
                                << "%2.2n"
                                << "";
+  QTest::newRow("%2.2+n as typed") << "[Main.Price]"
+                                   << "%2.2+n"
+                                   << "1,000.125";
+  QTest::newRow("%2.2+n at least two") << "[Main.TotalMoney]"
+                                       << "%2.2+n"
+                                       << "1,234.50";
+  QTest::newRow("%2.2+f negative") << "[Main.NegativePrice]"
+                                   << "%2.2+f"
+                                   << "-0.125";
   QTest::newRow("%2.2f no groups") << "[Main.TotalMoney]"
                                    << "%2.2f"
                                    << "1234.50";
@@ -311,12 +326,12 @@ void TestReportEngine::fillText() {
   QFETCH(QString, format);
   QFETCH(QString, expected);
   ReportData d;
-  d.add(
-      Dataset{QStringLiteral("Main"),
-              {"ReceiptNO", "StudentName", "TotalMoney", "Big", "Negative", "Half", "Small", "Text",
-               "Empty", "ReceiptDate"},
-              {{QStringLiteral("R001"), QStringLiteral("张三"), 1234.5, 1234567.0, -1234.567, 2.675,
-                0.05, QStringLiteral("12"), QString(), QStringLiteral("2024-05-06 10:11:12")}}});
+  d.add(Dataset{QStringLiteral("Main"),
+                {"ReceiptNO", "StudentName", "TotalMoney", "Big", "Negative", "Half", "Small",
+                 "Text", "Empty", "ReceiptDate", "Price", "NegativePrice"},
+                {{QStringLiteral("R001"), QStringLiteral("张三"), 1234.5, 1234567.0, -1234.567,
+                  2.675, 0.05, QStringLiteral("12"), QString(),
+                  QStringLiteral("2024-05-06 10:11:12"), 1000.125, -0.125}}});
   d.add(Dataset{QStringLiteral("Setting"), {"ReceiptTitle"}, {{QStringLiteral("收 款 收 据")}}});
   FillContext ctx;
   ctx.page = 3;
@@ -388,6 +403,104 @@ void TestReportEngine::freeRowsBreakPagesWhenFull() {
   QCOMPARE(itemTexts(r.pages[2], "c").size(), 0);
   for (const PreparedPage& p : r.pages)
     for (const PreparedItem& it : p.items) QVERIFY(it.rect.bottom() <= 99 - 5 + 1e-9);
+}
+
+// The page footer prints at the foot of every page; its objects may keep to
+// the last page or to the others, and the page fields work there too.
+void TestReportEngine::pageFooterKnowsTheLastPage_data() {
+  QTest::addColumn<int>("count");
+  QTest::addColumn<int>("pages");
+  QTest::newRow("one line") << 1 << 1;
+  QTest::newRow("a full page") << 8 << 1;
+  QTest::newRow("one more") << 9 << 2;
+  QTest::newRow("forty") << 40 << 5;
+}
+
+void TestReportEngine::pageFooterKnowsTheLastPage() {
+  QFETCH(int, count);
+  QFETCH(int, pages);
+  ReportTemplate t = pagedTemplate(8);
+  t.bands.removeLast();  // the totals go into the page footer
+  ReportBand foot{BandKind::PageFooter, QStringLiteral("PageFooter1"), 20, {}, 0, {}, true, {}};
+  ReportObject total = textObject(
+      QStringLiteral("total"), QStringLiteral("合计：[Main.\"TotalMoney\"]"), QRectF(0, 0, 100, 8));
+  total.printOn = PrintOn::LastPage;
+  ReportObject goOn =
+      textObject(QStringLiteral("goOn"), QStringLiteral("（续下页）"), QRectF(0, 0, 100, 8));
+  goOn.printOn = PrintOn::NotLastPage;
+  const ReportObject mark =
+      textObject(QStringLiteral("mark"), QStringLiteral("第 [Page#] 页 共 [TotalPages#] 页"),
+                 QRectF(100, 8, 80, 6));
+  foot.objects << total << goOn << mark;
+  t.bands << foot;
+  const PreparedReport r = Prepare(t, lines(count));
+  QCOMPARE(r.pages.size(), pages);
+  for (int i = 0; i < pages; ++i) {
+    const PreparedPage& p = r.pages[i];
+    const bool last = i == pages - 1;
+    QCOMPARE(itemTexts(p, "mark"),
+             QStringList{QStringLiteral("第 %1 页 共 %2 页").arg(i + 1).arg(pages)});
+    QCOMPARE(itemTexts(p, "total"), last ? QStringList{"合计：99.5"} : QStringList{});
+    QCOMPARE(itemTexts(p, "goOn"), last ? QStringList{} : QStringList{"（续下页）"});
+    // The page footer stands at the foot of the page: 99 - 5 - 20 mm.
+    for (const PreparedItem& it : p.items)
+      if (it.object.name == "mark") QCOMPARE(it.rect.top(), 74.0 + 8);
+    QCOMPARE(itemTexts(p, "h"), QStringList{QStringLiteral("第%1页/共%2页").arg(i + 1).arg(pages)});
+  }
+}
+
+void TestReportEngine::textLongerThanItsBoxEndsWithEllipsis_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("wrap");
+  QTest::addColumn<double>("heightMm");
+  QTest::addColumn<bool>("cut");
+  QTest::addColumn<QString>("startsWith");
+  const QString many = QStringLiteral("备注第一行\r\n备注第二行\r\n备注第三行");
+  QTest::newRow("fits") << QStringLiteral("短备注") << true << 9.0 << false << "短备注";
+  QTest::newRow("two lines fit") << QStringLiteral("第一行\r\n第二行") << true << 9.0 << false
+                                 << "第一行";
+  QTest::newRow("third line does not") << many << true << 9.0 << true << "备注第一行";
+  QTest::newRow("thousands of lines")
+      << QStringLiteral("很长的备注。").repeated(4000) << true << 9.0 << true << "很长的备注。";
+  QTest::newRow("one line too wide")
+      << QStringLiteral("学生姓名：").append(QStringLiteral("名").repeated(60)) << false << 5.0
+      << true << "学生姓名：名";
+  QTest::newRow("lines beyond a box that does not wrap")
+      << many << false << 5.0 << true << "备注第一行";
+}
+
+void TestReportEngine::textLongerThanItsBoxEndsWithEllipsis() {
+  QFETCH(QString, text);
+  QFETCH(bool, wrap);
+  QFETCH(double, heightMm);
+  QFETCH(bool, cut);
+  QFETCH(QString, startsWith);
+  ReportTemplate t;
+  t.page.paper = QSizeF(210, 99);
+  ReportBand band{BandKind::Footer, QStringLiteral("Footer1"), 20, {}, 0, {}, true, {}};
+  ReportObject o = textObject(QStringLiteral("remark"), QStringLiteral("[Main.\"Remark\"]"),
+                              QRectF(0, 0, 120, heightMm));
+  o.wordWrap = wrap;
+  band.objects << o;
+  t.bands << band;
+  ReportData d;
+  d.add(Dataset{QStringLiteral("Main"), {"Remark"}, {{text}}});
+  const PreparedReport r = Prepare(t, d);
+  QCOMPARE(r.pages.size(), 1);
+  QCOMPARE(r.cutTexts, cut ? 1 : 0);
+  const PreparedItem& it = r.pages[0].items[0];
+  QCOMPARE(it.cut, cut);
+  QVERIFY2(it.text.startsWith(startsWith), qPrintable(it.text.left(40)));
+  QCOMPARE(it.text.endsWith(QChar(0x2026)), cut);
+  if (!cut) return;
+  // What is left fits: fitting it again changes nothing.
+  PreparedItem again = it;
+  QVERIFY(!FitText(&again));
+  QCOMPARE(again.text, it.text);
+  QVERIFY(it.text.size() < text.size());
+  // And it is what the page shows.
+  const QImage img = RenderImage(r, 0, 100);
+  QVERIFY(!img.isNull());
 }
 
 void TestReportEngine::picturesPresentAndMissing() {
