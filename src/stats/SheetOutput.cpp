@@ -11,6 +11,7 @@
 #include "ReportEngine.h"
 #include "ReportIO.h"
 #include "ReportPreview.h"
+#include "ReportPrinter.h"
 #include "ReportRender.h"
 #include "StatConditions.h"
 #include "UiHandler.h"
@@ -117,16 +118,8 @@ bool PrintReport(QWidget* parent, const QString& templatePath, const Report::Rep
     preview.exec();
     return true;
   }
-  QPrinter printer(QPrinter::HighResolution);
-  Report::SetupPrinter(report, &printer);
-  QPrintDialog dlg(&printer, parent);
-  dlg.setWindowTitle(QStringLiteral("打印"));
-  if (dlg.exec() != QDialog::Accepted) return false;
-  if (!Report::PrintPages(report, &printer)) {
-    ShowErrorMsg(QStringLiteral("打印失败：无法在打印机“%1”上打印。").arg(printer.printerName()));
-    return false;
-  }
-  return true;
+  // The A4 paper of the report reaches the printer, as a receipt's does.
+  return Report::PrintReport(report, name, parent);
 }
 
 }  // namespace SheetOutput

@@ -246,7 +246,9 @@ void DeskTests::entryWindowAddsWhileAnotherDeskStores() {
   StringGrid* grid = form.findChild<StringGrid*>("sgAdd");
   grid->SetCurrentCell(1, 1);
   grid->setFocus();
-  QTest::keyClicks(grid, "yw");
+  // Typed as a clerk types: the first key opens the cell's editor, the rest go there.
+  for (const char c : {'y', 'w'})
+    QTest::keyClick(grid->CurrentEditor() ? grid->CurrentEditor() : grid, c);
   QTest::keyClick(grid->CurrentEditor() ? grid->CurrentEditor() : grid, Qt::Key_Return);
   QCoreApplication::processEvents();
   QCOMPARE(grid->Cell(1, 1), QStringLiteral("语文"));

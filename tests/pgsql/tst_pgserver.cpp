@@ -248,7 +248,9 @@ void TestPgServer::serverStopsAndComesBack() {
       QStringLiteral("%1:%2").arg(cluster.server().host).arg(cluster.server().port)));
 
   QVERIFY(cluster.start());
-  // the next operation works, without closing anything by hand
+  // After a failed connect the program makes no new try for a moment (one try
+  // per action); then the next operation works, without closing anything by hand.
+  QTest::qWait(1600);
   QVERIFY(MyHelper::InsertName("tb_School", "after"));
   QCOMPARE(ADOHelper::GetStringList("select Name from tb_School order by ID"),
            (QStringList{"before", "after"}));

@@ -345,13 +345,14 @@ void TestFrmPrint::pickerAndGridKeys() {
   // Enter: the chosen item, then quantity, price and the next line's item.
   f.key(g, Qt::Key_Return);
   QVERIFY(!picker->isVisible());
-  QCOMPARE(g->RowTexts(2), QStringList({"2", "数学", "学期", "1", "0.13", "0.13", ""}));
+  // The item's price as typed in 课程项目; the amount in cents.
+  QCOMPARE(g->RowTexts(2), QStringList({"2", "数学", "学期", "1", "0.125", "0.13", ""}));
   QCOMPARE(g->CurCol(), 3);
   f.type(g, "4");
   f.key(g, Qt::Key_Return);
   QVERIFY(!g->IsEditing());
   QCOMPARE(g->Cell(3, 2), QString("4"));
-  QCOMPARE(g->Cell(5, 2), QString("0.52"));
+  QCOMPARE(g->Cell(5, 2), QString("0.50"));
   QCOMPARE(g->CurCol(), 4);
   f.key(g, Qt::Key_Return);
   QCOMPARE(g->Row(), 3);

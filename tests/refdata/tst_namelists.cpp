@@ -3,6 +3,7 @@
 
 #include "ADOHelper.h"
 #include "FormRegistry.h"
+#include "ReceiptEntryLink.h"
 #include "MyHelper.h"
 #include "NameLists.h"
 #include "RefTest.h"
@@ -12,10 +13,12 @@
 using namespace RefTest;
 
 // Stands in for the receipt entry window: records which lists it was asked to refill.
-class FakePrint : public QWidget {
+class FakePrint : public QWidget, public ReceiptEntryLink {
   Q_OBJECT
  public:
-  Q_INVOKABLE void RefreshNameList(const QString& table) { refreshed << table; }
+  void RefreshNameList(const QString& table) override { refreshed << table; }
+  void SetReceiptNO(const QString&) override {}
+  void RefreshReceiptList() override {}
   QStringList refreshed;
 };
 

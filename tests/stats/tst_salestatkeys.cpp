@@ -177,6 +177,8 @@ void TestSaleStatKeys::sameRowsAsTheTextGrouping() {
   TestUi ui;
   if (madeBeforeTheKeys) QVERIFY(makeOldSchema(data.onServer()));
   QVERIFY(writeFixture());
+  // The keys come when the database opens, never from a statistics run.
+  if (madeBeforeTheKeys) ADOHelper::CloseAll();
 
   const StatRun::Result run = StatRun::RunSaleStat(values, StatRun::Want::Rows);
   QVERIFY(run.ok);
