@@ -136,11 +136,16 @@ Verdict Inspect(const QString& path) {
         QStringLiteral("数据库文件 %1 由较新版本的本程序建立，这个版本不能使用它。\r\r%2")
             .arg(QDir::toNativeSeparators(path), kUntouched));
 
-  // A file shorter than its header says was cut off.
+  // A file shorter than its header says was cut off, unless a log beside it
+  // still holds the rest: a program killed in the middle of a checkpoint
+  // leaves the header written before the pages, and opening it replays the log.
   quint32 pageSize = (quint32(quint8(h[16])) << 8) | quint8(h[17]);
   if (pageSize == 1) pageSize = 65536;
   const quint32 pages = be32(h, 28);
-  if (be32(h, 24) == be32(h, 92) && pages > 0 && qint64(pages) * pageSize > info.size())
+  const bool pendingLog = QFileInfo(path + QStringLiteral("-wal")).size() > 0 ||
+                          QFileInfo(path + QStringLiteral("-journal")).size() > 0;
+  if (!pendingLog && be32(h, 24) == be32(h, 92) && pages > 0 &&
+      qint64(pages) * pageSize > info.size())
     return refused(damaged(path, QStringLiteral("文件不完整（应有 %1 字节，只有 %2 字节）")
                                      .arg(qint64(pages) * pageSize)
                                      .arg(info.size())));
