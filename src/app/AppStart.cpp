@@ -24,19 +24,20 @@ static void initVesmorResources() {
 
 namespace {
 
-struct OptionSpec {
+struct CommandOption {
   const char* names;  // "h,help"
   const char* value;  // the value's name, or nullptr for a switch
   const char* text;   // the description --help shows
 };
 
-const OptionSpec kOptions[] = {
+const CommandOption kOptions[] = {
     {"data", "文件夹", "使用这个数据文件夹（数据库、设置文件、模板）"},
     {"self-test", nullptr, "自检: 打开每个窗口一次后退出，不需要显示器"},
     {"encrypt-password", "[密码]", "加密服务器密码，供设置文件使用；不写密码时从标准输入读一行"},
     {"copy-to-server", nullptr, "把本机的数据库文件复制到设置文件中的 PostgreSQL 服务器"},
     {"verify-audit", nullptr, "检查操作日志是否被改动或删除，发现问题时以非零状态退出"},
-    {"check-data", nullptr, "检查全部收据（明细、合计、金额位、重复单号），发现问题时以非零状态退出"},
+    {"check-data", nullptr,
+     "检查全部收据（明细、合计、金额位、重复单号），发现问题时以非零状态退出"},
     {"h,help", nullptr, "显示这些说明"},
     {"v,version", nullptr, "显示程序的版本"},
 };
@@ -55,12 +56,12 @@ const QString kEncrypt = QStringLiteral("--encrypt-password");
 
 void addOptions(QCommandLineParser& parser) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  for (const OptionSpec& spec : kOptions) {
-    const QStringList names = QString::fromUtf8(spec.names).split(QLatin1Char(','));
+  for (const CommandOption& option : kOptions) {
+    const QStringList names = QString::fromUtf8(option.names).split(QLatin1Char(','));
     // --encrypt-password takes what follows it; the parser only sees the switch.
-    const bool takesValue = spec.value && names.first() != QLatin1String("encrypt-password");
-    parser.addOption(QCommandLineOption(names, QString::fromUtf8(spec.text),
-                                        takesValue ? QString::fromUtf8(spec.value) : QString()));
+    const bool takesValue = option.value && names.first() != QLatin1String("encrypt-password");
+    parser.addOption(QCommandLineOption(names, QString::fromUtf8(option.text),
+                                        takesValue ? QString::fromUtf8(option.value) : QString()));
   }
   for (const char* name : kQtValueOptions) {
     QCommandLineOption o(QString::fromLatin1(name), QString(), QStringLiteral("value"));
@@ -121,13 +122,13 @@ StartOptions ParseStartOptions(const QStringList& args) {
 QString StartHelpText() {
   QString text = QStringLiteral("用法: vesmor-receipts [选项]\n") +
                  QStringLiteral("Vesmor教育培训学校收据打印软件 %1\n\n选项:\n").arg(AppVersion());
-  for (const OptionSpec& spec : kOptions) {
+  for (const CommandOption& option : kOptions) {
     QStringList names;
-    for (const QString& n : QString::fromUtf8(spec.names).split(QLatin1Char(',')))
+    for (const QString& n : QString::fromUtf8(option.names).split(QLatin1Char(',')))
       names << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
     QString left = QStringLiteral("  ") + names.join(QStringLiteral(", "));
-    if (spec.value) left += QLatin1Char(' ') + QString::fromUtf8(spec.value);
-    text += left.leftJustified(30) + QLatin1Char(' ') + QString::fromUtf8(spec.text) +
+    if (option.value) left += QLatin1Char(' ') + QString::fromUtf8(option.value);
+    text += left.leftJustified(30) + QLatin1Char(' ') + QString::fromUtf8(option.text) +
             QLatin1Char('\n');
   }
   text += QStringLiteral(
