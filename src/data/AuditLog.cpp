@@ -24,18 +24,6 @@ QString count(const std::optional<int>& v) {
   return v ? QString::number(*v) : QString();
 }
 
-// "Now" as the log writes it: the server's clock on a server, so that the
-// rows of all desks share one clock.
-QString now() {
-  if (ADOHelper::CurrentKind() == ADOHelper::kPgsql) {
-    DataSet ds;
-    ADOHelper::GetQuery(ds, QStringLiteral("select to_char(localtimestamp, ?)"),
-                        {QStringLiteral("YYYY-MM-DD HH24:MI:SS")});
-    if (!ds.Eof()) return ds.AsString(0);
-  }
-  return Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
 const QString kColumns = QStringLiteral(
     "Seq, LogTime, UserName, Desk, Action, ReceiptNO, OldTotal, NewTotal, OldLines, NewLines, "
     "Detail, PrevHash, Hash");
@@ -56,7 +44,7 @@ bool append(const Entry& e) {
   last.Close();
   const QString user = e.user.isEmpty() ? LoginState::CurrentLoginName() : e.user;
   const QStringList fields{QString::number(seq),
-                           now(),
+                           Now(),
                            user,
                            Desk(),
                            e.action,
@@ -189,6 +177,16 @@ QVector<QStringList> Rows(const Filter& f) {
 QStringList Users() {
   return ADOHelper::GetStringList(
       QStringLiteral("select distinct UserName from tb_AuditLog order by UserName"));
+}
+
+QString Now() {
+  if (ADOHelper::CurrentKind() == ADOHelper::kPgsql) {
+    DataSet ds;
+    ADOHelper::GetQuery(ds, QStringLiteral("select to_char(localtimestamp, ?)"),
+                        {QStringLiteral("YYYY-MM-DD HH24:MI:SS")});
+    if (!ds.Eof()) return ds.AsString(0);
+  }
+  return Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
 }  // namespace AuditLog

@@ -52,6 +52,9 @@ bool Record(const QString& action, const QString& receiptNo = QString(),
 
 // This desk's name as the log shows it (the host name).
 QString Desk();
+// "Now" as the log and the recycle bin write it: the server's clock on a
+// server, so that the rows of all desks share one clock.
+QString Now();
 
 // The hash of a row: BLAKE2b over the fields and the previous row's hash, hex.
 QString RowHash(const QStringList& fields, const QString& prevHash);

@@ -43,17 +43,6 @@ QJsonValue field(const QJsonObject& row, const QString& name) {
   return QJsonValue();
 }
 
-// "Now" as the log and the bin write it (the server's clock on a server).
-QString now() {
-  if (ADOHelper::CurrentKind() == ADOHelper::kPgsql) {
-    DataSet ds;
-    ADOHelper::GetQuery(ds, QStringLiteral("select to_char(localtimestamp, ?)"),
-                        {QStringLiteral("YYYY-MM-DD HH24:MI:SS")});
-    if (!ds.Eof()) return ds.AsString(0);
-  }
-  return Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
 // Writes one row of `table` from its kept copy: the columns the table has
 // now (names as the database spells them), in any letter case of the copy.
 bool insertRow(const QString& table, const QJsonObject& row) {
@@ -101,7 +90,7 @@ bool Keep(const QString& receiptNo) {
   QJsonArray lines;
   for (; !detail.Eof(); detail.Next()) lines.append(rowObject(detail));
   detail.Close();
-  const QString when = now();
+  const QString when = AuditLog::Now();
   if (!ADOHelper::ExecSql(
           QStringLiteral("insert into tb_RecycleBin (ReceiptNO, ReceiptDate, CardNo, TotalMoney, "
                          "LineCount, DeletedTime, DeletedBy, Desk, MainData, DetailData) "
