@@ -28,6 +28,7 @@
 #include "ServerConnection.h"
 #include "StringGrid.h"
 #include "StudentPaymentsLink.h"
+#include "TextLimits.h"
 #include "UiHandler.h"
 #include "ufrmReceiptNO.h"
 #include "ui_ufrmPrint.h"
@@ -264,6 +265,9 @@ void TfrmPrint::InitGrids() {
   g->SetColumnEditor(kColAmount, StringGrid::Editor::ReadOnly);
   g->SetColumnEditor(6, StringGrid::Editor::ComboEdit,
                      [](int, int) { return ReceiptStore::GetRemarkList(); });
+  g->SetColumnMaxLength(1, TextLimits::MaxLength(QStringLiteral("Product")));
+  g->SetColumnMaxLength(2, TextLimits::MaxLength(QStringLiteral("ProUnit")));
+  g->SetColumnMaxLength(6, TextLimits::MaxLength(QStringLiteral("cbRemark")));
 
   StringGrid* p = ui->sgSelectProduct;
   p->SetColCount(6);

@@ -12,6 +12,7 @@
 
 #include "FloatValidator.h"
 #include "IniHelper.h"
+#include "InputLimits.h"
 #include "StringGridModel.h"
 
 // Creates the editor a column asks for and reports edits in grid coordinates.
@@ -31,6 +32,8 @@ class StringGridDelegate : public QStyledItemDelegate {
         le->setFrame(false);
         if (grid_->ColumnEditor(col) == StringGrid::Editor::Float) {
           le->setValidator(new FloatValidator(le));
+        } else if (const int max = grid_->ColumnMaxLength(col); max > 0) {
+          le->setValidator(new LengthValidator(max, le));
         }
         editor = le;
         break;
@@ -44,6 +47,8 @@ class StringGridDelegate : public QStyledItemDelegate {
         // every time the editor opens.
         const StringGrid::ItemsProvider& items = grid_->providers_.value(col);
         if (items) cb->addItems(items(col, index.row() + 1));
+        if (const int max = grid_->ColumnMaxLength(col); max > 0)
+          cb->lineEdit()->setValidator(new LengthValidator(max, cb->lineEdit()));
         editor = cb;
         break;
       }
@@ -419,6 +424,10 @@ void StringGrid::SetColumnEditor(int col, Editor kind, ItemsProvider items) {
   providers_[col] = std::move(items);
   model_->setColumnEditable(
       col, kind == Editor::Text || kind == Editor::Float || kind == Editor::ComboEdit);
+}
+
+void StringGrid::SetColumnMaxLength(int col, int maxLength) {
+  maxLengths_.insert(col, maxLength);
 }
 
 StringGrid::Editor StringGrid::ColumnEditor(int col) const {

@@ -71,6 +71,10 @@ class StringGrid : public QTableView {
   // Per-column editors. Editing is off unless a column has an editor other than None/ReadOnly.
   void SetColumnEditor(int col, Editor kind, ItemsProvider items = {});
   Editor ColumnEditor(int col) const;
+  // The longest text a Text or ComboEdit cell of `col` takes (UTF-16 units; 0:
+  // no limit): longer input is refused whole with a hint, as in the boxes.
+  void SetColumnMaxLength(int col, int maxLength);
+  int ColumnMaxLength(int col) const { return maxLengths_.value(col, 0); }
   // Sorts data rows by a column (what a title click does).
   void SortByColumn(int col, Qt::SortOrder order);
   // The column of the last sort and its order; -1 when the rows are unsorted
@@ -137,6 +141,7 @@ class StringGrid : public QTableView {
   bool userResizing_ = false;   // a mouse button is down on the titles
   QVector<Editor> editors_;
   QVector<ItemsProvider> providers_;
+  QHash<int, int> maxLengths_;
   bool sortable_ = true;
   std::function<void()> beforeSort_;
   int sortCol_ = -1;

@@ -10,6 +10,12 @@
 #include <QtTest>
 #include <atomic>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "../data/OldSchema.h"
 #include "ADOHelper.h"
 #include "AppPaths.h"
@@ -31,6 +37,7 @@ class TestPgServer : public QObject {
   void databaseWithSomeTablesIsRefused();
   void unreachableServer_data();
   void unreachableServer();
+  void silentServerCostsOneTryPerAction();
   void serverStopsAndComesBack();
   void twoDesksInsertOneNumber();
   void backupArchiveRestores();
@@ -228,6 +235,56 @@ void TestPgServer::unreachableServer() {
            qPrintable(problem));
   QVERIFY2(problem.contains(why), qPrintable(problem));
   QVERIFY(!problem.contains(password));
+}
+
+// A server that takes the connection and never answers (a host gone quiet on
+// the network): an action waits for one connect time-out, not one per
+// statement, and a later action tries again.
+void TestPgServer::silentServerCostsOneTryPerAction() {
+  // A listening socket that is never answered: the system completes the
+  // connections, and they wait in its queue until taken here to be counted.
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  QVERIFY(silent >= 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof at;
+  QVERIFY(::bind(silent, reinterpret_cast<sockaddr*>(&at), len) == 0);
+  QVERIFY(::listen(silent, 16) == 0);
+  QVERIFY(::getsockname(silent, reinterpret_cast<sockaddr*>(&at), &len) == 0);
+  ::fcntl(silent, F_SETFL, O_NONBLOCK);
+  QList<int> held;
+  auto takeAll = [&] {
+    for (int c; (c = ::accept(silent, nullptr, nullptr)) >= 0;) held << c;
+    return held.size();
+  };
+  auto cleanup = qScopeGuard([&] {
+    for (int c : held) ::close(c);
+    ::close(silent);
+  });
+
+  TempData data;
+  TestUi ui;
+  PgServer s = PgServer::shared();
+  s.host = QStringLiteral("127.0.0.1");
+  s.port = ntohs(at.sin_port);
+  UseServer(s, s.database);
+  QElapsedTimer action;
+  action.start();
+  QVERIFY(!ADOHelper::OpenConnection(3, QString()));
+  QVERIFY(!MyHelper::InsertName("tb_School", "while away"));
+  QVERIFY(ADOHelper::GetStringList("select Name from tb_School").isEmpty());
+  QVERIFY(!MyHelper::CheckLogin("admin", "").has_value());
+  qInfo("one action against a silent server took %lld ms", action.elapsed());
+  QCOMPARE(takeAll(), 1);
+  QVERIFY2(ADOHelper::DescribeConnectionProblem().contains(
+               QStringLiteral("127.0.0.1:%1").arg(s.port)),
+           qPrintable(ADOHelper::DescribeConnectionProblem()));
+  QCOMPARE(ui.shown.size(), 0);
+  // The next action, a moment later, makes its own single try.
+  QTest::qWait(1600);
+  QVERIFY(!MyHelper::NameExists("tb_School", "before"));
+  QCOMPARE(takeAll(), 2);
 }
 
 void TestPgServer::serverStopsAndComesBack() {

@@ -158,6 +158,8 @@ class TestFrmPrint : public QObject {
   void studentPickList();
   void quantityPriceAndClearing();
   void gridTakesNumbersOnly();
+  void gridTextCellsRefuseLongInput_data();
+  void gridTextCellsRefuseLongInput();
   void receiptWithoutLinesIsNotLoaded();
   void addValidation_data();
   void addValidation();
@@ -543,6 +545,49 @@ void TestFrmPrint::gridTakesNumbersOnly() {
   QCOMPARE(g->Cell(3, 1), QString("2"));
   QCOMPARE(g->Cell(5, 1), QString("300.00"));
   QCOMPARE(f.ui.count(TestUi::Kind::Hint), 1);
+  VERIFY_NO_REPORTS(f.ui);
+}
+
+void TestFrmPrint::gridTextCellsRefuseLongInput_data() {
+  QTest::addColumn<int>("col");
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<bool>("taken");
+  QTest::newRow("item name at its limit") << 1 << QString(100, QChar(u'课')) << true;
+  QTest::newRow("item name of 100,000 characters") << 1 << QString(100000, QChar(u'课')) << false;
+  // One unit short of the room a pair needs: refused whole, never half stored.
+  QTest::newRow("emoji past the item limit")
+      << 1 << QString(99, QChar(u'课')) + QString::fromUtf8("😀") << false;
+  QTest::newRow("unit past its limit") << 2 << QString(51, QChar(u'本')) << false;
+  QTest::newRow("line remark past its limit") << 6 << QString(101, QChar(u'注')) << false;
+}
+
+// A paste into a text cell of the item grid is held to what the store, the
+// print and the exports carry, as in the single-line boxes.
+void TestFrmPrint::gridTextCellsRefuseLongInput() {
+  QFETCH(int, col);
+  QFETCH(QString, pasted);
+  QFETCH(bool, taken);
+  PrintFixture f;
+  f.open();
+  StringGrid* g = f.grid("sgAdd");
+  g->SetCurrentCell(col, 1);
+  g->setFocus();
+  g->edit(g->model()->index(0, col));
+  QWidget* editor = g->CurrentEditor();
+  QVERIFY(editor);
+  auto* le = qobject_cast<QLineEdit*>(editor);
+  if (!le) le = editor->findChild<QLineEdit*>();
+  QVERIFY(le);
+  le->insert(pasted);  // what a paste or an input method does
+  QCoreApplication::processEvents();
+  if (taken) {
+    QCOMPARE(le->text(), pasted);
+    QCOMPARE(f.ui.count(TestUi::Kind::Hint), 0);
+  } else {
+    QCOMPARE(le->text(), QString());
+    QTRY_COMPARE(f.ui.count(TestUi::Kind::Hint), 1);
+    QVERIFY2(f.ui.lastText().contains(QStringLiteral("未输入")), qPrintable(f.ui.lastText()));
+  }
   VERIFY_NO_REPORTS(f.ui);
 }
 
