@@ -19,6 +19,7 @@
 #include "AppPaths.h"
 #include "AuditLog.h"
 #include "Clock.h"
+#include "Config.h"
 #include "DbMaintenance.h"
 #include "IniHelper.h"
 #include "ServerBackup.h"
@@ -166,8 +167,7 @@ std::unique_ptr<QThread>& running() {
 }  // namespace
 
 int KeepCount() {
-  const int n = IniHelper::ReadIniInteger(QStringLiteral("Main"), QStringLiteral("AutoBackupKeep"),
-                                          kDefaultKeep, kConfigIni);
+  const int n = Config::Integer(Config::Key::AutoBackupKeep);
   return n < 1 ? kDefaultKeep : n;
 }
 

@@ -19,6 +19,7 @@
 #include "AppPaths.h"
 #include "AuditLog.h"
 #include "Clock.h"
+#include "Config.h"
 #include "DataFile.h"
 #include "IniHelper.h"
 #include "LoginState.h"
@@ -83,9 +84,7 @@ QString DefaultBackupDir() {
 }
 
 QString BackupDir() {
-  QString dir = IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("BackupDir"),
-                                         QString(), kConfigIni)
-                    .trimmed();
+  QString dir = Config::String(Config::Key::BackupDir).trimmed();
   if (dir.isEmpty()) dir = DefaultBackupDir();
   return QDir::cleanPath(QDir::fromNativeSeparators(dir));
 }

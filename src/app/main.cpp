@@ -6,10 +6,11 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "AppStart.h"
+#include "AutoBackup.h"
 #include "DataFile.h"
 #include "DbMaintenance.h"
+#include "DialogHandler.h"
 #include "QtTranslations.h"
-#include "AutoBackup.h"
 #include "ServerConnection.h"
 #include "ServerTools.h"
 #include "UiHandler.h"
@@ -49,13 +50,16 @@ int main(int argc, char** argv) {
   if (!options.needsWindows()) return runWithoutWindows(argc, argv, options);
 
   // The smoke run the data check and the log check need no screen.
-  if ((options.selfTest || options.checkData || options.verifyAudit) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+  if ((options.selfTest || options.checkData || options.verifyAudit) &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
   TApplication app(argc, argv);
   SetAppIdentity();
   QApplication::setApplicationDisplayName(QStringLiteral("Vesmor教育培训学校收据打印软件 V2.0"));
   if (!options.dataDir.isEmpty()) AppPaths::setDataDir(options.dataDir);
+  static DialogHandler dialogs;
+  UiHandler::setDefault(&dialogs);
   // Nothing may wait for an answer nobody can give.
   if (options.selfTest || options.checkData || options.verifyAudit) InstallConsoleUi();
   if (options.checkData) return RunDataCheck();

@@ -25,13 +25,6 @@
 #include "ufrmLogin.h"
 #include "ui_ufrmMain.h"
 
-const QString TfrmMain::kTipsText = QStringLiteral(
-    "1、普通用户、未登录\r\n     只能添加收据，不能修改和删除\r\n\r\n2、管理员用户\r\n   "
-    "（1）拥有管理用户帐号的权限\r\n"
-    "   （2）可以进行还原数据库操作  \r\n   （3）可以添加、修改、删除收据 \r\n\r\n"
-    "3、设置【基础数据】->【登录用户】\r\n   （1）去掉√:  需要登录才能进入系统\r\n"
-    "   （2） 打  √:  下次直接进入系统，无须登录\r\n");
-
 namespace {
 TfrmMain::LoginRunner& loginRunner() {
   static TfrmMain::LoginRunner runner;
@@ -83,8 +76,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmMain) {
   version->setObjectName(QStringLiteral("stsbr1Version"));
   ui->stsbr1->addPermanentWidget(version);
 
-  ui->lblTips->setText(QString(kTipsText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  LoginState::SetTipsText(kTipsText);
+  ui->lblTips->setText(
+      LoginState::TipsText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
   // The quick buttons.
   const struct {

@@ -22,7 +22,6 @@ class TfrmMain : public QWidget {
 
   // The tips text of the default page; shown when an action needs
   // administrator rights.
-  static const QString kTipsText;
 
   // Shows `form`, or a new window of `formClass` when `form` is empty, as a
   // page of the work area and brings it to the front.

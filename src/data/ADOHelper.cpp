@@ -16,8 +16,9 @@
 #include <sqlite3.h>
 
 #include "AppPaths.h"
-#include "DataFile.h"
 #include "AuditSchema.h"
+#include "Config.h"
+#include "DataFile.h"
 #include "Dialect.h"
 #include "IniHelper.h"
 #include "Schema.h"
@@ -246,35 +247,29 @@ constexpr qint64 kServerRetryMs = 1500;
 
 QString CurrentKind() {
   if (cachedKind().isEmpty()) {
-    const QString k =
-        IniHelper::ReadIniString("Main", "DatabaseKind", kAccess, AppPaths::configIniPath())
-            .trimmed()
-            .toLower();
+    const QString k = Config::String(Config::Key::DatabaseKind).trimmed().toLower();
     cachedKind() = k.isEmpty() ? kAccess : k;
   }
   return cachedKind();
 }
 
 QString DecryptKey() {
-  return IniHelper::ReadIniString("Main", "DecryptKey", QStringLiteral("VesmorReceipt"),
-                                  AppPaths::configIniPath());
+  return Config::String(Config::Key::DecryptKey);
 }
 
 QString GetConnString(const QString& kind) {
   if (kind == kAccess) {
-    const QString password = IniHelper::ReadIniString(
-        "Main", "AccessPassword", QStringLiteral("qmt&bxe"), AppPaths::configIniPath());
+    const QString password = Config::String(Config::Key::AccessPassword);
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
            AppPaths::exeDirWithSlash() + QStringLiteral("Data\\Data.mdb") +
            QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database Password=\"") +
            password + QStringLiteral("\";");
   }
   const QString section = kind.toLower();
-  const QString iniPath = AppPaths::configIniPath();
-  const QString source = IniHelper::ReadIniString(section, "DataSource", "", iniPath);
-  const QString database = IniHelper::ReadIniString(section, "Database", "", iniPath);
-  const QString user = IniHelper::ReadIniString(section, "UserID", "", iniPath);
-  const QString cipher = IniHelper::ReadIniString(section, "Password", "", iniPath);
+  const QString source = Config::String(Config::Key::ServerDataSource, section);
+  const QString database = Config::String(Config::Key::ServerDatabase, section);
+  const QString user = Config::String(Config::Key::ServerUserID, section);
+  const QString cipher = Config::String(Config::Key::ServerPassword, section);
   QString password;
   if (ServerConnection::IsEncryptedForm(cipher.trimmed()))
     DecryptString(cipher.trimmed(), DecryptKey(), password);

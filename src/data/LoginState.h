@@ -10,7 +10,7 @@ QString CurrentLoginName();  // the login name (UserName)
 bool IsAdmin();              // CurrentPower() == "管理员"
 void Set(const QString& loginName, const QString& realName, const QString& power);
 void Clear();
-// The text of the main window's tips label, shown when an action needs administrator rights.
+// The rights of each kind of user: the main window's tips label, and the
+// hint when an action needs administrator rights.
 QString TipsText();
-void SetTipsText(const QString& text);
 }  // namespace LoginState

@@ -2,16 +2,13 @@
 
 #include "ADOHelper.h"
 #include "Clock.h"
+#include "Config.h"
 #include "IniHelper.h"
 #include "MyHelper.h"
 
 namespace MyHelper {
 
 namespace {
-QString readMain(const char* key) {
-  return IniHelper::ReadIniString(QStringLiteral("Main"), QString::fromLatin1(key), QString(),
-                                  kConfigIni);
-}
 bool allDigits(const QString& s) {
   if (s.isEmpty()) return false;
   for (const QChar c : s)
@@ -48,17 +45,17 @@ QString ComposeReceiptNO(const QString& prefix, const QString& preDate, const QS
 }
 
 QString GetReceiptNO() {
-  return ComposeReceiptNO(readMain("ReceiptNOPreCustom"), readMain("ReceiptNOPreDate"),
-                          readMain("ReceiptNOBeginNum"), Clock::today());
+  return ComposeReceiptNO(Config::String(Config::Key::ReceiptNOPreCustom),
+                          Config::String(Config::Key::ReceiptNOPreDate),
+                          Config::String(Config::Key::ReceiptNOBeginNum), Clock::today());
 }
 
 QString GetReceiptNOBeginNum() {
-  return readMain("ReceiptNOBeginNum");
+  return Config::String(Config::Key::ReceiptNOBeginNum);
 }
 
 void IncReceiptNOBeginNum() {
-  IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("ReceiptNOBeginNum"),
-                            NextBeginNum(GetReceiptNOBeginNum()), kConfigIni);
+  Config::Set(Config::Key::ReceiptNOBeginNum, NextBeginNum(GetReceiptNOBeginNum()));
 }
 
 bool ReceiptNOExists(const QString& number) {

@@ -4,6 +4,7 @@
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "Config.h"
 #include "DataFile.h"
 #include "IniHelper.h"
 
@@ -21,18 +22,16 @@ QString Settings::display() const {
 }
 
 Settings ReadSettings() {
-  const QString ini = AppPaths::configIniPath();
-  const QString section = ADOHelper::kPgsql;
   Settings s;
-  const QString source = IniHelper::ReadIniString(section, "DataSource", "", ini).trimmed();
+  const QString source = Config::String(Config::Key::ServerDataSource).trimmed();
   s.host = source.section(':', 0, 0).trimmed();
   if (s.host.isEmpty()) s.host = QStringLiteral("localhost");
   bool ok = false;
   const int port = source.section(':', 1, 1).trimmed().toInt(&ok);
   if (ok && port > 0) s.port = port;
-  s.database = IniHelper::ReadIniString(section, "Database", "", ini).trimmed();
-  s.user = IniHelper::ReadIniString(section, "UserID", "", ini).trimmed();
-  const QString cipher = IniHelper::ReadIniString(section, "Password", "", ini).trimmed();
+  s.database = Config::String(Config::Key::ServerDatabase).trimmed();
+  s.user = Config::String(Config::Key::ServerUserID).trimmed();
+  const QString cipher = Config::String(Config::Key::ServerPassword).trimmed();
   if (cipher.isEmpty()) return s;
   if (!IsEncryptedForm(cipher)) {
     s.passwordProblem = QStringLiteral(

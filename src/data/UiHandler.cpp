@@ -1,61 +1,24 @@
 #include "UiHandler.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QGuiApplication>
 #include <cstdio>
 
 namespace {
 
-// Without the GUI application (the command-line tools) there is no window to
-// show a message in: it goes to the error output, and questions get No.
-bool headless() {
-  return !qobject_cast<QApplication*>(QCoreApplication::instance());
-}
-
-class DialogHandler : public UiHandler {
+// What the command-line tools have: no window to show a message in, so it
+// goes to the error output, and questions get No.
+class ConsoleHandler : public UiHandler {
  public:
-  bool message(Kind kind, const QString& caption, const QString& text) override {
-    if (headless()) {
-      std::fprintf(stderr, "%s: %s\n", qPrintable(caption),
-                   qPrintable(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'))));
-      return false;
-    }
-    QWidget* parent = QApplication::activeWindow();
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    switch (kind) {
-      case Kind::Done:
-      case Kind::Hint:
-        icon = QMessageBox::Information;
-        break;
-      case Kind::Error:
-        icon = QMessageBox::Critical;
-        break;
-      case Kind::Confirm:
-        icon = QMessageBox::Question;
-        buttons = QMessageBox::Yes | QMessageBox::No;
-        break;
-      case Kind::ErrorReport:
-      case Kind::Plain:
-        break;
-    }
-    QMessageBox box(icon, caption, text, buttons, parent);
-    SetChineseButtonTexts(box);
-    if (kind == Kind::Confirm) box.setDefaultButton(QMessageBox::No);
-    const int answer = box.exec();
-    return kind == Kind::Confirm ? answer == QMessageBox::Yes : true;
+  bool message(Kind, const QString& caption, const QString& text) override {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(caption),
+                 qPrintable(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'))));
+    return false;
   }
-  QString openFileName(QWidget* parent, const QString& title, const QString& dir,
-                       const QString& filter) override {
-    if (headless()) return QString();
-    return QFileDialog::getOpenFileName(parent, title, dir, filter);
+  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    return QString();
   }
-  QString saveFileName(QWidget* parent, const QString& title, const QString& dir,
-                       const QString& filter) override {
-    if (headless()) return QString();
-    return QFileDialog::getSaveFileName(parent, title, dir, filter);
+  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    return QString();
   }
 };
 
@@ -64,31 +27,30 @@ UiHandler*& installed() {
   return h;
 }
 
+UiHandler*& fallback() {
+  static UiHandler* h = nullptr;
+  return h;
+}
+
 QString appCaption() {
-  return QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Vesmor")
-                                                          : QApplication::applicationDisplayName();
+  const QString name = QGuiApplication::applicationDisplayName();
+  return name.isEmpty() ? QStringLiteral("Vesmor") : name;
 }
 
 }  // namespace
 
-void SetChineseButtonTexts(QMessageBox& box) {
-  // The questions name the buttons "【是】" and "【否】"; the buttons must read
-  // exactly so, without the accelerator marks of Qt's translation.
-  static const struct {
-    QMessageBox::StandardButton button;
-    const char* text;
-  } kTexts[] = {{QMessageBox::Yes, "是"},
-                {QMessageBox::No, "否"},
-                {QMessageBox::Ok, "确定"},
-                {QMessageBox::Cancel, "取消"}};
-  for (const auto& t : kTexts) {
-    if (QAbstractButton* b = box.button(t.button)) b->setText(QString::fromUtf8(t.text));
-  }
+bool UiHandler::printDialog(QPrinter*, QWidget*, const QString&, int) {
+  return false;
 }
 
 UiHandler* UiHandler::current() {
-  static DialogHandler dialogs;
-  return installed() ? installed() : &dialogs;
+  static ConsoleHandler console;
+  if (installed()) return installed();
+  return fallback() ? fallback() : &console;
+}
+
+void UiHandler::setDefault(UiHandler* handler) {
+  fallback() = handler;
 }
 
 void UiHandler::install(UiHandler* handler) {

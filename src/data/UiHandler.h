@@ -2,12 +2,14 @@
 #include <QString>
 #include <QStringList>
 
-class QMessageBox;
+class QPrinter;
 class QWidget;
 
 // Everything that would stop and wait for the user outside a window of ours:
-// message boxes, the database error report and the file dialogs. The program
-// uses the real dialogs; tests install a recorder that answers instead.
+// message boxes, the database error report, the file and print dialogs. The
+// program installs the real dialogs (DialogHandler in the widgets library);
+// without them (the command-line tools) messages go to the error output and
+// nothing is asked. Tests install a recorder that answers instead.
 class UiHandler {
  public:
   enum class Kind { Done, Error, Confirm, Hint, ErrorReport, Plain };
@@ -18,10 +20,16 @@ class UiHandler {
                                const QString& filter) = 0;
   virtual QString saveFileName(QWidget* parent, const QString& title, const QString& dir,
                                const QString& filter) = 0;
+  // The print dialog for `printer` with pages 1..pageCount to choose from;
+  // true when the user prints. Without a screen nothing is printed.
+  virtual bool printDialog(QPrinter* printer, QWidget* parent, const QString& title, int pageCount);
 
   static UiHandler* current();
-  // Installs a handler (not owned); nullptr restores the real dialogs.
+  // Installs a handler (not owned); nullptr goes back to the default one.
   static void install(UiHandler* handler);
+  // The handler used while none is installed (not owned): the program's real
+  // dialogs; nullptr: messages to the error output.
+  static void setDefault(UiHandler* handler);
 };
 
 // The four message boxes with their fixed captions.
@@ -35,9 +43,6 @@ void ShowPlainMsg(const QString& text);
 // The database error report: "函数名：…\r异常类名：…\r异常信息：…".
 QString ErrorReportText(const QString& function, const QString& errorClass, const QString& message);
 void ShowErrorReport(const QString& function, const QString& errorClass, const QString& message);
-
-// The standard buttons of a message box read 是, 否, 确定 and 取消.
-void SetChineseButtonTexts(QMessageBox& box);
 
 // File dialogs through the handler.
 QString GetOpenFileName(QWidget* parent, const QString& title, const QString& dir,

@@ -16,6 +16,7 @@
 
 #include "ADOHelper.h"
 #include "Clock.h"
+#include "Config.h"
 #include "FormRegistry.h"
 #include "IniHelper.h"
 #include "LoginState.h"
@@ -311,13 +312,12 @@ void TfrmPrint::FormShow() {
 
   bindingTemplates_ = true;
   SearchFileHelper::BindTemplateComboBox(ui->cbTemplate);
-  const int templateIndex =
-      IniHelper::ReadIniInteger(kMain, QStringLiteral("ReceiptTemplateIndex"), 0, kConfigIni);
+  const int templateIndex = Config::Integer(Config::Key::ReceiptTemplateIndex);
   if (templateIndex >= 0 && templateIndex < ui->cbTemplate->count())
     ui->cbTemplate->setCurrentIndex(templateIndex);
   bindingTemplates_ = false;
 
-  int filter = IniHelper::ReadIniInteger(kMain, QStringLiteral("ReceiptListFilter"), 0, kConfigIni);
+  int filter = Config::Integer(Config::Key::ReceiptListFilter);
   // A remembered index the box does not have shows every receipt.
   if (filter < 0 || filter >= ui->cbListFilter->count()) filter = 0;
   {
@@ -1000,7 +1000,7 @@ void TfrmPrint::SetListCaption(int count) {
 
 void TfrmPrint::cbListFilterChange(int index) {
   SetListCaption(BindReceiptList());
-  IniHelper::WriteIniInteger(kMain, QStringLiteral("ReceiptListFilter"), index, kConfigIni);
+  Config::Set(Config::Key::ReceiptListFilter, index);
 }
 
 void TfrmPrint::cbTemplateDropDown() {
@@ -1011,7 +1011,7 @@ void TfrmPrint::cbTemplateDropDown() {
 
 void TfrmPrint::cbTemplateChange(int index) {
   if (bindingTemplates_ || index < 0) return;
-  IniHelper::WriteIniInteger(kMain, QStringLiteral("ReceiptTemplateIndex"), index, kConfigIni);
+  Config::Set(Config::Key::ReceiptTemplateIndex, index);
 }
 
 bool TfrmPrint::CheckRights() {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "Clock.h"
+#include "Config.h"
 #include "DefaultButton.h"
 #include "FormRegistry.h"
 #include "HintLine.h"
@@ -59,12 +60,10 @@ void TfrmReceiptNO::showEvent(QShowEvent* e) {
 
 void TfrmReceiptNO::ShowReceiptNOSetting() {
   ui->edtNOPreDate->setText(Clock::today().toString(QStringLiteral("yyMMdd")));
-  const QString prefix = IniHelper::ReadIniString(
-      QStringLiteral("Main"), QStringLiteral("ReceiptNOPreCustom"), QString(), kConfigIni);
+  const QString prefix = Config::String(Config::Key::ReceiptNOPreCustom);
   ui->edtNOPreCustom->setText(prefix);
   ui->chkNOPreCustom->setChecked(!prefix.isEmpty());
-  const QString preDate = IniHelper::ReadIniString(
-      QStringLiteral("Main"), QStringLiteral("ReceiptNOPreDate"), QString(), kConfigIni);
+  const QString preDate = Config::String(Config::Key::ReceiptNOPreDate);
   // An empty or unreadable flag counts as off.
   ui->chkNOPreDate->setChecked(MyHelper::TextToBool(preDate).value_or(false));
   ui->edtBeginNum->setText(MyHelper::GetReceiptNOBeginNum().trimmed());
@@ -89,15 +88,11 @@ void TfrmReceiptNO::btnSaveClick() {
     ui->edtBeginNum->setFocus();
     return;
   }
-  const QString section = QStringLiteral("Main");
-  IniHelper::WriteIniString(
-      section, QStringLiteral("ReceiptNOPreCustom"),
-      ui->chkNOPreCustom->isChecked() ? ui->edtNOPreCustom->text().trimmed() : QString(),
-      kConfigIni);
-  IniHelper::WriteIniString(
-      section, QStringLiteral("ReceiptNOPreDate"),
-      ui->chkNOPreDate->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"), kConfigIni);
-  IniHelper::WriteIniString(section, QStringLiteral("ReceiptNOBeginNum"), begin, kConfigIni);
+  Config::Set(Config::Key::ReceiptNOPreCustom,
+              ui->chkNOPreCustom->isChecked() ? ui->edtNOPreCustom->text().trimmed() : QString());
+  Config::Set(Config::Key::ReceiptNOPreDate,
+              ui->chkNOPreDate->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"));
+  Config::Set(Config::Key::ReceiptNOBeginNum, begin);
   // The entry window shows the new number, created hidden when not open yet.
   if (ReceiptEntryLink* print = ReceiptEntryLink::Instance())
     print->SetReceiptNO(MyHelper::GetReceiptNO());

@@ -1,16 +1,10 @@
 #include "PrintOptions.h"
 
-#include "IniHelper.h"
+#include "Config.h"
 
 namespace PrintOptions {
 
 namespace {
-
-const QString kMain = QStringLiteral("Main");
-const QString kPrintWithoutDialog = QStringLiteral("PrintWithoutDialog");
-const QString kMoneyBigFinancial = QStringLiteral("MoneyBigFinancial");
-// One key per template name.
-const QString kTemplatePrinter = QStringLiteral("TemplatePrinter");
 
 // A template name as a key of the settings file: the characters the file
 // format gives a meaning (and '%') are written as %XX, the rest as it is.
@@ -33,30 +27,29 @@ QString keyOf(const QString& templateName) {
 }  // namespace
 
 bool PrintWithoutDialog() {
-  return IniHelper::ReadIniBool(kMain, kPrintWithoutDialog, false, kConfigIni);
+  return Config::Bool(Config::Key::PrintWithoutDialog);
 }
 
 bool SetPrintWithoutDialog(bool on) {
-  return IniHelper::WriteIniBool(kMain, kPrintWithoutDialog, on, kConfigIni);
+  return Config::Set(Config::Key::PrintWithoutDialog, on);
 }
 
 bool MoneyBigFinancial() {
-  return IniHelper::ReadIniBool(kMain, kMoneyBigFinancial, false, kConfigIni);
+  return Config::Bool(Config::Key::MoneyBigFinancial);
 }
 
 bool SetMoneyBigFinancial(bool on) {
-  return IniHelper::WriteIniBool(kMain, kMoneyBigFinancial, on, kConfigIni);
+  return Config::Set(Config::Key::MoneyBigFinancial, on);
 }
 
 QString TemplatePrinter(const QString& templateName) {
   if (templateName.trimmed().isEmpty()) return QString();
-  return IniHelper::ReadIniString(kTemplatePrinter, keyOf(templateName), QString(), kConfigIni)
-      .trimmed();
+  return Config::String(Config::Group::TemplatePrinter, keyOf(templateName)).trimmed();
 }
 
 bool SetTemplatePrinter(const QString& templateName, const QString& printerName) {
   if (templateName.trimmed().isEmpty()) return false;
-  return IniHelper::WriteIniString(kTemplatePrinter, keyOf(templateName), printerName, kConfigIni);
+  return Config::Set(Config::Group::TemplatePrinter, keyOf(templateName), printerName);
 }
 
 }  // namespace PrintOptions

@@ -1,7 +1,6 @@
 #include "ReportPrinter.h"
 
 #include <QPageSize>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cmath>
@@ -70,11 +69,9 @@ bool PrintReport(const PreparedReport& report, const QString& templateName, QWid
   // A remembered printer that is gone: the dialog asks for another one.
   const bool ask = !PrintOptions::PrintWithoutDialog() || !printerInstalled(remembered);
   if (ask) {
-    QPrintDialog dlg(&printer, parent);
-    dlg.setWindowTitle(QStringLiteral("打印收据"));
-    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dlg.setMinMax(1, int(report.pages.size()));
-    if (dlg.exec() != QDialog::Accepted) return false;
+    if (!UiHandler::current()->printDialog(&printer, parent, QStringLiteral("打印收据"),
+                                           int(report.pages.size())))
+      return false;
   }
   // The dialog (and a change of printer in it) puts the printer's own paper
   // back: the receipt's paper goes on again, and never silently becomes A4.

@@ -1,13 +1,13 @@
 #include "StatConditions.h"
 
 #include "ADOHelper.h"
+#include "Config.h"
 #include "IniHelper.h"
 #include "Schema.h"
 
 namespace StatConditions {
 
 namespace {
-const QString kMain = QStringLiteral("Main");
 const QString kDayStart = QStringLiteral(" 00:00:00");
 const QString kDayEnd = QStringLiteral(" 23:59:59");
 
@@ -25,41 +25,38 @@ void addEquals(Clause& c, bool on, const QString& column, const QString& value) 
 }
 }  // namespace
 
-QString FlagKey(Flag flag) {
+Config::Key FlagKey(Flag flag) {
   switch (flag) {
     case Flag::ReceiptDate:
-      return QStringLiteral("StatReceiptDate");
+      return Config::Key::StatReceiptDate;
     case Flag::ReceiptNO:
-      return QStringLiteral("StatReceiptNO");
+      return Config::Key::StatReceiptNO;
     case Flag::PayType:
-      return QStringLiteral("StatPayType");
+      return Config::Key::StatPayType;
     case Flag::Accountant:
-      return QStringLiteral("StatAccount");
+      return Config::Key::StatAccount;
     case Flag::Recheck:
-      return QStringLiteral("StatRecheck");
+      return Config::Key::StatRecheck;
     case Flag::Cashier:
-      return QStringLiteral("StatCashier");
+      return Config::Key::StatCashier;
   }
-  return QString();
+  return Config::Key::StatReceiptDate;
 }
 
 bool ReadFlag(Flag flag) {
-  // Not yet switched by the user: only the date range. A name or receipt
-  // number picked for the user (the first of each list, an empty number)
-  // would let the first run find nothing.
-  return IniHelper::ReadIniBool(kMain, FlagKey(flag), flag == Flag::ReceiptDate, kConfigIni);
+  return Config::Bool(FlagKey(flag));
 }
 
 void WriteFlag(Flag flag, bool on) {
-  IniHelper::WriteIniBool(kMain, FlagKey(flag), on, kConfigIni);
+  Config::Set(FlagKey(flag), on);
 }
 
 int ReadShowStyle() {
-  return IniHelper::ReadIniInteger(kMain, kShowStyleKey, 0, kConfigIni);
+  return Config::Integer(Config::Key::StatShowStyle);
 }
 
 void WriteShowStyle(int index) {
-  IniHelper::WriteIniInteger(kMain, kShowStyleKey, index, kConfigIni);
+  Config::Set(Config::Key::StatShowStyle, index);
 }
 
 QStringList ShowStyles() {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include "Config.h"
+
 // The conditions both statistics windows share: which ones are switched on,
 // their values, the settings keys that remember the switches, and the where
 // clause they make. Plain code, no widgets.
@@ -13,14 +15,13 @@ namespace StatConditions {
 enum class Flag { ReceiptDate, ReceiptNO, PayType, Accountant, Recheck, Cashier };
 inline constexpr int kFlagCount = 6;
 
-// Section "Main" of the settings file; a missing key counts as on for the
-// date range and off for the others, so a first run shows this month.
-QString FlagKey(Flag flag);
+// A missing key counts as on for the date range and off for the others, so a
+// first run shows this month.
+Config::Key FlagKey(Flag flag);
 bool ReadFlag(Flag flag);
 void WriteFlag(Flag flag, bool on);
 
 // The remembered display style (index into the style list), default 0.
-inline const QString kShowStyleKey = QStringLiteral("StatShowStyle");
 int ReadShowStyle();
 void WriteShowStyle(int index);
 

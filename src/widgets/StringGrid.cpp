@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+#include "Config.h"
 #include "FloatValidator.h"
 #include "IniHelper.h"
 #include "InputLimits.h"
@@ -314,7 +315,6 @@ void StringGrid::FitColWidth(int col, const QString& sample) {
 }
 
 namespace {
-const QString kWidthSection = QStringLiteral("ColumnWidths");
 
 // Notes whether a mouse button is down on the titles: only then is a
 // resized column the user's doing.
@@ -338,7 +338,7 @@ void StringGrid::RememberWidths(const QString& key) {
   if (key.isEmpty() || !widthKey_.isEmpty()) return;
   widthKey_ = key;
   // "col:width,col:width"
-  const QString saved = IniHelper::ReadIniString(kWidthSection, key, QString(), kConfigIni);
+  const QString saved = Config::String(Config::Group::ColumnWidths, key);
   for (const QString& pair : saved.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
     const int c = pair.section(QLatin1Char(':'), 0, 0).toInt();
     const int w = pair.section(QLatin1Char(':'), 1, 1).toInt();
@@ -354,7 +354,7 @@ void StringGrid::RememberWidths(const QString& key) {
     QList<int> cols = userWidths_.keys();
     std::sort(cols.begin(), cols.end());
     for (int c : cols) pairs << QStringLiteral("%1:%2").arg(c).arg(userWidths_.value(c));
-    IniHelper::WriteIniString(kWidthSection, widthKey_, pairs.join(QLatin1Char(',')), kConfigIni);
+    Config::Set(Config::Group::ColumnWidths, widthKey_, pairs.join(QLatin1Char(',')));
   });
 }
 

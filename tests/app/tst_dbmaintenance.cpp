@@ -113,6 +113,7 @@ void TestDbMaintenance::backupNeverOverwrites() {
   QVERIFY(!schoolsIn(file).contains("同一秒"));
   Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 46)));
   DbMaintenance::BackupDatabaseClick();
+  QCOMPARE(ui_->texts(UiHandler::Kind::Done), QStringList(2, "备份数据库成功！"));
   QCOMPARE(QDir(backupDir()).entryList(QDir::Files).size(), 2);
 }
 
@@ -161,7 +162,6 @@ void TestDbMaintenance::restoreRefused() {
   QFETCH(QString, file);
   QFETCH(QString, hint);
   QFETCH(QString, error);
-  LoginState::SetTipsText("1、普通用户、未登录\r\n");
   Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 45)));
   DbMaintenance::BackupDatabaseClick();  // a real backup to choose
   ui_->clear();
@@ -195,7 +195,7 @@ void TestDbMaintenance::restoreRefused() {
   DbMaintenance::RestoreDatabaseClick(nullptr);
 
   QCOMPARE(ui_->texts(UiHandler::Kind::Hint),
-           hint.isEmpty() ? QStringList() : QStringList({"1、普通用户、未登录\r\n"}));
+           hint.isEmpty() ? QStringList() : QStringList({LoginState::TipsText()}));
   QCOMPARE(ui_->count(UiHandler::Kind::Confirm), hint.isEmpty() ? 1 : 0);
   if (hint.isEmpty())
     QCOMPARE(
@@ -234,6 +234,7 @@ void TestDbMaintenance::restoreReplacesTheDatabase() {
   DbMaintenance::RestoreDatabaseClick(nullptr);
 
   QCOMPARE(ui_->texts(UiHandler::Kind::Done), QStringList({"恢复数据库成功，请重新运行程序！"}));
+  QCOMPARE(ui_->count(UiHandler::Kind::Confirm), 1);
   QCOMPARE(ui_->count(UiHandler::Kind::Error), 0);
   QCOMPARE(exits_, 1);
   // The next start works on the restored file, with its users.
@@ -254,6 +255,7 @@ void TestDbMaintenance::openBackupFolder() {
   DbMaintenance::OpenBackupFolderClick();  // no backup yet: nothing to open
   QVERIFY(opened.isEmpty());
   DbMaintenance::BackupDatabaseClick();
+  QCOMPARE(ui_->texts(UiHandler::Kind::Done), QStringList({"备份数据库成功！"}));
   DbMaintenance::OpenBackupFolderClick();
   QCOMPARE(opened, QStringList({backupDir()}));
 }
@@ -273,6 +275,7 @@ void TestDbMaintenance::backupThatCannotBeWrittenLeavesNothing() {
 void TestDbMaintenance::leftoversAreCleanedUp() {
   Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 45)));
   DbMaintenance::BackupDatabaseClick();
+  QCOMPARE(ui_->texts(UiHandler::Kind::Done), QStringList({"备份数据库成功！"}));
   const QString whole = backupDir() + "/Data_2015-07-24-153045.bak";
   const QByteArray wholeHash = hashOf(whole);
   // What a restore and two copies killed half-way leave behind.

@@ -149,7 +149,7 @@ void TestFrmLogin::attempts() {
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), status);
     QCOMPARE(LoginState::CurrentLoginName().toLower(), user.toLower());
-    QVERIFY(ui_->shown.isEmpty());
+    QVERIFY(ui_->shown().isEmpty());
   } else {
     QCOMPARE(spy.size(), 0);
     QCOMPARE(ui_->texts(UiHandler::Kind::Error),
@@ -178,6 +178,8 @@ void TestFrmLogin::directLoginStoredAtEveryLogin() {
   child<QCheckBox>(w, "chkDirectLogin")->setChecked(checked);
   child<QLineEdit>(w, "edtPWD")->setText("wrong");
   QVERIFY(!w.TryLogin());
+  QCOMPARE(ui_->count(TestUi::Kind::Error), 1);
+  QVERIFY(ui_->lastText().startsWith(QStringLiteral("登录失败")));
   QCOMPARE(MyHelper::GetDirectLogin(), before);  // a failed attempt stores nothing
   QVERIFY(w.TryLogin());                         // admin, empty password
   QCOMPARE(MyHelper::GetDirectLogin(), checked);
@@ -195,7 +197,7 @@ void TestFrmLogin::enterAndEscape() {
   QTest::keyClick(names, Qt::Key_Return);
   pwd->setFocus();
   QTest::keyClick(pwd, Qt::Key_Escape);
-  QVERIFY(ui_->shown.isEmpty());
+  QVERIFY(ui_->shown().isEmpty());
   QVERIFY(w.isVisible());
   QVERIFY(!w.LoggedIn());
 
@@ -230,7 +232,7 @@ void TestFrmLogin::exitPicture() {
   QVERIFY(!w.isVisible());
   QVERIFY(!w.LoggedIn());
   QVERIFY(LoginState::CurrentPower().isEmpty());
-  QVERIFY(ui_->shown.isEmpty());
+  QVERIFY(ui_->shown().isEmpty());
 }
 
 void TestFrmLogin::coversTheScreen() {

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPrintDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -176,11 +175,9 @@ void TestKeyboard::receiptByKeyboardAlone() {
   press(Qt::Key_Backtab);
   QCOMPARE(focus(), print);
   QString dialogTitle;
-  QTimer::singleShot(0, this, [&dialogTitle] {
-    if (auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-      dialogTitle = dlg->windowTitle();
-      dlg->reject();
-    }
+  ui_->printAnswers.enqueue([&dialogTitle](QPrinter*, QWidget*, const QString& title, int) {
+    dialogTitle = title;
+    return false;
   });
   press(Qt::Key_Space);
   QCOMPARE(dialogTitle, QStringLiteral("打印收据"));

@@ -62,7 +62,6 @@ class TestReceiptTrailWindows : public QObject {
   void init() {
     Clock::setNow(QDateTime(QDate(2016, 2, 15), QTime(10, 30, 0)));
     LoginState::Set("admin", "管理员", "管理员");
-    LoginState::SetTipsText("提示: 只有管理员才能进行此操作！");
   }
   void cleanup() {
     LoginState::Clear();
@@ -175,7 +174,7 @@ void TestReceiptTrailWindows::entriesNeedAdministrator() {
   TestUi ui;
   LoginState::Set("clerk", "小王", "普通用户");
   for (const char* e : {"操作日志", "检查操作日志", "已删除收据"}) TrustEntryClick(e);
-  QCOMPARE(ui.texts(TestUi::Kind::Hint), QStringList(3, "提示: 只有管理员才能进行此操作！"));
+  QCOMPARE(ui.texts(TestUi::Kind::Hint), QStringList(3, LoginState::TipsText()));
   LoginState::Set("admin", "管理员", "管理员");
   ui.clear();
   AuditLog::Record(AuditLog::kPrint, "R1");
@@ -222,7 +221,7 @@ void TestReceiptTrailWindows::voidThroughTheReceiptsWindow() {
     answer = "x";
     form.findChild<QAction*>("mnVoidSelected")->trigger();
     QVERIFY(!ReceiptMarks::Of("R2").voided);
-    QCOMPARE(ui.texts(TestUi::Kind::Hint), QStringList({"提示: 只有管理员才能进行此操作！"}));
+    QCOMPARE(ui.texts(TestUi::Kind::Hint), QStringList({LoginState::TipsText()}));
   }
   TfrmPrint::SetVoidReasonAsker({});
   FormRegistry::Reset();
@@ -302,6 +301,7 @@ void TestReceiptTrailWindows::recycleBinWindowRestoresAndEmpties() {
   QCOMPARE(ADOHelper::GetStringList("select ReceiptNO from tb_ReceiptMain"), QStringList({"R1"}));
   // Emptying is asked for; No keeps everything.
   ui.clear();
+  ui.answers.enqueue(false);
   form.findChild<QPushButton*>("btnEmpty")->click();
   QCOMPARE(ui.texts(TestUi::Kind::Confirm),
            QStringList(
@@ -309,6 +309,8 @@ void TestReceiptTrailWindows::recycleBinWindowRestoresAndEmpties() {
   QCOMPARE(RecycleBin::Count(), 1);
   ui.answers.enqueue(true);
   form.findChild<QPushButton*>("btnEmpty")->click();
+  QCOMPARE(ui.count(TestUi::Kind::Confirm), 2);
+  QCOMPARE(ui.texts(TestUi::Kind::Done), QStringList({"已清除 1 张已删除收据！"}));
   QCOMPARE(RecycleBin::Count(), 0);
   QCOMPARE(g->RowCount(), 1);
   QCOMPARE(actions().mid(2), QStringList({"恢复已删除收据", "清空已删除收据"}));
@@ -331,6 +333,9 @@ void TestReceiptTrailWindows::backupAndRestoreAreLogged() {
   ui.fileNames.enqueue(backup);
   DbMaintenance::RestoreDatabaseClick(nullptr);
   QCOMPARE(exits, 1);
+  QCOMPARE(ui.count(TestUi::Kind::Confirm), 1);
+  QCOMPARE(ui.texts(TestUi::Kind::Done),
+           QStringList({"备份数据库成功！", "恢复数据库成功，请重新运行程序！"}));
   QVERIFY(ADOHelper::OpenConnection(3, QString()));
   // The restored database: its own rows, then the restore.
   QCOMPARE(actions(), QStringList({"还原数据库"}));

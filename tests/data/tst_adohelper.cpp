@@ -207,7 +207,7 @@ void TestAdoHelper::badStatementReportsWithoutSecrets() {
   ADOHelper::GetQuery(ds, "select nothing from nowhere");
   QVERIFY(!ds.Active());
   QVERIFY(ui.lastText().startsWith("函数名：GetQuery"));
-  for (const auto& s : ui.shown) {
+  for (const auto& s : ui.shown()) {
     QVERIFY(!s.text.contains("qmt&bxe"));
     QVERIFY(!s.text.contains("Provider="));
   }

@@ -193,7 +193,7 @@ void DeskTests::twoDesksAddOneNumber() {
   const QString next = NextFreeReceiptNO();
   QCOMPARE(next, QString("NO0007"));
   QVERIFY(!MyHelper::ReceiptNOExists(next));
-  QCOMPARE(ui.shown.size(), 0);
+  QCOMPARE(ui.shown().size(), 0);
 }
 
 // A number typed by hand that another desk took meanwhile: the receipt goes
@@ -222,7 +222,7 @@ void DeskTests::typedNumberTakenMeanwhile() {
   QVERIFY(AddReceipt(&m, twoLines()));
   QCOMPARE(m.receiptNo, QString("Y-1"));
   QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0002"));
-  QCOMPARE(ui.shown.size(), 0);
+  QCOMPARE(ui.shown().size(), 0);
 }
 
 // The entry window of desk B shows NO0005, free when it looked; desk A stores
@@ -263,7 +263,7 @@ void DeskTests::entryWindowAddsWhileAnotherDeskStores() {
   QCOMPARE(Fixtures::count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'NO0006'"), 1);
   QCOMPARE(number->text(), QString("NO0008"));
   QCOMPARE(grid->Cell(1, 1), QString());
-  QCOMPARE(ui.shown.size(), 0);
+  QCOMPARE(ui.shown().size(), 0);
 }
 
 class SqliteDesks : public DeskTests {

@@ -377,7 +377,7 @@ void EngineTests::errorReportsWithoutSecrets() {
   QVERIFY(ui.lastText().startsWith("函数名：GetQuery"));
   QCOMPARE(ui.count(UiHandler::Kind::ErrorReport), 2);
   const QString password = PgServer::shared().password;
-  for (const auto& s : ui.shown) {
+  for (const auto& s : ui.shown()) {
     if (engine_ == Engine::Pgsql) QVERIFY(!s.text.contains(password));
     QVERIFY(!s.text.contains("password="));
   }

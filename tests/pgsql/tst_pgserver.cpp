@@ -225,7 +225,7 @@ void TestPgServer::unreachableServer() {
   QVERIFY(!MyHelper::CheckLogin("admin", "").has_value());
   ADOHelper::Transaction t;
   QVERIFY(!t.ok());
-  QCOMPARE(ui.shown.size(), 0);
+  QCOMPARE(ui.shown().size(), 0);
   // one clear message names the server, never the password
   const QString problem = ADOHelper::DescribeConnectionProblem();
   QVERIFY2(problem.startsWith(QStringLiteral("无法连接数据库服务器 %1:%2（数据库 %3，用户 %4）")
@@ -277,10 +277,10 @@ void TestPgServer::silentServerCostsOneTryPerAction() {
   QVERIFY(!MyHelper::CheckLogin("admin", "").has_value());
   qInfo("one action against a silent server took %lld ms", action.elapsed());
   QCOMPARE(takeAll(), 1);
-  QVERIFY2(ADOHelper::DescribeConnectionProblem().contains(
-               QStringLiteral("127.0.0.1:%1").arg(s.port)),
-           qPrintable(ADOHelper::DescribeConnectionProblem()));
-  QCOMPARE(ui.shown.size(), 0);
+  QVERIFY2(
+      ADOHelper::DescribeConnectionProblem().contains(QStringLiteral("127.0.0.1:%1").arg(s.port)),
+      qPrintable(ADOHelper::DescribeConnectionProblem()));
+  QCOMPARE(ui.shown().size(), 0);
   // The next action, a moment later, makes its own single try.
   QTest::qWait(1600);
   QVERIFY(!MyHelper::NameExists("tb_School", "before"));
@@ -311,7 +311,7 @@ void TestPgServer::serverStopsAndComesBack() {
   QVERIFY(MyHelper::InsertName("tb_School", "after"));
   QCOMPARE(ADOHelper::GetStringList("select Name from tb_School order by ID"),
            (QStringList{"before", "after"}));
-  QCOMPARE(ui.shown.size(), 0);
+  QCOMPARE(ui.shown().size(), 0);
 }
 
 // Desk A is storing number N1 (its transaction still open) when desk B

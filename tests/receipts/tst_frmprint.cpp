@@ -14,7 +14,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
 
@@ -48,7 +47,6 @@ class PrintFixture {
   PrintFixture() {
     Clock::setNow(QDateTime(QDate(2016, 2, 15), QTime(10, 30, 0)));
     LoginState::Set("admin", "管理员", "管理员");
-    LoginState::SetTipsText("提示: 只有管理员才能进行此操作！");
     setNumbering("", "0", "0000001");
     addStudent("S1", "张三", "一中", "13800000000");
     addStudent("S2", "李四", "二中");
@@ -607,6 +605,8 @@ void TestFrmPrint::receiptWithoutLinesIsNotLoaded() {
   QCOMPARE(f.text("edtCardNo"), QString());
   f.child<QPushButton>("btnAdd")->click();
   QCOMPARE(count("select count(*) from tb_ReceiptMain"), 1);
+  QCOMPARE(f.ui.count(TestUi::Kind::Error), 2);
+  QVERIFY2(f.ui.lastText().contains(QStringLiteral("总金额不能为")), qPrintable(f.ui.lastText()));
   VERIFY_NO_REPORTS(f.ui);
 }
 
@@ -899,7 +899,7 @@ void TestFrmPrint::rightsChecks() {
   f.action("mnDeleteSelected")->trigger();
   f.ui.answers.enqueue(true);
   f.action("mnDeleteAll")->trigger();
-  QCOMPARE(f.ui.texts(TestUi::Kind::Hint), QStringList(4, "提示: 只有管理员才能进行此操作！"));
+  QCOMPARE(f.ui.texts(TestUi::Kind::Hint), QStringList(4, LoginState::TipsText()));
   QCOMPARE(f.ui.count(TestUi::Kind::Confirm), 0);
   QCOMPARE(f.text("edtCardNo"), QString());
   QVERIFY(!f.child<QPushButton>("btnEdit")->isEnabled());
@@ -927,6 +927,7 @@ void TestFrmPrint::deleteOneAndAll() {
   QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 3"));
   // Delete the selected receipt: asked first; No keeps it.
   list->SetCurrentCell(1, 2);
+  f.ui.answers.enqueue(false);
   f.action("mnDeleteSelected")->trigger();
   QCOMPARE(f.ui.texts(TestUi::Kind::Confirm),
            QStringList({"将删除收据 T2（可在【已删除收据】中恢复）！\n\n选【是】继续删除，选【否】"
@@ -939,6 +940,7 @@ void TestFrmPrint::deleteOneAndAll() {
   QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'T2'"), 0);
   f.ui.clear();
   // Delete all, answered No: nothing goes.
+  f.ui.answers.enqueue(false);
   f.action("mnDeleteAll")->trigger();
   QCOMPARE(f.ui.texts(TestUi::Kind::Confirm),
            QStringList({"将删除全部收据，删除后不能恢复！\n\n选【是】继续删除，选【否】取消操作"}));
@@ -946,6 +948,7 @@ void TestFrmPrint::deleteOneAndAll() {
   // Yes: only what the range shows.
   f.ui.answers.enqueue(true);
   f.action("mnDeleteAll")->trigger();
+  QCOMPARE(f.ui.count(TestUi::Kind::Confirm), 2);
   QCOMPARE(count("select count(*) from tb_ReceiptMain"), 1);
   QCOMPARE(count("select count(*) from tb_ReceiptMain where ReceiptNO = 'OLD'"), 1);
   QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 1);
@@ -1030,6 +1033,7 @@ void TestFrmPrint::longListSortAndDeleteAllTakeEveryRow() {
   QVERIFY(f.form->ReceiptListLoading());
   f.ui.answers.enqueue(true);
   f.action("mnDeleteAll")->trigger();
+  QCOMPARE(f.ui.count(TestUi::Kind::Confirm), 1);
   QCOMPARE(count("select count(*) from tb_ReceiptMain"), 0);
   QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 0);
   QCOMPARE(list->RowCount(), 1);
@@ -1136,7 +1140,7 @@ void TestFrmPrint::printNeedsSelection() {
   f.action("mnExportPdf")->trigger();
   QCOMPARE(f.ui.dialogFilters, QStringList({"PDF文件 (*.pdf)"}));
   QCOMPARE(f.ui.dialogTitles, QStringList({"导出PDF"}));
-  QVERIFY(f.ui.shown.isEmpty());
+  QVERIFY(f.ui.shown().isEmpty());
   VERIFY_NO_REPORTS(f.ui);
 }
 
@@ -1165,12 +1169,10 @@ void TestFrmPrint::storeThenCtrlPPrintsTheNewReceipt() {
 
   QString printed;
   QString title;
-  QTimer::singleShot(0, [&] {
-    auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-    if (!dlg) return;
-    title = dlg->windowTitle();
-    printed = dlg->printer()->docName();
-    dlg->reject();
+  f.ui.printAnswers.enqueue([&](QPrinter* printer, QWidget*, const QString& t, int) {
+    title = t;
+    printed = printer->docName();
+    return false;
   });
   f.form->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(f.form));
@@ -1178,7 +1180,7 @@ void TestFrmPrint::storeThenCtrlPPrintsTheNewReceipt() {
   QTest::keyClick(focus, Qt::Key_P, Qt::ControlModifier);
   QCOMPARE(title, QStringLiteral("打印收据"));
   QCOMPARE(printed, QString("0000001"));
-  QVERIFY(f.ui.shown.isEmpty());  // cancelled in the dialog: nothing said
+  QVERIFY(f.ui.shown().isEmpty());  // cancelled in the dialog: nothing said
   VERIFY_NO_REPORTS(f.ui);
 }
 

@@ -133,9 +133,15 @@ void TestReceiptTrail::logRowsForStoreEditDelete() {
   // A failed store writes no row: the row is part of the store's transaction.
   ui.expectReports = true;
   QCOMPARE(store("R2", {{"x", "", "1", "1", "1.00", ""}}), QString("R2"));
+  QVector<ReceiptStore::ReceiptDetail> line;
+  QVERIFY(!ReceiptStore::CollectLines({{"y", "", "1", "2", "2.00", ""}}, &line));
   ReceiptStore::ReceiptMain taken;
   taken.receiptNo = "R2";
-  QVERIFY(!ReceiptStore::StoreReceipt(taken, {}, QString()));  // number taken
+  taken.receiptDate = QStringLiteral("2016-02-15 11:00:00");
+  taken.cardNo = QStringLiteral("S1");
+  taken.totalMoney = QStringLiteral("2.00");
+  QVERIFY(!ReceiptStore::StoreReceipt(taken, line, QString()));  // number taken
+  QVERIFY(ui.count(TestUi::Kind::ErrorReport) + ui.count(TestUi::Kind::Error) > 0);
   QCOMPARE(actions().size(), 4);
 }
 
@@ -426,6 +432,8 @@ void TestReceiptTrail::pdfFromPreviewCounts() {
   });
   ui.fileNames.enqueue(data.root() + "/r1.pdf");
   QVERIFY(preview.exportPdf());
+  QCOMPARE(ui.texts(TestUi::Kind::Done),
+           QStringList(QStringLiteral("已导出PDF文件：%1").arg(data.root() + "/r1.pdf")));
   QCOMPARE(issued, 1);
   QCOMPARE(preview.result(), int(QDialog::Accepted));
   QCOMPARE(ReceiptMarks::Of("R1").printCount, 1);

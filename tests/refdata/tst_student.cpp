@@ -293,6 +293,7 @@ void TestStudent::deleteAsksFirst() {
   QCOMPARE(win.count(), 1);
   win.ui.answers.enqueue(true);
   click(&win.w, "btnDelete");
+  QCOMPARE(win.ui.count(UiHandler::Kind::Confirm), 2);
   QCOMPARE(hint(&win.w), QString("提示: 删除成功！"));
   QCOMPARE(win.count(), 0);
   QCOMPARE(win.grid()->RowCount(), 1);

@@ -149,6 +149,7 @@ void TestCupsPrinting::cleanup() {
 }
 
 void TestCupsPrinting::answerDialog(std::function<void(QWidget*)> change) {
+  ui_->printAnswers.enqueue(TestUi::RealPrintDialog());
   const QString queue = queue_;
   auto* timer = new QTimer;
   timer->setInterval(20);
@@ -319,7 +320,7 @@ void TestCupsPrinting::oneClickPrintsToTheRememberedPrinter() {
   const Job job = takeJob();
   QCOMPARE(job.pagesPt.size(), 1);
   QVERIFY(qAbs(job.pagesPt[0].height() - 148.5 * kPtPerMm) < 1.5);
-  QCOMPARE(ui_->shown.size(), 0);
+  QCOMPARE(ui_->shown().size(), 0);
 }
 
 void TestCupsPrinting::goneRememberedPrinterAsksWithTheDialog() {

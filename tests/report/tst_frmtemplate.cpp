@@ -290,7 +290,7 @@ void TestFrmTemplate::designerShowsEveryShippedTemplate() {
     if (!samples.isEmpty()) d.grab().save(samples + "/designer-" + name + ".png");
     d.close();
   }
-  QCOMPARE(ui_->shown.size(), 0);
+  QCOMPARE(ui_->shown().size(), 0);
 }
 
 void TestFrmTemplate::designerUndoesAndRedoes() {
@@ -340,7 +340,7 @@ void TestFrmTemplate::designerUndoesAndRedoes() {
   d.undoStack()->redo();
   QVERIFY(!d.isModified());
   d.close();
-  QCOMPARE(ui_->shown.size(), 0);
+  QCOMPARE(ui_->shown().size(), 0);
 }
 
 void TestFrmTemplate::designerAsksBeforeLosingEdits_data() {

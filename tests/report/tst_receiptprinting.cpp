@@ -98,7 +98,7 @@ void TestReceiptPrinting::pdfHoldsTheReceipt() {
                         QStringLiteral("地址：人民路1号\r\n电话：010-12345678\r\n欢迎再次光临")});
   const QString pdf = data_->root() + "/r.pdf";
   QVERIFY(PrintReceipt("R20240506001", kA4Fixed, PrintMode::Pdf, nullptr, pdf));
-  QCOMPARE(ui_->shown.size(), 0);  // a given file name is written without a message
+  QCOMPARE(ui_->shown().size(), 0);  // a given file name is written without a message
   const QString text = PdfText(pdf);
   QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
   for (const char* s : {"阳光艺术培训学校",
@@ -204,7 +204,7 @@ void TestReceiptPrinting::picturesOnlyWhenFilesExist() {
   QVERIFY(!LoadReceiptData("R20240506001").pictures.contains("picLogo"));
   QVERIFY(
       PrintReceipt("R20240506001", kA4Fixed, PrintMode::Pdf, nullptr, data_->root() + "/x.pdf"));
-  QCOMPARE(ui_->shown.size(), 0);
+  QCOMPARE(ui_->shown().size(), 0);
 }
 
 void TestReceiptPrinting::missingStudentStillPrintsLines() {
@@ -247,9 +247,9 @@ void TestReceiptPrinting::refusedRuns() {
   for (PrintMode mode : {PrintMode::Pdf, PrintMode::Preview, PrintMode::Print}) {
     ui_->clear();
     QVERIFY(!PrintReceipt(receiptNo, templateName, mode, nullptr, pdf));
-    QCOMPARE(ui_->shown.size(), 1);
-    QCOMPARE(int(ui_->shown[0].kind), kind);
-    QVERIFY2(ui_->shown[0].text.contains(mustContain), qPrintable(ui_->shown[0].text));
+    QCOMPARE(ui_->shown().size(), 1);
+    QCOMPARE(int(ui_->shown()[0].kind), kind);
+    QVERIFY2(ui_->shown()[0].text.contains(mustContain), qPrintable(ui_->shown()[0].text));
   }
   QVERIFY(!QFile::exists(pdf));
 }
@@ -288,7 +288,7 @@ void TestReceiptPrinting::pdfAsksForAFileName() {
   // Cancelled: nothing written, nothing said.
   QVERIFY(!PrintReceipt("R20240506001", kA4Fixed, PrintMode::Pdf, nullptr));
   QCOMPARE(ui_->dialogTitles.size(), 1);
-  QCOMPARE(ui_->shown.size(), 0);
+  QCOMPARE(ui_->shown().size(), 0);
   const QString pdf = data_->root() + "/asked.pdf";
   ui_->fileNames.enqueue(pdf);
   QVERIFY(PrintReceipt("R20240506001", kA4Fixed, PrintMode::Pdf, nullptr));

@@ -356,6 +356,7 @@ void TestDayClosing::window() {
   QCOMPARE(Cents(s.at("D2").text.toDouble()), x.total);
   ui_->fileNames << dir.filePath("rj.html");
   QTest::mouseClick(Find<QPushButton>(&w, "btnExportHtml"), Qt::LeftButton);
+  QCOMPARE(ui_->texts(TestUi::Kind::Done), QStringList(2, "导出成功！"));
   QVector<QStringList> shown;
   for (int r = 0; r < grid->RowCount(); ++r) shown << grid->RowTexts(r);
   QCOMPARE(ReadHtmlTable(dir.filePath("rj.html")), shown);

@@ -1,6 +1,7 @@
 // 收据统计 driven headless over a real store in a temporary folder.
 #include <QAbstractSeries>
 #include <QChart>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include "Clock.h"
@@ -453,7 +454,7 @@ void TestFrmStatReceipt::exportCancelledOrFailing() {
   Stat(w_);
   // Cancelled: nothing written, nothing said.
   QTest::mouseClick(Find<QPushButton>(w_, "btnExportExcel"), Qt::LeftButton);
-  QVERIFY(ui_->shown.isEmpty());
+  QVERIFY(ui_->shown().isEmpty());
   // A place that cannot be written: an error, and no success message.
   QTemporaryDir dir;
   ui_->fileNames << dir.filePath("no/such/folder/out.xlsx");
@@ -492,7 +493,9 @@ void TestFrmStatReceipt::failingQueryLeavesTheList() {
   UncheckAll(w_);
   Stat(w_);
   const QString caption = resultTitle();
-  ADOHelper::ExecSql("drop table tb_ReceiptMain");
+  // Gone under the window's feet (on both kinds: a drop would need the
+  // server's views and keys to go too).
+  QVERIFY(QSqlQuery(ADOHelper::Database()).exec("alter table tb_ReceiptMain rename to tb_Gone"));
   ui_->expectReports = true;
   Stat(w_);
   QCOMPARE(ui_->count(TestUi::Kind::ErrorReport), 1);

@@ -152,6 +152,7 @@ void TestStudentPayments::window() {
   QCOMPARE(s.at("E6").text.toDouble(), 320.5);
   ui_->fileNames << dir.filePath("jf.docx");
   QTest::mouseClick(Find<QPushButton>(w, "btnExportDoc"), Qt::LeftButton);
+  QCOMPARE(ui_->texts(TestUi::Kind::Done), QStringList(2, "导出成功！"));
   QCOMPARE(ReadDocx(dir.filePath("jf.docx")).rows.size(), 6);
 
   // The printed list: A4 landscape, every line, the total.

@@ -9,9 +9,22 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "Clock.h"
+#include "DialogHandler.h"
 #include "PgTestServer.h"
 
 namespace {
+
+// Fails the running test function, or the whole program outside of one.
+void failTest(const QString& what) {
+  const QByteArray text = ("unexpected " + what).toUtf8();
+  if (QTest::currentTestFunction()) {
+    if (!QTest::currentTestFailed()) QTest::qFail(text.constData(), __FILE__, __LINE__);
+    return;
+  }
+  std::fprintf(stderr, "FAIL: %s\n", text.constData());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
 
 // Installed whenever no TestUi is: a message box or file dialog that no test
 // asked for fails the running test at once, instead of waiting on a real
@@ -30,18 +43,13 @@ class StrictUi : public UiHandler {
     unexpected(QStringLiteral("file dialog \"%1\"").arg(title));
     return {};
   }
+  bool printDialog(QPrinter*, QWidget*, const QString& title, int) override {
+    unexpected(QStringLiteral("print dialog \"%1\"").arg(title));
+    return false;
+  }
 
  private:
-  static void unexpected(const QString& what) {
-    const QByteArray text = ("unexpected " + what + " (no TestUi installed)").toUtf8();
-    if (QTest::currentTestFunction()) {
-      QTest::qFail(text.constData(), __FILE__, __LINE__);
-      return;
-    }
-    std::fprintf(stderr, "FAIL: %s\n", text.constData());
-    std::fflush(stderr);
-    std::_Exit(1);
-  }
+  static void unexpected(const QString& what) { failTest(what + " (no TestUi installed)"); }
 };
 
 StrictUi& strictUi() {
@@ -60,14 +68,31 @@ Q_COREAPP_STARTUP_FUNCTION(installStrictUi)
 TestUi::TestUi() {
   UiHandler::install(this);
 }
+
 TestUi::~TestUi() {
   UiHandler::install(&strictUi());
+  QStringList unread;
+  for (int i = 0; i < shown_.size(); ++i)
+    if (!read_[i] && shown_[i].kind != Kind::Hint)
+      unread << QStringLiteral("“%1”: %2").arg(shown_[i].caption, shown_[i].text);
+  if (!unread.isEmpty())
+    failTest(QStringLiteral("message box the test never looked at: ") + unread.join(" | "));
 }
 
 bool TestUi::message(Kind kind, const QString& caption, const QString& text) {
-  shown.append({kind, caption, text});
-  if (kind == Kind::Confirm) return answers.isEmpty() ? false : answers.dequeue();
-  return true;
+  shown_.append({kind, caption, text});
+  read_.append(false);
+  if (kind == Kind::ErrorReport && !expectReports) {
+    read_.last() = true;
+    failTest(QStringLiteral("error report: ") + text);
+  }
+  if (kind != Kind::Confirm) return true;
+  if (answers.isEmpty()) {
+    read_.last() = true;
+    failTest(QStringLiteral("question with no answer queued: ") + text);
+    return false;
+  }
+  return answers.dequeue();
 }
 
 QString TestUi::openFileName(QWidget*, const QString& title, const QString&,
@@ -84,15 +109,43 @@ QString TestUi::saveFileName(QWidget*, const QString& title, const QString&,
   return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
+bool TestUi::printDialog(QPrinter* printer, QWidget* parent, const QString& title, int pageCount) {
+  dialogTitles << title;
+  if (printAnswers.isEmpty()) {
+    failTest(QStringLiteral("print dialog with no answer queued: ") + title);
+    return false;
+  }
+  return printAnswers.dequeue()(printer, parent, title, pageCount);
+}
+
+const QList<TestUi::Shown>& TestUi::shown() const {
+  read_.fill(true);
+  return shown_;
+}
+
 QStringList TestUi::texts(Kind kind) const {
   QStringList out;
-  for (const Shown& s : shown)
-    if (s.kind == kind) out << s.text;
+  for (int i = 0; i < shown_.size(); ++i) {
+    if (shown_[i].kind != kind) continue;
+    read_[i] = true;
+    out << shown_[i].text;
+  }
   return out;
 }
 
+QString TestUi::lastText() const {
+  if (shown_.isEmpty()) return QString();
+  read_.last() = true;
+  return shown_.last().text;
+}
+
 QStringList TestUi::unexpectedReports() const {
-  return expectReports ? QStringList() : texts(Kind::ErrorReport);
+  const QStringList reports = texts(Kind::ErrorReport);
+  return expectReports ? QStringList() : reports;
+}
+
+TestUi::PrintAnswer TestUi::RealPrintDialog() {
+  return &DialogHandler::RunPrintDialog;
 }
 
 bool TestsOnServer() {

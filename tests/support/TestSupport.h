@@ -3,14 +3,21 @@
 #include <QQueue>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "UiHandler.h"
 
-// Records every message box, error report and file dialog instead of showing
-// it. Questions take the queued answers (default No); dialogs the queued file
-// names (default: cancelled). An error report nobody expected fails the test
-// through `unexpectedReports()`.
+// Records every message box, error report, file and print dialog instead of
+// showing it, and holds the test to what it expects:
+// - a question takes the next queued answer; a question with none queued
+//   fails the test at once, as does an error report unless `expectReports`;
+// - a print dialog takes the next queued answer (which may run the real
+//   dialog); one with none queued fails the test at once;
+// - file dialogs take the queued file names (default: cancelled);
+// - a message box the test never looked at (through shown(), texts(),
+//   count() or lastText() of its kind) fails the test when the recorder goes.
+// Hints are the window's hint line, not boxes: they need no look.
 class TestUi : public UiHandler {
  public:
   struct Shown {
@@ -18,6 +25,8 @@ class TestUi : public UiHandler {
     QString caption;
     QString text;
   };
+  using PrintAnswer =
+      std::function<bool(QPrinter* printer, QWidget* parent, const QString& title, int pageCount)>;
   TestUi();
   ~TestUi() override;
 
@@ -26,19 +35,32 @@ class TestUi : public UiHandler {
                        const QString& filter) override;
   QString saveFileName(QWidget* parent, const QString& title, const QString& dir,
                        const QString& filter) override;
+  bool printDialog(QPrinter* printer, QWidget* parent, const QString& title,
+                   int pageCount) override;
 
-  QList<Shown> shown;
-  QQueue<bool> answers;        // next answers to AskConfirm
-  QQueue<QString> fileNames;   // next file names of file dialogs
-  QStringList dialogTitles;    // titles of the file dialogs asked
-  QStringList dialogFilters;   // filters of the file dialogs asked
-  bool expectReports = false;  // set when a test provokes an error report on purpose
+  QQueue<bool> answers;              // next answers to AskConfirm
+  QQueue<QString> fileNames;         // next file names of file dialogs
+  QQueue<PrintAnswer> printAnswers;  // next answers of print dialogs
+  QStringList dialogTitles;          // titles of the file and print dialogs asked
+  QStringList dialogFilters;         // filters of the file dialogs asked
+  bool expectReports = false;        // set when a test provokes an error report on purpose
 
+  // Every message so far, in order (all of them count as looked at).
+  const QList<Shown>& shown() const;
   QStringList texts(Kind kind) const;
-  QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
+  QString lastText() const;
   int count(Kind kind) const { return texts(kind).size(); }
   QStringList unexpectedReports() const;
-  void clear() { shown.clear(); }
+  void clear() {
+    shown_.clear();
+    read_.clear();
+  }
+  // A print dialog answer that runs the real dialog (which a test drives).
+  static PrintAnswer RealPrintDialog();
+
+ private:
+  QList<Shown> shown_;
+  mutable QList<bool> read_;
 };
 
 class ServerDatabase;

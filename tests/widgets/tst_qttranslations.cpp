@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "DialogHandler.h"
 #include "QtTranslations.h"
 #include "UiHandler.h"
 
@@ -57,7 +58,8 @@ class TestQtTranslations : public QObject {
 };
 
 void TestQtTranslations::initTestCase() {
-  UiHandler::install(nullptr);  // the real dialogs
+  static DialogHandler dialogs;
+  UiHandler::install(&dialogs);  // the real dialogs
   const QLocale loaded = InstallQtTranslations();
   QCOMPARE(loaded.language(), QLocale::Chinese);
 }
