@@ -110,12 +110,12 @@ void TfrmStudent::InitGrid() {
 
 void TfrmStudent::BindGrid() {
   filter_.SetRows(StudentStore::StudentRows(), StudentStore::kSearchColumns);
-  ui->sgList->SetRows(filter_.Rows(ui->edtSearch->text()));
+  ui->sgList->SetPackedRows(filter_.Rows(ui->edtSearch->text()));
   ui->grpList->setTitle(QStringLiteral("记录总数: %1").arg(filter_.TotalRows()));
 }
 
 void TfrmStudent::edtSearchChange(const QString& text) {
-  ui->sgList->SetRows(filter_.Rows(text));
+  ui->sgList->SetPackedRows(filter_.Rows(text));
 }
 
 void TfrmStudent::RefreshPair(PairIndex index) {
