@@ -105,6 +105,7 @@ void TfrmStudent::InitGrid() {
   // Numbers, phones and ID numbers show whole.
   ui->sgList->FitColWidth(6, QStringLiteral("S26121300001"));
   ui->sgList->FitColWidth(9, QStringLiteral("13800000000"));
+  ui->sgList->FitColWidth(10, QStringLiteral("wx_abcdefgh"));
   ui->sgList->FitColWidth(11, QStringLiteral("11010119900307123X"));
 }
 
