@@ -152,9 +152,6 @@ void TStatFormBase::RestoreShowStyle() {
   const QSignalBlocker block(cbShowStyle_);
   const int index = StatConditions::ReadShowStyle();
   cbShowStyle_->setCurrentIndex(index >= 0 && index < cbShowStyle_->count() ? index : -1);
-  // A chart leaves the grid empty: a run in a remembered chart style offers
-  // no export either.
-  exportsWanted_ = NumbersStyle();
 }
 
 void TStatFormBase::bindName(const QString& table, QComboBox* box) {

@@ -7,7 +7,6 @@
 #include "Clock.h"
 #include "ExportReader.h"
 #include "IniHelper.h"
-#include "StatConditions.h"
 #include "StatFixture.h"
 #include "TestSupport.h"
 #include "WindowHelpers.h"
@@ -29,7 +28,6 @@ class TestFrmStatSale : public QObject {
   void charts();
   void chartFollowsGridSort_data();
   void chartFollowsGridSort();
-  void rememberedChartStyleExportsNothing();
   void exportXlsx();
 
  private:
@@ -230,23 +228,6 @@ void TestFrmStatSale::chartFollowsGridSort() {
   // A second run keeps the order.
   Stat(w_);
   QCOMPARE(chart->pointLabels(), labels);
-}
-
-// A window opening in the chart style remembered from last time draws the
-// chart and offers no export of the (empty) grid.
-void TestFrmStatSale::rememberedChartStyleExportsNothing() {
-  addSample();
-  StatConditions::WriteShowStyle(1);
-  ShowWindow(w_);
-  QCOMPARE(Find<QComboBox>(w_, "cbShowStyle")->currentText(), QString("条型图表"));
-  UncheckAll(w_);
-  Stat(w_);
-  QVERIFY(Find<StatChartPanel>(w_, "dbcht1")->isVisible());
-  QVERIFY(!ExportsEnabled(w_));
-  // Back to numbers: the next run may be exported.
-  ChooseStyle(w_, "数值显示");
-  Stat(w_);
-  QVERIFY(ExportsEnabled(w_));
 }
 
 void TestFrmStatSale::exportXlsx() {
