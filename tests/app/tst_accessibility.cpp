@@ -158,7 +158,7 @@ void TestAccessibility::everyControlNamed_data() {
                            "TfrmSchool",      "TfrmMajor",        "TfrmTeacher",  "TfrmProduct",
                            "TfrmProductUnit", "TfrmStudyTime",    "TfrmStudent",  "TfrmPayType",
                            "TfrmAccountant",  "TfrmReCheck",      "TfrmCashier",  "TfrmRemark",
-                           "TfrmUser",        "TfrmStatReceipt",  "TfrmStatSale"};
+                           "TfrmUser",        "TfrmStatReceipt",  "TfrmStatSale", "TfrmDayClosing"};
   for (const char* c : classes) QTest::newRow(c) << QString::fromLatin1(c) << -1;
 }
 
