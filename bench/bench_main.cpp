@@ -129,6 +129,8 @@ void PrintSummary(const SummaryReporter& rep) {
        0, ""},
       {"picker search, view updated", "picker_search/window", "picker_search/bare", 0, 0.002,
        "< 2 ms"},
+      {"学生档案 search, one key stroke", "student_search/window", nullptr, 0, 0.02, "< 20 ms"},
+      {"课程项目 search, one key stroke", "product_search/window", nullptr, 0, 0.02, "< 20 ms"},
       {"store 40-line receipt (receipt store)", "store_receipt_40/program", "store_receipt_40/bare",
        0, 0.005, "< 5 ms"},
       {"添加收据 of 40 lines, list on 全部单据", "add_receipt_40/window", nullptr, 0, 0, ""},

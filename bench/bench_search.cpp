@@ -2,6 +2,7 @@
 // the course items, and the student look-up of the receipt entry window by
 // the start of a name. One iteration is one key stroke, its rows painted.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <map>
 #include <string>
@@ -36,7 +37,8 @@ QWidget& RefForm(const char* className) {
 }
 
 // Types `texts` one character after the other into `box`, then empties it;
-// every change is one key stroke. Counter rows: rows shown per stroke.
+// every change is one key stroke. Counters: rows shown per stroke, and the
+// slowest stroke (max_ms; emptying the box brings back every row).
 void TypeEachText(benchmark::State& state, QLineEdit* box, StringGrid* grid,
                   const QStringList& texts) {
   QStringList strokes;
@@ -46,12 +48,17 @@ void TypeEachText(benchmark::State& state, QLineEdit* box, StringGrid* grid,
   }
   int i = 0;
   double rows = 0;
+  qint64 slowest = 0;
+  QElapsedTimer clock;
   for (auto _ : state) {
+    clock.start();
     box->setText(strokes.at(i++ % strokes.size()));
     Settle();
+    slowest = std::max(slowest, clock.nsecsElapsed());
     if (grid) rows += grid->RowCount() - 1;
   }
   if (grid) state.counters["rows"] = rows / double(state.iterations());
+  state.counters["max_ms"] = double(slowest) / 1e6;
 }
 
 // Number, name, phone and ID number starts of some students of the data set.

@@ -148,6 +148,11 @@ int copy(QSqlDatabase& src, QSqlDatabase& dst, QTextStream& out, QTextStream& er
     out << t << ": " << n << " 行\n";
   }
   if (!dst.commit()) return fail(errorOf(dst.lastError()));
+  // Fresh tables have no statistics until the server's own analysis comes
+  // round: until then a student's payments read every receipt line (half a
+  // second on five years of data instead of a few milliseconds). The copy is
+  // complete either way, so a refusal here is no failure.
+  for (const QString& t : tables) QSqlQuery(dst).exec(QStringLiteral("ANALYZE ") + t);
   out << "已复制到服务器数据库 " << settings.display() << "\n";
   out.flush();
   return 0;

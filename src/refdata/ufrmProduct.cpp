@@ -52,12 +52,12 @@ void TfrmProduct::FormShow() {
 
 void TfrmProduct::BindGrid() {
   filter_.SetRows(ProductStore::ProductRows(), ProductStore::kSearchColumns);
-  ui->sgList->SetRows(filter_.Rows(ui->edtSearch->text()));
+  ui->sgList->SetPackedRows(filter_.Rows(ui->edtSearch->text()));
   ui->gbList->setTitle(QStringLiteral("记录总数: %1").arg(filter_.TotalRows()));
 }
 
 void TfrmProduct::edtSearchChange(const QString& text) {
-  ui->sgList->SetRows(filter_.Rows(text));
+  ui->sgList->SetPackedRows(filter_.Rows(text));
 }
 
 void TfrmProduct::InitGrid() {

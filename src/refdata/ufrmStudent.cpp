@@ -105,17 +105,18 @@ void TfrmStudent::InitGrid() {
   // Numbers, phones and ID numbers show whole.
   ui->sgList->FitColWidth(6, QStringLiteral("S26121300001"));
   ui->sgList->FitColWidth(9, QStringLiteral("13800000000"));
+  ui->sgList->FitColWidth(10, QStringLiteral("wx_abcdefgh"));
   ui->sgList->FitColWidth(11, QStringLiteral("11010119900307123X"));
 }
 
 void TfrmStudent::BindGrid() {
   filter_.SetRows(StudentStore::StudentRows(), StudentStore::kSearchColumns);
-  ui->sgList->SetRows(filter_.Rows(ui->edtSearch->text()));
+  ui->sgList->SetPackedRows(filter_.Rows(ui->edtSearch->text()));
   ui->grpList->setTitle(QStringLiteral("记录总数: %1").arg(filter_.TotalRows()));
 }
 
 void TfrmStudent::edtSearchChange(const QString& text) {
-  ui->sgList->SetRows(filter_.Rows(text));
+  ui->sgList->SetPackedRows(filter_.Rows(text));
 }
 
 void TfrmStudent::RefreshPair(PairIndex index) {

@@ -210,7 +210,16 @@ bool WriteXlsx(const QString& path, const Sheet& sheet, QString* error, const Pr
     check(worksheet_set_column_pixels_opt(ws, lxw_col_t(c), lxw_col_t(c),
                                           uint32_t(widthOf(sheet, c)), nullptr, &hidden));
   }
-  if (ws) worksheet_freeze_panes(ws, 1, 0);  // the titles stay in view
+  if (ws) {
+    worksheet_freeze_panes(ws, 1, 0);  // the titles stay in view
+    // Printed: A4 landscape, every column on the page's width, the titles on
+    // every page (without this a spreadsheet prints the columns of a wide
+    // sheet on pages of their own).
+    worksheet_set_paper(ws, 9);
+    worksheet_set_landscape(ws);
+    worksheet_fit_to_pages(ws, 1, 0);
+    check(worksheet_repeat_rows(ws, 0, 0));
+  }
   const int total = sheet.rows.size();
   for (int r = 0; ws && r < total && failed == LXW_NO_ERROR; ++r) {
     for (int c = 0; c < cols; ++c) {
@@ -260,18 +269,58 @@ bool WriteXlsx(const QString& path, const Sheet& sheet, QString* error, const Pr
 namespace {
 const char* kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
-// Returns false when the device refused the text.
-bool writeDocument(QIODevice& dev, const Sheet& sheet, const Progress& progress) {
-  // Landscape A4 with narrow margins; the table keeps the grid's proportions
-  // and shrinks to the page when the grid is wider.
-  constexpr int kPageW = 16838, kPageH = 11906, kMargin = 720;
+// The width (twips, 9-point text with the cell's margins) of the longest run
+// of a text that a word processor does not break: letters, digits and signs
+// between blanks. Chinese text breaks between any two characters.
+int unbrokenTwips(const QString& text) {
+  constexpr int kEm = 180, kMargins = 2 * 108 + 30;
+  int longest = 0, run = 0;
+  for (const QChar ch : text) {
+    if (ch.isSpace() || ch.unicode() >= 0x2E80) {
+      run = 0;
+      continue;
+    }
+    run += kEm * 2 / 3;  // digits and Latin letters of the usual sans-serif faces
+    longest = std::max(longest, run);
+  }
+  return longest > 0 ? longest + kMargins : 0;
+}
+
+// Column widths of the document table: the grid's proportions within the
+// page, and no column narrower than its longest number or date, so that a
+// receipt number or an amount never breaks over two lines. When the page is
+// too narrow for that, the columns shrink in proportion.
+QVector<int> documentColumns(const Sheet& sheet, int usable) {
   const int cols = columnCount(sheet);
-  QVector<int> twips(cols);
+  QVector<int> twips(cols), least(cols);
   qint64 sum = 0;
   for (int c = 0; c < cols; ++c) sum += (twips[c] = widthOf(sheet, c) * 15);
-  const int usable = kPageW - 2 * kMargin;
   if (sum > usable)
     for (int& w : twips) w = int(qint64(w) * usable / sum);
+  for (const QStringList& row : sheet.rows)
+    for (int c = 0; c < cols && c < row.size(); ++c)
+      least[c] = std::min(std::max(least[c], unbrokenTwips(row[c])), usable / 3);
+  qint64 total = 0, spare = 0;
+  for (int c = 0; c < cols; ++c) {
+    twips[c] = std::max(twips[c], least[c]);
+    total += twips[c];
+    spare += twips[c] - least[c];
+  }
+  if (total <= usable) return twips;
+  const qint64 over = total - usable;
+  for (int c = 0; c < cols; ++c)
+    twips[c] = over <= spare
+                   ? twips[c] - int((twips[c] - least[c]) * over / std::max<qint64>(1, spare))
+                   : int(qint64(twips[c]) * usable / total);
+  return twips;
+}
+
+// Returns false when the device refused the text.
+bool writeDocument(QIODevice& dev, const Sheet& sheet, const Progress& progress) {
+  // Landscape A4 with narrow margins.
+  constexpr int kPageW = 16838, kPageH = 11906, kMargin = 720;
+  const int cols = columnCount(sheet);
+  const QVector<int> twips = documentColumns(sheet, kPageW - 2 * kMargin);
   qint64 tableW = 0;
   for (int w : twips) tableW += w;
 
@@ -312,9 +361,11 @@ bool writeDocument(QIODevice& dev, const Sheet& sheet, const Progress& progress)
       el(QStringLiteral("tcW"), {{"w", QString::number(twips[c])}, {"type", "dxa"}});
       x.writeEndElement();
       x.writeStartElement(ns, QStringLiteral("p"));
-      if (c == 0 || r == 0) {
+      // Titles and running numbers centred, amounts and quantities to the right.
+      const bool centred = c == 0 || r == 0;
+      if (centred || sheet.numericCols.contains(c)) {
         x.writeStartElement(ns, QStringLiteral("pPr"));
-        el(QStringLiteral("jc"), {{"val", "center"}});
+        el(QStringLiteral("jc"), {{"val", centred ? "center" : "right"}});
         x.writeEndElement();
       }
       const QString text = xmlSafe(cell(sheet, r, c));
@@ -490,6 +541,9 @@ bool WriteHtml(const QString& path, const Sheet& sheet, const QString& title, QS
          "thead{display:table-header-group}\n"
          "tr{page-break-inside:avoid}\n"
          "td.c{text-align:center}\n"
+         // Amounts and dates break only where a reader expects it.
+         "td.n{text-align:right;overflow-wrap:normal;word-break:normal}\n"
+         "td.d{overflow-wrap:normal;word-break:normal}\n"
          ".hidden{display:none}\n"
          "</style>\n</head>\n<body>\n<table>\n<colgroup>";
   for (int c = 0; c < cols; ++c) {
@@ -508,7 +562,11 @@ bool WriteHtml(const QString& path, const Sheet& sheet, const QString& title, QS
     out += "<tr>";
     for (int c = 0; c < cols; ++c) {
       const bool hidden = c < sheet.widths.size() && sheet.widths[c] < 0;
-      const QByteArray cls = hidden ? " class=\"hidden\"" : (c == 0 ? " class=\"c\"" : "");
+      const QByteArray cls = hidden                          ? " class=\"hidden\""
+                             : c == 0                        ? " class=\"c\""
+                             : sheet.numericCols.contains(c) ? " class=\"n\""
+                             : sheet.dateCols.contains(c)    ? " class=\"d\""
+                                                             : "";
       out += (title ? "<th" : "<td") + cls + ">" + esc(cell(sheet, r, c)) +
              (title ? "</th>" : "</td>");
     }

@@ -66,6 +66,7 @@ class StatChartPanel : public QWidget {
   int pointCount() const;           // points (slices) the series holds
   QStringList valueLabels() const;  // the value labels drawn, in point order
   QStringList pointLabels() const { return points_.labels; }
+  QVector<double> pointValues() const { return points_.values; }
   QScrollBar* scrollBar() const { return scroll_; }
   int visiblePoints() const;  // points the plot shows at once
 

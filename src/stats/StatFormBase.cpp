@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -331,14 +332,34 @@ void TStatFormBase::exportGrid(ExportKind kind) {
   SheetOutput::Export(this, k, windowTitle(), sheet, &lastExportDir_, &running_);
 }
 
-void TStatFormBase::RunStat(StatQuery query, const QString& countLabel) {
+void TStatFormBase::RunStat(StatQuery query, const QString& countLabel, ChartColumns chart) {
   if (Running()) return;
   const bool numbers = NumbersStyle();
+  // The grid's sort stays while a chart covers it; a chart with an axis follows it.
+  const int sortCol = listGrid_->SortColumn();
+  const Qt::SortOrder sortOrder = listGrid_->SortOrder();
+  const StatChart::Kind kind =
+      StatChart::KindForStyle(cbShowStyle_->currentText()).value_or(chart_->kind());
+  const bool followSort = !numbers && sortCol >= 0 && kind != StatChart::Kind::Pie;
   BeginRun();
-  StatRun::Result r = query(
-      ConditionValues(), numbers ? StatRun::Want::Rows : StatRun::Want::Points, [this] { Tick(); });
+  StatRun::Result r =
+      query(ConditionValues(), numbers || followSort ? StatRun::Want::Rows : StatRun::Want::Points,
+            [this] { Tick(); });
   if (r.ok) {
-    if (numbers) {
+    if (followSort) {
+      listGrid_->SetPackedRows(std::move(r.rows));
+      listGrid_->SortByColumn(sortCol, sortOrder);
+      const QStringList labels = listGrid_->Col(chart.label);
+      QVector<double> values;
+      values.reserve(labels.size());
+      const QLocale locale;
+      for (const QString& text : listGrid_->Col(chart.value)) {
+        bool ok = false;
+        const double v = locale.toDouble(text, &ok);
+        values << (ok ? v : text.toDouble());
+      }
+      ShowChart(labels, values);
+    } else if (numbers) {
       listGrid_->SetPackedRows(std::move(r.rows));
       resultGroup_->setTitle(QStringLiteral("统计结果 - %1: %2    销售总额: %3")
                                  .arg(countLabel)

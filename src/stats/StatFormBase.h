@@ -65,9 +65,18 @@ class TStatFormBase : public TWorkForm {
   void ShowGrid();
   // One run of a statistics query: its rows into the list grid with the result
   // caption ("<countLabel>: n    销售总额: …"), or its points into the chart.
+  // A chart with an axis draws its points in the order the clerk sorted the
+  // grid to by a title click: the rows go into the (hidden) grid, are sorted
+  // the same way, and the chart takes its labels and values from the grid
+  // columns `chart` names. Without such a sort, and for a pie, the chart
+  // takes the query's points.
   using StatQuery = StatRun::Result (*)(const StatConditions::Values&, StatRun::Want,
                                         const StatRun::Tick&);
-  void RunStat(StatQuery query, const QString& countLabel);
+  struct ChartColumns {
+    int label;
+    int value;
+  };
+  void RunStat(StatQuery query, const QString& countLabel, ChartColumns chart);
   // Brackets a run: buttons off, busy cursor; Tick() lets events through now and then.
   void BeginRun();
   void EndRun();

@@ -55,7 +55,7 @@ void TfrmStatReceipt::SetGridTitles() {
 }
 
 void TfrmStatReceipt::btnStatClick() {
-  RunStat(&StatRun::RunReceiptStat, QStringLiteral("收据总数"));
+  RunStat(&StatRun::RunReceiptStat, QStringLiteral("收据总数"), {2, 7});
 }
 
 void TfrmStatReceipt::sgMainClick(int, int row) {

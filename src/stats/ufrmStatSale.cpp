@@ -33,5 +33,5 @@ void TfrmStatSale::SetGridTitles() {
 }
 
 void TfrmStatSale::btnStatClick() {
-  RunStat(&StatRun::RunSaleStat, QStringLiteral("记录总数"));
+  RunStat(&StatRun::RunSaleStat, QStringLiteral("记录总数"), {1, 5});
 }

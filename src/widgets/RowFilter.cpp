@@ -1,13 +1,13 @@
 #include "RowFilter.h"
 
-void RowFilter::SetRows(QVector<QStringList> rows, const QVector<int>& columns) {
+void RowFilter::SetRows(QVector<PackedRow> rows, const QVector<int>& columns) {
   rows_ = std::move(rows);
   keys_.clear();
   keys_.reserve(rows_.size());
-  for (const QStringList& row : rows_) {
+  for (const PackedRow& row : std::as_const(rows_)) {
     QString key;
     for (int c : columns) {
-      if (c < row.size()) key += row.at(c).toLower();
+      key += row.cell(c).toString().toLower();
       key += QChar(0x1f);  // a typed text never spans two columns
     }
     keys_.append(key);
@@ -16,7 +16,14 @@ void RowFilter::SetRows(QVector<QStringList> rows, const QVector<int>& columns) 
   lastMatches_.clear();
 }
 
-QVector<QStringList> RowFilter::Rows(const QString& typed) {
+void RowFilter::SetRows(const QVector<QStringList>& rows, const QVector<int>& columns) {
+  QVector<PackedRow> packed;
+  packed.reserve(rows.size());
+  for (const QStringList& row : rows) packed.append(PackedRow(row));
+  SetRows(std::move(packed), columns);
+}
+
+QVector<PackedRow> RowFilter::Rows(const QString& typed) {
   const QString text = typed.trimmed().toLower();
   if (text.isEmpty()) {
     lastText_.clear();
@@ -35,7 +42,7 @@ QVector<QStringList> RowFilter::Rows(const QString& typed) {
   }
   lastText_ = text;
   lastMatches_ = matches;
-  QVector<QStringList> out;
+  QVector<PackedRow> out;
   out.reserve(matches.size());
   for (int i : std::as_const(matches)) out.append(rows_.at(i));
   return out;

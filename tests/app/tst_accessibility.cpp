@@ -1,6 +1,10 @@
+#include <dlfcn.h>
+#include <QAbstractButton>
+
 #include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 #include <QtTest>
 #include <memory>
@@ -64,6 +68,45 @@ void collectNameless(QAccessibleInterface* iface, QStringList* problems) {
   if (ownsItsChildren(iface->role())) return;
   for (int i = 0; i < iface->childCount(); ++i) collectNameless(iface->child(i), problems);
 }
+
+// Accessibility events as a screen reader's bridge gets them.
+struct Heard {
+  QObject* object;
+  QAccessible::Event type;
+};
+QVector<Heard>& heard() {
+  static QVector<Heard> events;
+  return events;
+}
+void listen(QAccessibleEvent* event) {
+  heard().append({event->object(), event->type()});
+}
+// Switches Qt's accessibility on or off as an assistive tool's connection
+// does. Under the offscreen platform nothing connects, and Qt drops every
+// event before a listener sees it; the switch is Qt's private API, looked up
+// at run time. False when it is not there.
+bool switchAccessibility(bool on) {
+  using Accessibility = void* (*)(const void* integration);
+  using SetActive = void (*)(void* accessibility, bool on);
+  auto** integration = static_cast<void**>(
+      dlsym(RTLD_DEFAULT, "_ZN22QGuiApplicationPrivate20platform_integrationE"));
+  auto accessibility = reinterpret_cast<Accessibility>(
+      dlsym(RTLD_DEFAULT, "_ZNK20QPlatformIntegration13accessibilityEv"));
+  auto setActive =
+      reinterpret_cast<SetActive>(dlsym(RTLD_DEFAULT, "_ZN22QPlatformAccessibility9setActiveEb"));
+  if (!integration || !*integration || !accessibility || !setActive) return false;
+  void* platform = accessibility(*integration);
+  if (!platform) return false;
+  setActive(platform, on);
+  return QAccessible::isActive() == on;
+}
+
+int heardCount(QObject* object, QAccessible::Event type) {
+  int n = 0;
+  for (const Heard& h : std::as_const(heard()))
+    if (h.object == object && h.type == type) ++n;
+  return n;
+}
 }  // namespace
 
 // Every focusable control of every work window has a name a screen reader can
@@ -75,6 +118,8 @@ class TestAccessibility : public QObject {
   void cleanup();
   void everyControlNamed_data();
   void everyControlNamed();
+  void hintLineAnnounced_data();
+  void hintLineAnnounced();
 
  private:
   std::unique_ptr<TempData> data_;
@@ -113,7 +158,7 @@ void TestAccessibility::everyControlNamed_data() {
                            "TfrmSchool",      "TfrmMajor",        "TfrmTeacher",  "TfrmProduct",
                            "TfrmProductUnit", "TfrmStudyTime",    "TfrmStudent",  "TfrmPayType",
                            "TfrmAccountant",  "TfrmReCheck",      "TfrmCashier",  "TfrmRemark",
-                           "TfrmUser",        "TfrmStatReceipt",  "TfrmStatSale"};
+                           "TfrmUser",        "TfrmStatReceipt",  "TfrmStatSale", "TfrmDayClosing"};
   for (const char* c : classes) QTest::newRow(c) << QString::fromLatin1(c) << -1;
 }
 
@@ -132,6 +177,65 @@ void TestAccessibility::everyControlNamed() {
   QStringList problems;
   collectNameless(QAccessible::queryAccessibleInterface(root), &problems);
   QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TestAccessibility::hintLineAnnounced_data() {
+  QTest::addColumn<QString>("formClass");
+  QTest::addColumn<QString>("emptyBox");  // emptied first, so that the button fails
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<QString>("hint");
+  QTest::newRow("收据编号") << "TfrmReceiptNO"
+                            << "edtBeginNum"
+                            << "btnSave"
+                            << "自定义起始数不能为空！";
+  QTest::newRow("学生档案") << "TfrmStudent"
+                            << "edtName"
+                            << "btnAdd"
+                            << "请填写学生姓名！";
+  QTest::newRow("学校信息") << "TfrmSchool"
+                            << "edtName"
+                            << "btnAdd"
+                            << "请填写名称！";
+}
+
+// A hint shown under a window's fields reaches a screen reader while the
+// focus stays where it is: the line is the window's status line, named by
+// the hint, and every hint (the same one again too) is announced.
+void TestAccessibility::hintLineAnnounced() {
+  QFETCH(QString, formClass);
+  QFETCH(QString, emptyBox);
+  QFETCH(QString, button);
+  QFETCH(QString, hint);
+  if (!switchAccessibility(true))
+    QSKIP("Qt's accessibility cannot be switched on without an assistive tool here");
+  heard().clear();
+  const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(&listen);
+  QWidget* form = main_->ShowForm(formClass);
+  QVERIFY(form);
+  QApplication::processEvents();
+  auto* box = form->findChild<QLineEdit*>(emptyBox);
+  auto* press = form->findChild<QAbstractButton*>(button);
+  auto* line = form->findChild<QLabel*>(QStringLiteral("lblMsg"));
+  QVERIFY(box && press && line);
+  box->clear();
+
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(line);
+  QVERIFY(iface);
+  QCOMPARE(iface->role(), QAccessible::StatusBar);
+  QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("提示:"));
+
+  heard().clear();
+  press->click();
+  QVERIFY2(iface->text(QAccessible::Name).contains(hint),
+           qPrintable(iface->text(QAccessible::Name)));
+  QCOMPARE(heardCount(line, QAccessible::NameChanged), 1);
+  QCOMPARE(heardCount(line, QAccessible::Alert), 1);
+  // The same hint again: the text does not change, yet it is said again.
+  press->click();
+  QCOMPARE(heardCount(line, QAccessible::NameChanged), 2);
+  QCOMPARE(heardCount(line, QAccessible::Alert), 2);
+  QAccessible::installUpdateHandler(before);
+  QVERIFY(switchAccessibility(false));
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -478,6 +478,11 @@ void TestPgServer::copyToServerRoundTrip() {
   QCOMPARE(ServerTools::CopyToServer(out, err), 0);
   QVERIFY2(errText.isEmpty(), qPrintable(errText));
   QVERIFY(outText.contains("tb_ReceiptDetail: 1"));
+  // The copied tables come with their statistics, so the first look-ups on
+  // the server use the indexes.
+  QCOMPARE(ADOHelper::GetStringList("select reltuples from pg_class where relname in "
+                                    "('tb_receiptdetail', 'tb_receiptmain', 'tb_student')"),
+           (QStringList{"1", "1", "1"}));
 
   for (const QString& t : Schema::AllTables()) {
     const QStringList local = tableRows(t, "access");

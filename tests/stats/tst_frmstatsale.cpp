@@ -1,6 +1,7 @@
 // 销量统计 driven headless over a real store in a temporary folder.
 #include <QAbstractSeries>
 #include <QChart>
+#include <QHeaderView>
 #include <QtTest>
 
 #include "Clock.h"
@@ -25,6 +26,8 @@ class TestFrmStatSale : public QObject {
   void flagsSharedWithReceiptWindow();
   void charts_data();
   void charts();
+  void chartFollowsGridSort_data();
+  void chartFollowsGridSort();
   void exportXlsx();
 
  private:
@@ -173,6 +176,58 @@ void TestFrmStatSale::charts() {
   const QStringList labels = withRows ? QStringList{"钢琴", "钢琴", "钢琴"} : QStringList();
   QCOMPARE(chart->pointLabels(), labels);
   QCOMPARE(resultTitle(), QString("统计结果"));
+}
+
+void TestFrmStatSale::chartFollowsGridSort_data() {
+  QTest::addColumn<QString>("style");
+  QTest::addColumn<int>("titleClicks");  // on 金额: 1 ascending, 2 descending
+  QTest::addColumn<QStringList>("labels");
+  const QStringList up{"书法", "英语", "钢琴", "舞蹈"};
+  const QStringList down{"舞蹈", "钢琴", "英语", "书法"};
+  QTest::newRow("bar, ascending") << "条型图表" << 1 << up;
+  QTest::newRow("bar, descending") << "条型图表" << 2 << down;
+  QTest::newRow("line, ascending") << "折线图表" << 1 << up;
+  // A pie has no axis: always the largest first.
+  QTest::newRow("pie, ascending") << "饼型图表" << 1 << down;
+}
+
+// A title click sorts the grid; a chart with an axis then draws its points in
+// that order, also on a new run.
+void TestFrmStatSale::chartFollowsGridSort() {
+  QFETCH(QString, style);
+  QFETCH(int, titleClicks);
+  QFETCH(QStringList, labels);
+  Receipt a{"S1", "2015-03-01 10:00:00", 0};
+  a.lines = {{"钢琴", "课时", 100, 3, 300}, {"书法", "课时", 50, 1, 50}};
+  Receipt b{"S2", "2015-03-02 10:00:00", 0};
+  b.lines = {{"舞蹈", "学期", 1000, 1, 1000}, {"英语", "课时", 100, 2, 200}};
+  QVERIFY(AddReceipt(a));
+  QVERIFY(AddReceipt(b));
+  ShowWindow(w_);
+  UncheckAll(w_);
+  Stat(w_);
+  QCOMPARE(sg1()->RowCount(), 5);
+  QHeaderView* titles = sg1()->horizontalHeader();
+  for (int i = 0; i < titleClicks; ++i)
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                      QPoint(titles->sectionViewportPosition(5) + 10, titles->height() / 2));
+  const QStringList up{"书法", "英语", "钢琴", "舞蹈"};
+  const QStringList down{"舞蹈", "钢琴", "英语", "书法"};
+  QCOMPARE(GridCol(sg1(), 1), titleClicks == 1 ? up : down);
+
+  ChooseStyle(w_, style);
+  Stat(w_);
+  auto* chart = Find<StatChartPanel>(w_, "dbcht1");
+  QVERIFY(chart->isVisible());
+  QCOMPARE(chart->pointLabels(), labels);
+  // Amounts stay with their labels.
+  QMap<QString, double> amount{{"书法", 50}, {"英语", 200}, {"钢琴", 300}, {"舞蹈", 1000}};
+  QVector<double> values;
+  for (const QString& l : labels) values << amount.value(l);
+  QCOMPARE(chart->pointValues(), values);
+  // A second run keeps the order.
+  Stat(w_);
+  QCOMPARE(chart->pointLabels(), labels);
 }
 
 void TestFrmStatSale::exportXlsx() {

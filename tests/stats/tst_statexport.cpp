@@ -1,5 +1,6 @@
 // The three export formats, read back the way a user's program would.
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include "ExportReader.h"
@@ -32,6 +33,7 @@ class TestStatExport : public QObject {
   void xlsxSheetName();
   void xlsxCutsTooLongTexts();
   void docx();
+  void docxColumnsHoldNumbers();
   void html();
   void largeGridReportsProgress();
   void unwritablePlace_data();
@@ -114,6 +116,13 @@ void TestStatExport::xlsx() {
   QVERIFY(s.widths.value(2) > s.widths.value(1));
   QVERIFY(s.widths.value(5) > s.widths.value(2));
   QVERIFY(!QFileInfo::exists(dir.filePath(".收据统计.xlsx.part")));
+  // Printed on A4 landscape, every column on the page's width, the titles on every page.
+  const QByteArray ws = ZipEntry(path, "xl/worksheets/sheet1.xml");
+  QVERIFY(ws.contains("paperSize=\"9\""));
+  QVERIFY(ws.contains("orientation=\"landscape\""));
+  QVERIFY(ws.contains("fitToHeight=\"0\""));
+  QVERIFY(ws.contains("<pageSetUpPr fitToPage=\"1\"/>"));
+  QVERIFY(ZipEntry(path, "xl/workbook.xml").contains("_xlnm.Print_Titles"));
 }
 
 void TestStatExport::cellName_data() {
@@ -211,6 +220,36 @@ void TestStatExport::docx() {
   QCOMPARE(t.bold[1], QVector<bool>(6, false));
 }
 
+// A receipt number or an amount never breaks over two lines in a document:
+// a column is at least as wide as its longest number, also when the grid
+// gave it less room than that; amounts stand to the right.
+void TestStatExport::docxColumnsHoldNumbers() {
+  GridExport::Sheet s;
+  s.rows = {{"收据编号", "金额", "备注"},
+            {"SJ2201160000143", "14400.00", QString(300, QChar(0x4E2D))},
+            {"SJ2201160000144", "-3.50", "短"}};
+  s.widths = {60, 30, 2000};  // far too narrow for the numbers; the remark takes the page
+  s.numericCols = {1};
+  QTemporaryDir dir;
+  const QString path = dir.filePath("out.docx");
+  QString error;
+  QVERIFY2(GridExport::WriteDocx(path, s, &error), qPrintable(error));
+  const QByteArray xml = ZipEntry(path, "word/document.xml");
+  QVector<int> cols;
+  QXmlStreamReader x(xml);
+  while (!x.atEnd())
+    if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("gridCol"))
+      cols << x.attributes().value("w:w").toInt();
+  QCOMPARE(cols.size(), 3);
+  // 9-point text: 15 characters of a receipt number need well over 1500
+  // twips; the page (15398 twips wide) still holds the table.
+  QVERIFY2(cols[0] >= 15 * 120 && cols[1] >= 8 * 120, qPrintable(QString::number(cols[0])));
+  QVERIFY(cols[0] + cols[1] + cols[2] <= 16838 - 2 * 720);
+  QVERIFY(cols[2] > cols[0]);
+  QCOMPARE(xml.count("<w:jc w:val=\"right\"/>"), 2);
+  QCOMPARE(ReadDocx(path).rows, s.rows);
+}
+
 void TestStatExport::html() {
   QTemporaryDir dir;
   const QString path = dir.filePath("out.html");
@@ -231,6 +270,10 @@ void TestStatExport::html() {
   QVERIFY(raw.contains("@page{size:A4 landscape"));
   QVERIFY(raw.contains("<thead><tr><th"));
   QVERIFY(raw.contains("thead{display:table-header-group}"));
+  // Amounts stand to the right, and neither amounts nor dates break inside.
+  QVERIFY(raw.contains("<td class=\"n\">1200.00</td>"));
+  QVERIFY(raw.contains("<td class=\"d\">2015-07-24 14:03:05</td>"));
+  QVERIFY(raw.contains("td.n{text-align:right;overflow-wrap:normal;word-break:normal}"));
   QString title;
   QVector<QStringList> rows = ReadHtmlTable(path, &title);
   QCOMPARE(title, QString("收据统计 <&>"));

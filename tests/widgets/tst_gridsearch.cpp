@@ -23,9 +23,9 @@ QVector<QStringList> sampleRows() {
           {"2", "s002", "李四", "13900000000", "二中"},
           {"3", "T100", "李五", "13700000000", "三中"}};
 }
-QStringList firstCols(const QVector<QStringList>& rows) {
+QStringList firstCols(const QVector<PackedRow>& rows) {
   QStringList out;
-  for (const QStringList& r : rows) out << r.value(1);
+  for (const PackedRow& r : rows) out << r.text(1);
   return out;
 }
 }  // namespace
