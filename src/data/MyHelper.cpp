@@ -19,6 +19,20 @@ bool checkTable(const QString& table, const char* function) {
 }
 }  // namespace
 
+QVector<QStringList> NameRows(const QString& table) {
+  if (!Schema::IsKnownTable(table)) {
+    ShowErrorReport(QStringLiteral("GetQuery"), QStringLiteral("EDatabaseError"),
+                    QStringLiteral("未知的表: %1").arg(table));
+    return {};
+  }
+  DataSet ds;
+  ADOHelper::GetQuery(ds, QStringLiteral("select ID, Name from %1 order by ID desc").arg(table));
+  QVector<QStringList> rows;
+  for (int n = 1; !ds.Eof(); ds.Next(), ++n)
+    rows.push_back({QString::number(n), ds.AsString(0), ds.AsString(1)});
+  return rows;
+}
+
 bool NameExists(const QString& table, const QString& name) {
   return ADOHelper::Exists(table, QStringLiteral("Name"), name, true);
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <optional>
 
 class QComboBox;
@@ -7,6 +9,8 @@ class QComboBox;
 // Operations shared by the ten name-list tables, the DirectLogin flag and the
 // login users' passwords. Table names must be tables of the system.
 namespace MyHelper {
+// The rows of a name list, newest first: running number, ID, Name.
+QVector<QStringList> NameRows(const QString& table);
 bool NameExists(const QString& table, const QString& name);
 bool InsertName(const QString& table, const QString& name);
 bool UpdateName(const QString& table, const QString& id, const QString& name);

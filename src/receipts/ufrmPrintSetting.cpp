@@ -7,10 +7,10 @@
 #include <QMouseEvent>
 #include <QStyle>
 
-#include "ADOHelper.h"
 #include "DefaultButton.h"
 #include "HintLine.h"
 #include "PrintOptions.h"
+#include "PrintSettingStore.h"
 #include "Schema.h"
 #include "UiHandler.h"
 #include "ui_ufrmPrintSetting.h"
@@ -93,20 +93,18 @@ bool TfrmPrintSetting::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmPrintSetting::LoadPrintSetting() {
-  DataSet ds;
-  ADOHelper::GetQuery(ds, QStringLiteral("select * from tb_PrintSetting where id = 1"));
-  if (ds.Eof()) return;  // no row (or the query failed and was reported): keep the defaults
-  logoPath_ = ds.AsString(QStringLiteral("Logo"));
+  const auto s = PrintSettingStore::Load();
+  if (!s) return;  // no row (or the query failed and was reported): keep the defaults
+  logoPath_ = s->logo;
   ui->edtLogo->setText(logoPath_);
   ShowPicture(ui->imgLogo, logoPath_);
-  qrCodePath_ = ds.AsString(QStringLiteral("QRCode"));
+  qrCodePath_ = s->qrCode;
   ui->edtQRCode->setText(qrCodePath_);
   ShowPicture(ui->imgQRCode, qrCodePath_);
-  ui->edtRecepitTitle->setText(ds.AsString(QStringLiteral("ReceiptTitle")));
-  ui->edtRightRemark->setText(ds.AsString(QStringLiteral("RightRemark")));
+  ui->edtRecepitTitle->setText(s->receiptTitle);
+  ui->edtRightRemark->setText(s->rightRemark);
   ui->mmBottomRemark->clear();
-  ui->mmBottomRemark->setPlainText(storedText(ds.AsString(QStringLiteral("BottomRemark"))));
-  ds.Close();
+  ui->mmBottomRemark->setPlainText(storedText(s->bottomRemark));
 }
 
 void TfrmPrintSetting::ShowMsg(const QString& text) {
@@ -149,9 +147,7 @@ void TfrmPrintSetting::btnSaveClick() {
   tmrAutoHideMsg_.start();
   QString bottom = ui->mmBottomRemark->toPlainText().trimmed();
   bottom.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-  const bool saved = ADOHelper::ExecSql(
-      QStringLiteral("update tb_PrintSetting set Logo = ?, QRCode = ?, ReceiptTitle = ?, "
-                     "RightRemark = ?, BottomRemark = ? where id = 1"),
+  const bool saved = PrintSettingStore::Save(
       {ui->edtLogo->text().trimmed(), ui->edtQRCode->text().trimmed(),
        ui->edtRecepitTitle->text().trimmed(), ui->edtRightRemark->text().trimmed(), bottom});
   ShowMsg(saved ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"));

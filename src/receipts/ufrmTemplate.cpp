@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include "AppPaths.h"
+#include "ReceiptSample.h"
 #include "ReportDesigner.h"
 #include "SearchFileHelper.h"
 #include "StringGrid.h"
@@ -77,5 +78,6 @@ void TfrmTemplate::sgDblClick() {
   // With no template listed the current row is the title row: its file does
   // not exist and the designer opens on an empty report.
   const QString name = ui->sg->Cell(1, ui->sg->Row());
-  Report::DesignTemplateFile(AppPaths::templateDir() + QLatin1Char('/') + name + ".fr3", this);
+  Report::DesignTemplateFile(AppPaths::templateDir() + QLatin1Char('/') + name + ".fr3",
+                             ReceiptSample::ForDesigner(), this);
 }

@@ -2,12 +2,10 @@
 
 #include "Money.h"
 
-#include <QGroupBox>
 #include <QLocale>
 #include <cmath>
 
 #include "ADOHelper.h"
-#include "StringGrid.h"
 
 namespace ProductStore {
 
@@ -22,11 +20,6 @@ QVector<QStringList> ProductRows() {
     rows.push_back(row);
   }
   return rows;
-}
-
-void BindProductGrid(StringGrid* grid, QGroupBox* groupBox) {
-  grid->SetRows(ProductRows());
-  if (groupBox) groupBox->setTitle(QStringLiteral("记录总数: %1").arg(grid->RowCount() - 1));
 }
 
 bool InsertProduct(const Product& p) {

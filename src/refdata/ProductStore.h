@@ -4,9 +4,6 @@
 #include <QVector>
 #include <optional>
 
-class QGroupBox;
-class StringGrid;
-
 // The course items of tb_Product.
 namespace ProductStore {
 struct Product {
@@ -21,8 +18,6 @@ struct Product {
 QVector<QStringList> ProductRows();
 // The columns a search looks in: code and name.
 inline const QVector<int> kSearchColumns{2, 3};
-// Fills the seven grid columns newest first; the group caption becomes "记录总数: n".
-void BindProductGrid(StringGrid* grid, QGroupBox* groupBox);
 bool InsertProduct(const Product& p);
 bool UpdateProduct(const QString& id, const Product& p);
 bool DeleteProduct(const QString& id);

@@ -1,9 +1,6 @@
 #include "StudentStore.h"
 
-#include <QGroupBox>
-
 #include "ADOHelper.h"
-#include "StringGrid.h"
 
 namespace StudentStore {
 
@@ -35,11 +32,6 @@ QVector<QStringList> StudentRows() {
     rows.push_back(row);
   }
   return rows;
-}
-
-void BindStudentGrid(StringGrid* grid, QGroupBox* groupBox) {
-  grid->SetRows(StudentRows());
-  if (groupBox) groupBox->setTitle(QStringLiteral("记录总数: %1").arg(grid->RowCount() - 1));
 }
 
 bool StudentCardNoExists(const QString& cardNo) {

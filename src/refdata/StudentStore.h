@@ -3,9 +3,6 @@
 #include <QStringList>
 #include <QVector>
 
-class QGroupBox;
-class StringGrid;
-
 // The student records of tb_Student, listed through vb_Student.
 namespace StudentStore {
 struct Student {
@@ -26,8 +23,6 @@ struct Student {
 QVector<QStringList> StudentRows();
 // The columns a search looks in: number, name, phone, ID number.
 inline const QVector<int> kSearchColumns{6, 7, 9, 11};
-// Fills the thirteen grid columns from vb_Student; the group caption becomes "记录总数: n".
-void BindStudentGrid(StringGrid* grid, QGroupBox* groupBox);
 // True when a student has this number, letter case and surrounding blanks ignored.
 bool StudentCardNoExists(const QString& cardNo);
 bool InsertStudent(const Student& s);

@@ -3,7 +3,6 @@
 #include "ADOHelper.h"
 #include "AuditLog.h"
 #include "MyHelper.h"
-#include "StringGrid.h"
 
 namespace UserStore {
 
@@ -29,7 +28,7 @@ RowRights RightsForRow(const QString& power, const QString& loginName, const QSt
   return {false, false, false};
 }
 
-void BindUserGrid(StringGrid* grid) {
+QVector<QStringList> UserRows() {
   DataSet ds;
   ADOHelper::GetQuery(
       ds, QStringLiteral("select ID, UserName, RealName, Power, Status from tb_User order by ID"));
@@ -39,7 +38,16 @@ void BindUserGrid(StringGrid* grid) {
     for (int c = 0; c < 5; ++c) row << ds.AsString(c);
     rows.push_back(row);
   }
-  grid->SetRows(std::move(rows));
+  return rows;
+}
+
+QStringList ActiveUserNames() {
+  DataSet ds;
+  ADOHelper::GetQuery(ds, QStringLiteral("select UserName from tb_User where Status = ?"),
+                      {QStringLiteral("有效")});
+  QStringList names;
+  for (; !ds.Eof(); ds.Next()) names << ds.AsString(0);
+  return names;
 }
 
 bool UserNameExists(const QString& userName) {

@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <optional>
-
-class StringGrid;
 
 // The login users of tb_User and who may change which account.
 namespace UserStore {
@@ -24,8 +24,11 @@ struct RowRights {
 // `rowUser` the user name of the clicked row.
 RowRights RightsForRow(const QString& power, const QString& loginName, const QString& rowUser);
 
-// Fills the six grid columns oldest first. Passwords are never read.
-void BindUserGrid(StringGrid* grid);
+// The users oldest first: running number, ID, UserName, RealName, Power,
+// Status. Passwords are never read.
+QVector<QStringList> UserRows();
+// The login names of the accounts that may log in.
+QStringList ActiveUserNames();
 bool UserNameExists(const QString& userName);
 bool RealNameExists(const QString& realName);
 bool AddUser(const QString& userName, const QString& realName, const QString& password,

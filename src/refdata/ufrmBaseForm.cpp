@@ -4,10 +4,10 @@
 
 #include "FormCommon.h"
 #include "FormRegistry.h"
+#include "GridFill.h"
 #include "HintLine.h"
 #include "ListGrid.h"
 #include "MyHelper.h"
-#include "NameGrid.h"
 #include "ReceiptEntryLink.h"
 #include "StringGrid.h"
 #include "ui_ufrmBaseForm.h"
@@ -43,7 +43,7 @@ void TfrmBaseForm::InitGrid() {
 }
 
 void TfrmBaseForm::BindGrid() {
-  MyHelper::BindNameGrid(kind_.table, ui->sgList, ui->gbList);
+  FillGrid(ui->sgList, MyHelper::NameRows(kind_.table), ui->gbList);
 }
 
 void TfrmBaseForm::ShowHint(const QString& result) {

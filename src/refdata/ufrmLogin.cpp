@@ -15,6 +15,7 @@
 #include "LoginState.h"
 #include "MyHelper.h"
 #include "UiHandler.h"
+#include "UserStore.h"
 #include "ui_ufrmLogin.h"
 
 const QString kLoginFailedText =
@@ -22,11 +23,7 @@ const QString kLoginFailedText =
 
 void BindActiveUserNames(QComboBox* comboBox) {
   comboBox->clear();
-  DataSet ds;
-  ADOHelper::GetQuery(ds, QStringLiteral("select UserName from tb_User where Status = ?"),
-                      {QStringLiteral("有效")});
-  QStringList names;
-  for (; !ds.Eof(); ds.Next()) names << ds.AsString(0);
+  const QStringList names = UserStore::ActiveUserNames();
   comboBox->addItems(names);
   comboBox->setCurrentIndex(names.isEmpty() ? -1 : 0);
 }

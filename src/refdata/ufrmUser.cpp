@@ -4,6 +4,7 @@
 
 #include "ADOHelper.h"
 #include "FormCommon.h"
+#include "GridFill.h"
 #include "HintLine.h"
 #include "ListGrid.h"
 #include "LoginState.h"
@@ -59,7 +60,7 @@ void TfrmUser::InitGrid() {
 }
 
 void TfrmUser::BindGrid() {
-  UserStore::BindUserGrid(ui->sgList);
+  FillGrid(ui->sgList, UserStore::UserRows());
 }
 
 void TfrmUser::chkDirectLoginClick() {

@@ -56,12 +56,20 @@ class DesignCanvas : public QWidget {
   bool moved_ = false;
 };
 
+// What the designer offers a template: the fields to insert ("Main.ReceiptNO"
+// style) and the data its preview runs on. The engine itself knows no fields.
+struct DesignSample {
+  ReportData data;
+  QStringList fields;
+};
+
 // The report designer: edits a template and saves it to its file.
 class ReportDesigner : public QDialog {
   Q_OBJECT
  public:
   // `fileName` empty: a new, empty report without a file name (asked on save).
-  ReportDesigner(const ReportTemplate& tpl, const QString& fileName, QWidget* parent = nullptr);
+  ReportDesigner(const ReportTemplate& tpl, const QString& fileName,
+                 const DesignSample& sample = {}, QWidget* parent = nullptr);
   ~ReportDesigner() override;
 
   ReportTemplate& report() { return tpl_; }
@@ -70,7 +78,7 @@ class ReportDesigner : public QDialog {
   bool isModified() const;
   QUndoStack* undoStack() const { return undo_; }
   DesignCanvas* canvas() const { return canvas_; }
-  // Data for the preview (default: a sample receipt).
+  // Data for the preview (default: the sample's).
   void setPreviewData(const ReportData& data) { previewData_ = data; }
 
   // Selection: -1 for none.
@@ -122,6 +130,7 @@ class ReportDesigner : public QDialog {
   int band_ = -1;
   int object_ = -1;
   ReportData previewData_;
+  QStringList fields_;
   DesignCanvas* canvas_;
   QScrollArea* scroll_;
   QLabel* status_;
@@ -147,11 +156,6 @@ class ReportDesigner : public QDialog {
 ReportTemplate NewReportTemplate();
 // Opens the designer modally on a template file. A missing file opens a new,
 // empty report without a file name; a broken file is reported and not opened.
-bool DesignTemplateFile(const QString& fileName, QWidget* parent);
-
-// A receipt of three lines with every field filled in, for previews without one.
-ReportData SampleReceiptData();
-// The datasets and fields a template can use, "Main.ReceiptNO" style.
-QStringList KnownFields();
+bool DesignTemplateFile(const QString& fileName, const DesignSample& sample, QWidget* parent);
 
 }  // namespace Report

@@ -3,8 +3,8 @@
 #include <QtTest>
 
 #include "ADOHelper.h"
+#include "GridFill.h"
 #include "MyHelper.h"
-#include "NameGrid.h"
 #include "StringGrid.h"
 #include "TestSupport.h"
 
@@ -47,11 +47,11 @@ void TestMyHelper::nameGrid() {
   StringGrid grid;
   grid.SetColCount(3);
   QGroupBox box;
-  BindNameGrid("tb_Major", &grid, &box);
+  FillGrid(&grid, NameRows("tb_Major"), &box);
   QCOMPARE(grid.RowCount(), 1);
   QCOMPARE(box.title(), QString("记录总数: 0"));
   for (const char* n : {"一", "二", "三"}) QVERIFY(InsertName("tb_Major", QString::fromUtf8(n)));
-  BindNameGrid("tb_Major", &grid, &box);
+  FillGrid(&grid, NameRows("tb_Major"), &box);
   QCOMPARE(grid.RowCount(), 4);
   QCOMPARE(box.title(), QString("记录总数: 3"));
   // newest first, numbered by position

@@ -12,6 +12,7 @@
 #include "AppPaths.h"
 #include "ReceiptFixture.h"
 #include "ReceiptPrinting.h"
+#include "ReceiptSample.h"
 #include "ReportDesigner.h"
 #include "ReportIO.h"
 #include "ShippedTemplates.h"
@@ -276,7 +277,8 @@ void TestFrmTemplate::designerShowsEveryShippedTemplate() {
     ReportTemplate t;
     QString error;
     QVERIFY(ReadTemplate(AppPaths::templateDir() + "/" + name + ".fr3", &t, &error));
-    ReportDesigner d(t, AppPaths::templateDir() + "/" + name + ".fr3");
+    ReportDesigner d(t, AppPaths::templateDir() + "/" + name + ".fr3",
+                     ReceiptSample::ForDesigner());
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     DesignCanvas* c = d.canvas();

@@ -7,9 +7,10 @@
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
-#include "ReceiptMarks.h"
 #include "Money.h"
 #include "PrintOptions.h"
+#include "PrintSettingStore.h"
+#include "ReceiptMarks.h"
 #include "ReportEngine.h"
 #include "ReportIO.h"
 #include "ReportPreview.h"
@@ -43,8 +44,7 @@ QString TemplateFilePath(const QString& templateName) {
 
 Report::ReportData LoadReceiptData(const QString& receiptNo) {
   Report::ReportData data;
-  const Report::Dataset setting = query(
-      QStringLiteral("Setting"), QStringLiteral("select * from tb_PrintSetting where id = 1"), {});
+  const Report::Dataset setting = PrintSettingStore::AsDataset();
   data.add(setting);
   for (const auto& [field, object] :
        {std::pair{"Logo", "picLogo"}, std::pair{"QRCode", "picQRCode"}}) {
