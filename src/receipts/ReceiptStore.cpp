@@ -1,5 +1,6 @@
 #include "ReceiptStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -8,10 +9,10 @@
 #include "AuditLog.h"
 #include "Money.h"
 #include "ReceiptNumber.h"
+#include "RecycleBin.h"
 #include "TextLimits.h"
 #include "TextRules.h"
 #include "UiHandler.h"
-#include "RecycleBin.h"
 
 namespace ReceiptStore {
 
@@ -164,7 +165,7 @@ QVariant text(const QString& s) {
 }  // namespace
 
 bool InsertReceiptMain(const ReceiptMain& m) {
-  return ADOHelper::InsertSql(
+  return ADOHelper::ExecDeferred(
       QStringLiteral(" insert into tb_ReceiptMain "
                      "(ReceiptNO, ReceiptDate, CardNo, PayType, Accountant, "
                      " Recheck, Cashier, TotalMoney, TotalMoneyBig, Remark ) "
@@ -176,33 +177,46 @@ bool InsertReceiptMain(const ReceiptMain& m) {
 
 namespace {
 
-bool insertLine(const QString& receiptNo, const ReceiptDetail& d) {
-  QVariantList values{d.index, text(receiptNo), text(d.product), text(d.unit),
-                      d.price, d.num,           d.subTotal,      text(d.remark)};
-  for (const QString& m : d.money) values << text(m);
-  return ADOHelper::InsertSql(
-      QStringLiteral(" insert into tb_ReceiptDetail "
-                     "(\"index\",  ReceiptNO, Product, ProUnit, Price, Num, SubTotal, Remark, "
-                     " Money9, Money8, Money7, "
-                     " Money6, Money5, Money4, "
-                     " Money3, Money2, Money1 ) "
-                     " values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-      values);
+// Lines per insert statement: a whole receipt of the entry window in one.
+constexpr int kLinesPerInsert = 50;
+
+// Inserts lines [from, from + count) in one statement, in their order (their
+// IDs keep it).
+bool insertLines(const QString& receiptNo, const QVector<ReceiptDetail>& lines, int from,
+                 int count) {
+  QString sql = QStringLiteral(
+      " insert into tb_ReceiptDetail "
+      "(\"index\",  ReceiptNO, Product, ProUnit, Price, Num, SubTotal, Remark, "
+      " Money9, Money8, Money7, "
+      " Money6, Money5, Money4, "
+      " Money3, Money2, Money1 ) values ");
+  QVariantList values;
+  values.reserve(count * 17);
+  for (int i = from; i < from + count; ++i) {
+    const ReceiptDetail& d = lines.at(i);
+    if (i > from) sql += QLatin1Char(',');
+    sql += QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    values << d.index << text(receiptNo) << text(d.product) << text(d.unit) << d.price << d.num
+           << d.subTotal << text(d.remark);
+    for (const QString& m : d.money) values << text(m);
+  }
+  return ADOHelper::ExecDeferred(sql, values);
 }
 
 // Deletes within the caller's transaction; a receipt that is gone already is fine.
 bool deleteRows(const QString& receiptNo) {
-  return ADOHelper::ExecSqlCount(QStringLiteral(" delete from tb_ReceiptMain   where ReceiptNO=?"),
-                                 {receiptNo}) >= 0 &&
-         ADOHelper::ExecSqlCount(QStringLiteral(" delete from tb_ReceiptDetail where ReceiptNO=?"),
-                                 {receiptNo}) >= 0;
+  return ADOHelper::ExecDeferred(QStringLiteral(" delete from tb_ReceiptMain   where ReceiptNO=?"),
+                                 {receiptNo}) &&
+         ADOHelper::ExecDeferred(QStringLiteral(" delete from tb_ReceiptDetail where ReceiptNO=?"),
+                                 {receiptNo});
 }
 
 }  // namespace
 
 bool InsertReceiptDetail(const QString& receiptNo, const QVector<ReceiptDetail>& lines) {
-  for (const ReceiptDetail& d : lines)
-    if (!insertLine(receiptNo, d)) return false;
+  for (int from = 0; from < lines.size(); from += kLinesPerInsert)
+    if (!insertLines(receiptNo, lines, from, std::min(kLinesPerInsert, int(lines.size()) - from)))
+      return false;
   return true;
 }
 
@@ -264,7 +278,7 @@ bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
   if (!InsertReceiptDetail(main.receiptNo, lines)) return false;
   // The edited receipt was printed as often as the one it replaces.
   if (old.printCount > 0 &&
-      !ADOHelper::ExecSql(
+      !ADOHelper::ExecDeferred(
           QStringLiteral("update tb_ReceiptMain set PrintCount = ? where ReceiptNO = ?"),
           {old.printCount, main.receiptNo}))
     return false;
@@ -455,21 +469,20 @@ QVector<QStringList> ReceiptLines(const QString& receiptNo, bool* ok) {
 }
 
 std::optional<Student> FindStudent(const QString& text) {
-  // Two look-ups on the indexed columns: by number first, then by name.
-  for (const char* column : {"StudentCardNo", "StudentName"}) {
-    DataSet ds;
-    ADOHelper::GetQuery(ds,
-                        QStringLiteral(" select * from vb_Student a where a.%1 = ? "
-                                       " order by a.aID limit 1")
-                            .arg(QLatin1String(column)),
-                        {text});
-    if (ds.Eof()) continue;
-    return Student{
-        ds.AsString("StudentCardNo"), ds.AsString("StudentName"), ds.AsString("SchoolName"),
-        ds.AsString("MajorName"),     ds.AsString("TeacherName"), ds.AsString("StudyTimeName"),
-        ds.AsString("Phone"),         ds.AsString("QQ"),          ds.AsString("Addr")};
-  }
-  return std::nullopt;
+  // One statement over both indexed columns (one round trip to a server):
+  // the student of that number first, else the first entered of that name.
+  DataSet ds;
+  ADOHelper::GetQuery(ds,
+                      QStringLiteral(" select * from vb_Student a "
+                                     "  where a.StudentCardNo = ? or a.StudentName = ? "
+                                     "  order by case when a.StudentCardNo = ? then 0 else 1 end, "
+                                     "           a.aID limit 1"),
+                      {text, text, text});
+  if (ds.Eof()) return std::nullopt;
+  return Student{
+      ds.AsString("StudentCardNo"), ds.AsString("StudentName"), ds.AsString("SchoolName"),
+      ds.AsString("MajorName"),     ds.AsString("TeacherName"), ds.AsString("StudyTimeName"),
+      ds.AsString("Phone"),         ds.AsString("QQ"),          ds.AsString("Addr")};
 }
 
 namespace {

@@ -59,8 +59,9 @@ std::optional<QString> CheckReceipt(const ReceiptMain& main, const QVector<Recei
 // The digit columns (Money9 .. Money1) of a line amount.
 QStringList MoneyDigits(const QString& amountText);
 
-// The header / the lines of a receipt; false when a statement fails. Used by
-// StoreReceipt inside its transaction.
+// The header / the lines of a receipt (the lines in as few statements as can
+// be); false when a statement fails. Used by StoreReceipt inside its
+// transaction, where on the server they go out with the next statement.
 bool InsertReceiptMain(const ReceiptMain& main);
 bool InsertReceiptDetail(const QString& receiptNo, const QVector<ReceiptDetail>& lines);
 
