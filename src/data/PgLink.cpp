@@ -110,7 +110,24 @@ QString messageOf(PGconn* c, const PGresult* r) {
   return t.isEmpty() ? QStringLiteral("server connection lost") : t;
 }
 
+int digits(const char* p, int n) {
+  int v = 0;
+  for (int i = 0; i < n; ++i) {
+    if (p[i] < '0' || p[i] > '9') return -1;
+    v = v * 10 + (p[i] - '0');
+  }
+  return v;
+}
+
 QDateTime dateTimeOf(const QByteArray& raw) {
+  // The plain "yyyy-MM-dd hh:mm:ss" of a timestamp(0), the common case, read directly.
+  const char* p = raw.constData();
+  if (raw.size() == 19 && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' &&
+      p[16] == ':') {
+    const QDate d(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
+    const QTime t(digits(p + 11, 2), digits(p + 14, 2), digits(p + 17, 2));
+    if (d.isValid() && t.isValid()) return QDateTime(d, t);
+  }
   QString t = QString::fromLatin1(raw);
   t.replace(QLatin1Char(' '), QLatin1Char('T'));
   // "+08" as the server writes an offset is "+08:00" to Qt.

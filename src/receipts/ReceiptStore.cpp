@@ -417,7 +417,9 @@ QString ListState(bool voided, const QString& reason, int printCount) {
   return printCount > 0 ? QStringLiteral("已打印%1次").arg(printCount) : QString();
 }
 
-ReceiptListReader::ReceiptListReader(const QString& filter, const QDateTime& now) {
+ReceiptListReader::ReceiptListReader(const QString& filter, const QDateTime& now)
+    : paged_(ADOHelper::CurrentKind() == ADOHelper::kPgsql), filter_(filter), now_(now) {
+  if (paged_) return;
   const auto [sql, params] =
       listQuery(kListColumns, filter, now, QStringLiteral(" order by a.ID desc "));
   ADOHelper::GetQuery(ds_, sql, params);
@@ -425,6 +427,24 @@ ReceiptListReader::ReceiptListReader(const QString& filter, const QDateTime& now
 
 QVector<QStringList> ReceiptListReader::Read(int maxRows) {
   QVector<QStringList> rows;
+  if (paged_) {
+    if (end_ || maxRows <= 0) return rows;
+    QString extra = lastId_ >= 0 ? QStringLiteral(" and a.ID < ?") : QString();
+    extra += QStringLiteral(" order by a.ID desc ");
+    const bool limited = maxRows < std::numeric_limits<int>::max();
+    if (limited) extra += QStringLiteral(" limit ?");
+    auto [sql, params] = listQuery(kListColumns + QStringLiteral(", a.ID "), filter_, now_, extra);
+    if (lastId_ >= 0) params << lastId_;
+    if (limited) params << maxRows;
+    ADOHelper::GetQuery(ds_, sql, params);
+    for (; !ds_.Eof(); ds_.Next()) {
+      rows.append(listRow(ds_, next_++));
+      lastId_ = ds_.Value(13).toLongLong();
+    }
+    ds_.Close();
+    end_ = !limited || rows.size() < maxRows;
+    return rows;
+  }
   for (; rows.size() < maxRows && !ds_.Eof(); ds_.Next()) rows.append(listRow(ds_, next_++));
   return rows;
 }

@@ -98,18 +98,25 @@ QString NextFreeReceiptNO();
 // reason) and how often a receipt was printed.
 QVector<QStringList> ReceiptList(const QString& filter, const QDateTime& now);
 
-// The receipts list read a piece at a time from one open query, so that a
-// long list shows its first screen at once.
+// The receipts list read a piece at a time, so that a long list shows its
+// first screen at once: from one open query on the file; on the server one
+// statement a piece (each starting below the last receipt read), since a
+// server's result comes whole.
 class ReceiptListReader {
  public:
   ReceiptListReader(const QString& filter, const QDateTime& now);
   // The next rows, at most `maxRows`, numbered on from the last piece.
   QVector<QStringList> Read(int maxRows);
-  bool AtEnd() const { return ds_.Eof(); }
+  bool AtEnd() const { return paged_ ? end_ : ds_.Eof(); }
 
  private:
   DataSet ds_;
   int next_ = 1;
+  bool paged_ = false;
+  bool end_ = false;
+  QString filter_;
+  QDateTime now_;
+  qlonglong lastId_ = -1;  // the ID of the last row read (paged)
 };
 
 // The state column of the list.

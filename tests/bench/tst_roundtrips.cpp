@@ -4,6 +4,7 @@
 // decides how long an action takes.
 #include <QtTest>
 #include <functional>
+#include <limits>
 
 #include "../receipts/ReceiptFixtures.h"
 #include "ADOHelper.h"
@@ -115,6 +116,18 @@ void RoundTripTests::actions() {
   const qint64 trips = proxy_.RoundTrips();
   QVERIFY(ok);
   QVERIFY2(trips <= most, qPrintable(QStringLiteral("%1 round trips (%2 connecting, %3 connections)").arg(trips).arg(proxy_.ConnectRoundTrips()).arg(proxy_.Connections())));
+  if (action == "list") {
+    // The rest of the list in one more piece, numbered on, newest first.
+    ReceiptListReader r(QStringLiteral("全部单据"), Clock::now());
+    const auto first = r.Read(200);
+    QVERIFY(!r.AtEnd());
+    const auto rest = r.Read(std::numeric_limits<int>::max());
+    QVERIFY(r.AtEnd());
+    QCOMPARE(rest.size(), 50);
+    QCOMPARE(rest.first().value(0), QString("201"));
+    QCOMPARE(first.first().value(1), QString("L249"));
+    QCOMPARE(rest.last().value(1), QString("L0"));
+  }
   if (action == "store" || action == "edit") {
     // Whole, in the order entered, with its log row.
     QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'R1'"), ls.size());
