@@ -36,6 +36,7 @@
 #include "Money.h"
 #include "ReceiptNumber.h"
 #include "ReceiptStore.h"
+#include "ServerConnection.h"
 #include "UiHandler.h"
 
 namespace {
@@ -125,10 +126,15 @@ int runDesk(const QString& dir, int desk, int receipts) {
     m.receiptDate = Clock::now().toString("yyyy-MM-dd hh:mm:ss");
     m.cardNo = "S1";
     m.payType = QStringLiteral("现金");
-    m.totalMoney = "80.00";
+    m.totalMoney = "130.00";  // the five lines
     if (m.receiptNo.isEmpty() || MyHelper::ReceiptNOExists(m.receiptNo))
       m.receiptNo = ReceiptStore::NextFreeReceiptNO();
-    if (!ReceiptStore::AddReceipt(&m, lines)) Die("a store failed");
+    if (!ReceiptStore::AddReceipt(&m, lines))
+      Die(QStringLiteral("desk %1: the store of %2 failed after %3 ms (%4)")
+              .arg(desk)
+              .arg(m.receiptNo)
+              .arg(t.elapsed())
+              .arg(ServerConnection::LastError()));
     ReceiptStore::ReceiptListRow(m.receiptNo, QStringLiteral("当天单据"), Clock::now());
     MyHelper::IncReceiptNOBeginNum();
     box = ReceiptStore::NextFreeReceiptNO();

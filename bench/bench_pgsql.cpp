@@ -3,6 +3,7 @@
 //
 //   bench_pgsql [--data=DIR | --size=small|medium|full] [--delays=0,1,20] [--runs=N]
 //   bench_pgsql --server-folder=DIR [--delays=...] [--runs=N]
+//   --keep-database leaves the server's copy in place (its name is printed).
 //
 // The server is the one VESMOR_PG_HOST, VESMOR_PG_PORT, VESMOR_PG_USER,
 // VESMOR_PG_PASSWORD and VESMOR_PG_DATABASE name (scripts/pg-cluster start DIR
@@ -410,6 +411,7 @@ int main(int argc, char** argv) {
   QList<double> delays{0, 1, 20};
   int runScale = 1;
   QString serverFolder;
+  bool keep = false;  // the database stays, for EXPLAIN ANALYZE after the run
   for (const QString& a : app.arguments().mid(1)) {
     if (a.startsWith("--data=")) {
       source = a.mid(7);
@@ -418,6 +420,8 @@ int main(int argc, char** argv) {
     } else if (a.startsWith("--delays=")) {
       delays.clear();
       for (const QString& d : a.mid(9).split(',')) delays << d.toDouble();
+    } else if (a == "--keep-database") {
+      keep = true;
     } else if (a.startsWith("--server-folder=")) {
       serverFolder = a.mid(16);
     } else if (a.startsWith("--runs=")) {
@@ -465,11 +469,15 @@ int main(int argc, char** argv) {
   struct Drop {
     Server s;
     QString db;
+    bool keep;
     ~Drop() {
       ADOHelper::CloseAll();
-      admin(s, "DROP DATABASE IF EXISTS " + db + " WITH (FORCE)");
+      if (keep)
+        std::printf("the database %s is kept\n", qPrintable(db));
+      else
+        admin(s, "DROP DATABASE IF EXISTS " + db + " WITH (FORCE)");
     }
-  } drop{server, database};
+  } drop{server, database, keep};
 
   // The copy to the server: the program's own, straight (no delay).
   writeServerSettings(env.fileDir, server.host, server.port, server, database, "access");

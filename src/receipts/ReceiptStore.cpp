@@ -5,8 +5,11 @@
 #include <limits>
 #include <tuple>
 
+#include <QSet>
 #include "ADOHelper.h"
 #include "AuditLog.h"
+#include "Clock.h"
+#include "IniHelper.h"
 #include "Money.h"
 #include "ReceiptNumber.h"
 #include "RecycleBin.h"
@@ -361,15 +364,46 @@ bool DeleteReceipts(const QStringList& receiptNos) {
 }
 
 QString NextFreeReceiptNO() {
-  QString no = GetReceiptNO();
-  // The running part may have been set back; skip what is stored already.
-  while (ReceiptNOExists(no)) {
-    IncReceiptNOBeginNum();
+  // The running part may have been set back, or other desks have stored the
+  // next numbers meanwhile: the candidates are checked a window at a time in
+  // one statement (one round trip however many are taken).
+  constexpr int kWindow = 16;
+  const QString prefix = IniHelper::ReadIniString(
+      QStringLiteral("Main"), QStringLiteral("ReceiptNOPreCustom"), QString(), kConfigIni);
+  const QString preDate = IniHelper::ReadIniString(
+      QStringLiteral("Main"), QStringLiteral("ReceiptNOPreDate"), QString(), kConfigIni);
+  const QDate today = Clock::today();
+  for (;;) {
+    const QString no = GetReceiptNO();
+    QStringList begins{UsableBeginNum(GetReceiptNOBeginNum())};
+    QStringList candidates;
+    QVariantList params;
+    QString marks;
+    for (int i = 0; i < kWindow; ++i) {
+      if (i > 0) begins << NextBeginNum(begins.last());
+      candidates << ComposeReceiptNO(prefix, preDate, begins.last(), today);
+      params << candidates.last();
+      marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    }
+    DataSet ds;
+    ADOHelper::GetQuery(
+        ds,
+        QStringLiteral("select ReceiptNO from tb_ReceiptMain where ReceiptNO in (%1)").arg(marks),
+        params);
+    if (!ds.Active()) return no;
+    QSet<QString> taken;
+    for (; !ds.Eof(); ds.Next()) taken.insert(ds.AsString(0).toLower());
+    int free = 0;
+    while (free < kWindow && taken.contains(candidates.at(free).toLower())) ++free;
+    if (free == 0) return no;
+    // The running part moves on to the free number (or past the window).
+    const QString begin = free < kWindow ? begins.at(free) : NextBeginNum(begins.last());
+    IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("ReceiptNOBeginNum"), begin,
+                              kConfigIni);
     const QString next = GetReceiptNO();
-    if (next == no) break;  // the settings file cannot be written
-    no = next;
+    if (next == no) return no;  // the settings file cannot be written
+    if (free < kWindow) return next;
   }
-  return no;
 }
 
 namespace {

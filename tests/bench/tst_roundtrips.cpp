@@ -71,6 +71,8 @@ void RoundTripTests::actions_data() {
   QTest::newRow("student by name") << "student name" << 0 << 1;
   QTest::newRow("picker search") << "picker" << 0 << 1;
   QTest::newRow("list first screen") << "list" << 0 << 2;
+  // The next free number with 12 of the next numbers taken by other desks.
+  QTest::newRow("next free number") << "next number" << 0 << 1;
 }
 
 void RoundTripTests::actions() {
@@ -108,6 +110,13 @@ void RoundTripTests::actions() {
     ok = FindStudent(QStringLiteral("李四")).has_value();
   } else if (action == "picker") {
     ok = SearchProduct(QStringLiteral("钢")).size() == 1;
+  } else if (action == "next number") {
+    setNumbering("N", "0", "0001");
+    for (int i = 1; i <= 12; ++i)
+      addReceipt(QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')), "2026-05-01 09:00:00",
+                 "S1");
+    proxy_.Reset();
+    ok = NextFreeReceiptNO() == QLatin1String("N0013");
   } else if (action == "list") {
     ReceiptListReader r(QStringLiteral("全部单据"), Clock::now());
     ok = r.Read(200).size() == 200 &&
@@ -115,7 +124,11 @@ void RoundTripTests::actions() {
   }
   const qint64 trips = proxy_.RoundTrips();
   QVERIFY(ok);
-  QVERIFY2(trips <= most, qPrintable(QStringLiteral("%1 round trips (%2 connecting, %3 connections)").arg(trips).arg(proxy_.ConnectRoundTrips()).arg(proxy_.Connections())));
+  QVERIFY2(trips <= most,
+           qPrintable(QStringLiteral("%1 round trips (%2 connecting, %3 connections)")
+                          .arg(trips)
+                          .arg(proxy_.ConnectRoundTrips())
+                          .arg(proxy_.Connections())));
   if (action == "list") {
     // The rest of the list in one more piece, numbered on, newest first.
     ReceiptListReader r(QStringLiteral("全部单据"), Clock::now());
