@@ -79,8 +79,10 @@ bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
 // CheckReceipt refuses the receipt (its message is shown) or no free number
 // turns up within a few tries.
 bool AddReceipt(ReceiptMain* main, const QVector<ReceiptDetail>& lines);
-// How often AddReceipt tries another number.
-inline constexpr int kAddReceiptTries = 20;
+// How often AddReceipt tries another number. Desks that share a series all
+// go for the same next free number, and only one of them gets it each time:
+// five such desks storing at once lost twenty tries in a row now and then.
+inline constexpr int kAddReceiptTries = 100;
 // True when the stored receipt is voided (it cannot be edited then).
 bool IsVoided(const QString& receiptNo);
 // Deletes header and lines of one receipt in one transaction; a copy goes to
