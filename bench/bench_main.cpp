@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -27,6 +28,7 @@
 #include "BenchCommon.h"
 #include "Clock.h"
 #include "DataGenerator.h"
+#include "IniHelper.h"
 #include "MyHelper.h"
 #include "Schema.h"
 #include "ShippedTemplates.h"
@@ -125,8 +127,8 @@ void PrintSummary(const SummaryReporter& rep) {
        "< 0.5 ms"},
       // The lookup's figure is the one above; this one adds repainting the nine
       // boxes it fills (the style's framed line edits), shown for reference.
-      {"student lookup, window boxes painted", "student_lookup/window", "student_lookup/bare", 0,
-       0, ""},
+      {"student lookup, window boxes painted", "student_lookup/window", "student_lookup/bare", 0, 0,
+       ""},
       {"picker search, view updated", "picker_search/window", "picker_search/bare", 0, 0.002,
        "< 2 ms"},
       {"学生档案 search, one key stroke", "student_search/window", nullptr, 0, 0.02, "< 20 ms"},
@@ -306,6 +308,17 @@ int main(int argc, char** argv) {
     } else {
       rest.push_back(argv[i]);
     }
+  }
+  // A data folder of the server kind: its figures are bench_pgsql's, on a
+  // copy of its database.
+  if (!source.isEmpty() &&
+      IniHelper::ReadIniString("Main", "DatabaseKind", "access", source + "/Config.ini")
+              .trimmed()
+              .toLower() == ADOHelper::kPgsql) {
+    std::fprintf(stderr, "a data folder of the server kind: running bench_pgsql on it\n");
+    QCoreApplication core(argc, argv);
+    return QProcess::execute(QCoreApplication::applicationDirPath() + "/bench_pgsql",
+                             {"--server-folder=" + QDir(source).absolutePath()});
   }
   int restCount = int(rest.size());
   QApplication app(restCount, rest.data());

@@ -21,6 +21,7 @@
 #include "DataFile.h"
 #include "Dialect.h"
 #include "IniHelper.h"
+#include "PgLink.h"
 #include "Schema.h"
 #include "ServerConnection.h"
 #include "TextRules.h"
@@ -240,6 +241,24 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
   return *static_cast<sqlite3* const*>(h.data());
 }
 
+// Runs a statement on the server. A connection the statement finds broken
+// (the server restarted, the network gone) is opened again and the statement
+// sent once more, unless a transaction was open on it, which then fails as a
+// whole. `lost` tells that the server cannot be reached now: the connection's
+// own message says so, not an error report.
+bool runOnServer(const QString& kind, void* pg, const QString& sql, const QVariantList& params,
+                 PgLink::Rows* rows, QString* error, bool* lost) {
+  *lost = false;
+  if (PgLink::Run(pg, sql, params, rows, error)) return true;
+  if (PgLink::Alive(pg) || kindsInTransaction().contains(kind)) return false;
+  *lost = true;
+  if (!OpenConnection(3, kind)) return false;
+  pg = PgLink::Handle(Database(kind));
+  if (!pg) return false;
+  *lost = false;
+  return PgLink::Run(pg, sql, params, rows, error);
+}
+
 }  // namespace
 
 // How long a failed connect to the server answers for the calls after it.
@@ -311,9 +330,10 @@ bool OpenConnection(int timeoutSeconds, const QString& kindArg) {
         DataSet::CloseSqliteResults();
         forgetStatements();
       } else {
-        // A server may have gone away; a cheap round trip tells.
-        QSqlQuery ping(db);
-        if (ping.exec(QStringLiteral("SELECT 1"))) return true;
+        // A server that went away has said so on the socket: no round trip.
+        void* pg = PgLink::Handle(db);
+        if (PgLink::Alive(pg)) return true;
+        PgLink::Discard(pg);
         forgetStatements();
       }
       db.close();
@@ -345,6 +365,9 @@ bool OpenConnection(int timeoutSeconds, const QString& kindArg) {
 
 void CloseAll() {
   DataSet::CloseSqliteResults();
+  for (const QString& name : QSqlDatabase::connectionNames())
+    if (name.startsWith(QLatin1String("vesmor_")))
+      PgLink::Discard(PgLink::Handle(QSqlDatabase::database(name, false)));
   forgetStatements();
   for (const QString& name : QSqlDatabase::connectionNames()) {
     if (!name.startsWith(QLatin1String("vesmor_"))) continue;
@@ -394,6 +417,16 @@ void GetQuery(DataSet& ds, const QString& sql, const QVariantList& params, const
       if (v.typeId() == QMetaType::QString && v.toString().isNull()) v = QString(QLatin1String(""));
     if (!ds.attachSqlite(handle, sql, values, &error))
       ShowErrorReport(QStringLiteral("GetQuery"), kDbError, error);
+    return;
+  }
+  if (void* pg = PgLink::Handle(db)) {
+    PgLink::Rows rows;
+    bool lost = false;
+    if (!runOnServer(resolveKind(kind), pg, sql, params, &rows, &error, &lost)) {
+      if (!lost) ShowErrorReport(QStringLiteral("GetQuery"), kDbError, error);
+      return;
+    }
+    ds.attachRows(rows.names, std::move(rows.rows));
     return;
   }
   QSqlQuery q = prepared(db, sql, params, &ok, &error);
@@ -464,6 +497,15 @@ int ExecSqlCount(const QString& sql, const QVariantList& params, const QString& 
   bool ok = false;
   QString error;
   const QSqlDatabase db = Database(kind);
+  if (void* pg = PgLink::Handle(db)) {
+    PgLink::Rows rows;
+    bool lost = false;
+    if (!runOnServer(resolveKind(kind), pg, sql, params, &rows, &error, &lost)) {
+      if (!lost) ShowErrorReport(QStringLiteral("ExecSql"), kDbError, error);
+      return -1;
+    }
+    return rows.affected;
+  }
   if (!params.isEmpty()) {
     const int n = execCached(db, sql, params, &error);
     if (n < 0) ShowErrorReport(QStringLiteral("ExecSql"), kDbError, error);
@@ -480,6 +522,18 @@ int ExecSqlCount(const QString& sql, const QVariantList& params, const QString& 
 bool ExecSql(const QString& sql, const QVariantList& params, const QString& kind) {
   return ExecSqlCount(sql, params, kind) > 0;
 }
+
+bool ExecDeferred(const QString& sql, const QVariantList& params, const QString& kindArg) {
+  const QString kind = resolveKind(kindArg);
+  void* pg = kindsInTransaction().contains(kind) ? PgLink::Handle(Database(kind)) : nullptr;
+  if (!pg) return ExecSqlCount(sql, params, kind) >= 0;
+  if (!TextRules::AllWellFormed(params)) {
+    ShowErrorMsg(TextRules::BrokenTextMessage());
+    return false;
+  }
+  PgLink::Defer(pg, sql, params);
+  return true;
+}
 bool InsertSql(const QString& sql, const QVariantList& params, const QString& kind) {
   return ExecSql(sql, params, kind);
 }
@@ -493,6 +547,13 @@ bool DeleteSql(const QString& sql, const QVariantList& params, const QString& ki
 Transaction::Transaction(const QString& kind) : kind_(resolveKind(kind)) {
   if (!OpenConnection(3, kind_)) return;
   QSqlDatabase db = Database(kind_);
+  // On the server the BEGIN goes out with the first statement.
+  if (void* pg = PgLink::Handle(db)) {
+    PgLink::Defer(pg, QStringLiteral("BEGIN"), {});
+    ok_ = true;
+    kindsInTransaction().insert(kind_);
+    return;
+  }
   ok_ = db.transaction();
   if (!ok_) ShowErrorReport(QStringLiteral("ExecSql"), kDbError, errorText(db.lastError()));
   if (ok_) kindsInTransaction().insert(kind_);
@@ -511,6 +572,15 @@ bool Transaction::Commit() {
   done_ = true;
   kindsInTransaction().remove(kind_);
   QSqlDatabase db = Database(kind_);
+  if (void* pg = PgLink::Handle(db)) {
+    // The writes still waiting go out with the commit: one round trip.
+    QString error;
+    if (PgLink::Run(pg, QStringLiteral("COMMIT"), {}, nullptr, &error)) return true;
+    ShowErrorReport(QStringLiteral("ExecSql"), kDbError, error);
+    // A statement before the commit failed: the transaction is still open, aborted.
+    PgLink::Run(pg, QStringLiteral("ROLLBACK"), {}, nullptr, &error);
+    return false;
+  }
   if (db.commit()) return true;
   ShowErrorReport(QStringLiteral("ExecSql"), kDbError, errorText(db.lastError()));
   db.rollback();
@@ -521,7 +591,16 @@ void Transaction::Rollback() {
   if (!ok_ || done_) return;
   done_ = true;
   kindsInTransaction().remove(kind_);
-  Database(kind_).rollback();
+  QSqlDatabase db = Database(kind_);
+  if (void* pg = PgLink::Handle(db)) {
+    // A transaction the server has not seen yet ends here.
+    const bool begun = !PgLink::BeginDeferred(pg);
+    PgLink::Discard(pg);
+    QString error;
+    if (begun) PgLink::Run(pg, QStringLiteral("ROLLBACK"), {}, nullptr, &error);
+    return;
+  }
+  db.rollback();
 }
 
 bool DecryptString(const QString& cipher, const QString& key, QString& result) {

@@ -53,6 +53,12 @@ bool DeleteSql(const QString& sql, const QVariantList& params = {},
 // Runs a command and returns the number of changed rows, or -1 on failure.
 int ExecSqlCount(const QString& sql, const QVariantList& params = {},
                  const QString& kind = QString());
+// A write inside a Transaction whose changed rows nobody needs to know. On the
+// server it goes out with the next statement or with the commit (a round trip
+// saved each time); should it fail, that statement or the commit fails. Runs at
+// once elsewhere. False when it failed at once.
+bool ExecDeferred(const QString& sql, const QVariantList& params = {},
+                  const QString& kind = QString());
 
 // Several statements as one unit: every write between Begin and Commit lands
 // together or not at all. Rollback on destruction unless committed.

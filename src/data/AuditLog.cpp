@@ -30,21 +30,32 @@ const QString kColumns = QStringLiteral(
 constexpr int kHashedFields = 11;  // Seq .. Detail
 
 bool append(const Entry& e) {
-  if (ADOHelper::CurrentKind() == ADOHelper::kPgsql) {
-    DataSet lock;
-    ADOHelper::GetQuery(lock, QStringLiteral("select pg_advisory_xact_lock(?)"), {kAuditLock});
-    if (!lock.Active()) return false;
-  }
+  // Desks append one at a time. The lock goes out with the read below.
+  if (ADOHelper::CurrentKind() == ADOHelper::kPgsql &&
+      !ADOHelper::ExecDeferred(QStringLiteral("select pg_advisory_xact_lock(?)"), {kAuditLock}))
+    return false;
+  // The last row, and on the server its clock, in one read (one round trip).
+  const bool server = ADOHelper::CurrentKind() == ADOHelper::kPgsql;
   DataSet last;
-  ADOHelper::GetQuery(
-      last, QStringLiteral("select Seq, Hash from tb_AuditLog order by Seq desc limit 1"));
+  if (server)
+    ADOHelper::GetQuery(last,
+                        QStringLiteral("select l.Seq, l.Hash, t.Now from (select "
+                                       "to_char(localtimestamp, ?) as Now) t left join (select "
+                                       "Seq, Hash from tb_AuditLog order by Seq desc limit 1) l "
+                                       "on true"),
+                        {QStringLiteral("YYYY-MM-DD HH24:MI:SS")});
+  else
+    ADOHelper::GetQuery(
+        last, QStringLiteral("select Seq, Hash from tb_AuditLog order by Seq desc limit 1"));
   if (!last.Active()) return false;
-  const qlonglong seq = last.Eof() ? 1 : last.Value(0).toLongLong() + 1;
-  const QString prev = last.Eof() ? QString() : last.AsString(1);
+  const bool first = last.Eof() || last.Value(0).isNull();
+  const qlonglong seq = first ? 1 : last.Value(0).toLongLong() + 1;
+  const QString prev = first ? QString() : last.AsString(1);
+  const QString now = server && !last.Eof() ? last.AsString(2) : Now();
   last.Close();
   const QString user = e.user.isEmpty() ? LoginState::CurrentLoginName() : e.user;
   const QStringList fields{QString::number(seq),
-                           Now(),
+                           now,
                            user,
                            Desk(),
                            e.action,
@@ -58,7 +69,8 @@ bool append(const Entry& e) {
   values << seq;
   for (int i = 1; i < fields.size(); ++i) values << (fields[i].isNull() ? QString("") : fields[i]);
   values << (prev.isNull() ? QString("") : prev) << RowHash(fields, prev);
-  return ADOHelper::ExecSql(
+  // Goes out with the commit of the transaction it belongs to.
+  return ADOHelper::ExecDeferred(
       QStringLiteral("insert into tb_AuditLog (%1) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
           .arg(kColumns),
       values);

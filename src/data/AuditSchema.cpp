@@ -52,8 +52,10 @@ const QStringList& Tables() {
 }
 
 bool IsComplete(const QSqlDatabase& db) {
+  // One look at the tables (a round trip to a server), not one per table.
+  const QStringList tables = db.tables(QSql::Tables);
   for (const QString& t : Tables())
-    if (!hasTable(db, t)) return false;
+    if (!tables.contains(t, Qt::CaseInsensitive)) return false;
   const QSqlRecord main = mainColumns(db);
   for (const Column& c : kMainColumns)
     if (!main.contains(QLatin1String(c.name))) return false;

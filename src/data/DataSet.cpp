@@ -107,6 +107,16 @@ void DataSet::attach(QSqlQuery&& query) {
   RecordCount();
 }
 
+void DataSet::attachRows(const QStringList& names, QVector<QVector<QVariant>>&& rows) {
+  Close();
+  fieldNames_ = names;
+  ahead_ = std::move(rows);
+  active_ = true;
+  eof_ = false;
+  exhausted_ = true;
+  Next();
+}
+
 bool DataSet::attachSqlite(sqlite3* db, const QString& sql, const QVariantList& params,
                            QString* error) {
   Close();

@@ -42,6 +42,8 @@ class DataSet {
 
   // Used by ADOHelper::GetQuery: takes an executed forward-only query.
   void attach(QSqlQuery&& query);
+  // Takes rows read whole (from the server, in one round trip).
+  void attachRows(const QStringList& names, QVector<QVector<QVariant>>&& rows);
   // On SQLite the rows are stepped straight from the connection's handle:
   // Qt's driver turns every text into UTF-16 inside SQLite and wraps every
   // value twice, which costs more than the query itself on long lists.

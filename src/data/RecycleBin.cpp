@@ -91,7 +91,7 @@ bool Keep(const QString& receiptNo) {
   for (; !detail.Eof(); detail.Next()) lines.append(rowObject(detail));
   detail.Close();
   const QString when = AuditLog::Now();
-  if (!ADOHelper::ExecSql(
+  if (!ADOHelper::ExecDeferred(
           QStringLiteral("insert into tb_RecycleBin (ReceiptNO, ReceiptDate, CardNo, TotalMoney, "
                          "LineCount, DeletedTime, DeletedBy, Desk, MainData, DetailData) "
                          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),

@@ -1,17 +1,21 @@
 #include "ReceiptStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
 
+#include <QSet>
 #include "ADOHelper.h"
 #include "AuditLog.h"
+#include "Clock.h"
+#include "IniHelper.h"
 #include "Money.h"
 #include "ReceiptNumber.h"
+#include "RecycleBin.h"
 #include "TextLimits.h"
 #include "TextRules.h"
 #include "UiHandler.h"
-#include "RecycleBin.h"
 
 namespace ReceiptStore {
 
@@ -164,7 +168,7 @@ QVariant text(const QString& s) {
 }  // namespace
 
 bool InsertReceiptMain(const ReceiptMain& m) {
-  return ADOHelper::InsertSql(
+  return ADOHelper::ExecDeferred(
       QStringLiteral(" insert into tb_ReceiptMain "
                      "(ReceiptNO, ReceiptDate, CardNo, PayType, Accountant, "
                      " Recheck, Cashier, TotalMoney, TotalMoneyBig, Remark ) "
@@ -176,33 +180,46 @@ bool InsertReceiptMain(const ReceiptMain& m) {
 
 namespace {
 
-bool insertLine(const QString& receiptNo, const ReceiptDetail& d) {
-  QVariantList values{d.index, text(receiptNo), text(d.product), text(d.unit),
-                      d.price, d.num,           d.subTotal,      text(d.remark)};
-  for (const QString& m : d.money) values << text(m);
-  return ADOHelper::InsertSql(
-      QStringLiteral(" insert into tb_ReceiptDetail "
-                     "(\"index\",  ReceiptNO, Product, ProUnit, Price, Num, SubTotal, Remark, "
-                     " Money9, Money8, Money7, "
-                     " Money6, Money5, Money4, "
-                     " Money3, Money2, Money1 ) "
-                     " values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-      values);
+// Lines per insert statement: a whole receipt of the entry window in one.
+constexpr int kLinesPerInsert = 50;
+
+// Inserts lines [from, from + count) in one statement, in their order (their
+// IDs keep it).
+bool insertLines(const QString& receiptNo, const QVector<ReceiptDetail>& lines, int from,
+                 int count) {
+  QString sql = QStringLiteral(
+      " insert into tb_ReceiptDetail "
+      "(\"index\",  ReceiptNO, Product, ProUnit, Price, Num, SubTotal, Remark, "
+      " Money9, Money8, Money7, "
+      " Money6, Money5, Money4, "
+      " Money3, Money2, Money1 ) values ");
+  QVariantList values;
+  values.reserve(count * 17);
+  for (int i = from; i < from + count; ++i) {
+    const ReceiptDetail& d = lines.at(i);
+    if (i > from) sql += QLatin1Char(',');
+    sql += QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    values << d.index << text(receiptNo) << text(d.product) << text(d.unit) << d.price << d.num
+           << d.subTotal << text(d.remark);
+    for (const QString& m : d.money) values << text(m);
+  }
+  return ADOHelper::ExecDeferred(sql, values);
 }
 
 // Deletes within the caller's transaction; a receipt that is gone already is fine.
 bool deleteRows(const QString& receiptNo) {
-  return ADOHelper::ExecSqlCount(QStringLiteral(" delete from tb_ReceiptMain   where ReceiptNO=?"),
-                                 {receiptNo}) >= 0 &&
-         ADOHelper::ExecSqlCount(QStringLiteral(" delete from tb_ReceiptDetail where ReceiptNO=?"),
-                                 {receiptNo}) >= 0;
+  return ADOHelper::ExecDeferred(QStringLiteral(" delete from tb_ReceiptMain   where ReceiptNO=?"),
+                                 {receiptNo}) &&
+         ADOHelper::ExecDeferred(QStringLiteral(" delete from tb_ReceiptDetail where ReceiptNO=?"),
+                                 {receiptNo});
 }
 
 }  // namespace
 
 bool InsertReceiptDetail(const QString& receiptNo, const QVector<ReceiptDetail>& lines) {
-  for (const ReceiptDetail& d : lines)
-    if (!insertLine(receiptNo, d)) return false;
+  for (int from = 0; from < lines.size(); from += kLinesPerInsert)
+    if (!insertLines(receiptNo, lines, from, std::min(kLinesPerInsert, int(lines.size()) - from)))
+      return false;
   return true;
 }
 
@@ -264,7 +281,7 @@ bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
   if (!InsertReceiptDetail(main.receiptNo, lines)) return false;
   // The edited receipt was printed as often as the one it replaces.
   if (old.printCount > 0 &&
-      !ADOHelper::ExecSql(
+      !ADOHelper::ExecDeferred(
           QStringLiteral("update tb_ReceiptMain set PrintCount = ? where ReceiptNO = ?"),
           {old.printCount, main.receiptNo}))
     return false;
@@ -347,15 +364,46 @@ bool DeleteReceipts(const QStringList& receiptNos) {
 }
 
 QString NextFreeReceiptNO() {
-  QString no = GetReceiptNO();
-  // The running part may have been set back; skip what is stored already.
-  while (ReceiptNOExists(no)) {
-    IncReceiptNOBeginNum();
+  // The running part may have been set back, or other desks have stored the
+  // next numbers meanwhile: the candidates are checked a window at a time in
+  // one statement (one round trip however many are taken).
+  constexpr int kWindow = 16;
+  const QString prefix = IniHelper::ReadIniString(
+      QStringLiteral("Main"), QStringLiteral("ReceiptNOPreCustom"), QString(), kConfigIni);
+  const QString preDate = IniHelper::ReadIniString(
+      QStringLiteral("Main"), QStringLiteral("ReceiptNOPreDate"), QString(), kConfigIni);
+  const QDate today = Clock::today();
+  for (;;) {
+    const QString no = GetReceiptNO();
+    QStringList begins{UsableBeginNum(GetReceiptNOBeginNum())};
+    QStringList candidates;
+    QVariantList params;
+    QString marks;
+    for (int i = 0; i < kWindow; ++i) {
+      if (i > 0) begins << NextBeginNum(begins.last());
+      candidates << ComposeReceiptNO(prefix, preDate, begins.last(), today);
+      params << candidates.last();
+      marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    }
+    DataSet ds;
+    ADOHelper::GetQuery(
+        ds,
+        QStringLiteral("select ReceiptNO from tb_ReceiptMain where ReceiptNO in (%1)").arg(marks),
+        params);
+    if (!ds.Active()) return no;
+    QSet<QString> taken;
+    for (; !ds.Eof(); ds.Next()) taken.insert(ds.AsString(0).toLower());
+    int free = 0;
+    while (free < kWindow && taken.contains(candidates.at(free).toLower())) ++free;
+    if (free == 0) return no;
+    // The running part moves on to the free number (or past the window).
+    const QString begin = free < kWindow ? begins.at(free) : NextBeginNum(begins.last());
+    IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("ReceiptNOBeginNum"), begin,
+                              kConfigIni);
     const QString next = GetReceiptNO();
-    if (next == no) break;  // the settings file cannot be written
-    no = next;
+    if (next == no) return no;  // the settings file cannot be written
+    if (free < kWindow) return next;
   }
-  return no;
 }
 
 namespace {
@@ -403,7 +451,9 @@ QString ListState(bool voided, const QString& reason, int printCount) {
   return printCount > 0 ? QStringLiteral("已打印%1次").arg(printCount) : QString();
 }
 
-ReceiptListReader::ReceiptListReader(const QString& filter, const QDateTime& now) {
+ReceiptListReader::ReceiptListReader(const QString& filter, const QDateTime& now)
+    : paged_(ADOHelper::CurrentKind() == ADOHelper::kPgsql), filter_(filter), now_(now) {
+  if (paged_) return;
   const auto [sql, params] =
       listQuery(kListColumns, filter, now, QStringLiteral(" order by a.ID desc "));
   ADOHelper::GetQuery(ds_, sql, params);
@@ -411,6 +461,24 @@ ReceiptListReader::ReceiptListReader(const QString& filter, const QDateTime& now
 
 QVector<QStringList> ReceiptListReader::Read(int maxRows) {
   QVector<QStringList> rows;
+  if (paged_) {
+    if (end_ || maxRows <= 0) return rows;
+    QString extra = lastId_ >= 0 ? QStringLiteral(" and a.ID < ?") : QString();
+    extra += QStringLiteral(" order by a.ID desc ");
+    const bool limited = maxRows < std::numeric_limits<int>::max();
+    if (limited) extra += QStringLiteral(" limit ?");
+    auto [sql, params] = listQuery(kListColumns + QStringLiteral(", a.ID "), filter_, now_, extra);
+    if (lastId_ >= 0) params << lastId_;
+    if (limited) params << maxRows;
+    ADOHelper::GetQuery(ds_, sql, params);
+    for (; !ds_.Eof(); ds_.Next()) {
+      rows.append(listRow(ds_, next_++));
+      lastId_ = ds_.Value(13).toLongLong();
+    }
+    ds_.Close();
+    end_ = !limited || rows.size() < maxRows;
+    return rows;
+  }
   for (; rows.size() < maxRows && !ds_.Eof(); ds_.Next()) rows.append(listRow(ds_, next_++));
   return rows;
 }
@@ -455,21 +523,20 @@ QVector<QStringList> ReceiptLines(const QString& receiptNo, bool* ok) {
 }
 
 std::optional<Student> FindStudent(const QString& text) {
-  // Two look-ups on the indexed columns: by number first, then by name.
-  for (const char* column : {"StudentCardNo", "StudentName"}) {
-    DataSet ds;
-    ADOHelper::GetQuery(ds,
-                        QStringLiteral(" select * from vb_Student a where a.%1 = ? "
-                                       " order by a.aID limit 1")
-                            .arg(QLatin1String(column)),
-                        {text});
-    if (ds.Eof()) continue;
-    return Student{
-        ds.AsString("StudentCardNo"), ds.AsString("StudentName"), ds.AsString("SchoolName"),
-        ds.AsString("MajorName"),     ds.AsString("TeacherName"), ds.AsString("StudyTimeName"),
-        ds.AsString("Phone"),         ds.AsString("QQ"),          ds.AsString("Addr")};
-  }
-  return std::nullopt;
+  // One statement over both indexed columns (one round trip to a server):
+  // the student of that number first, else the first entered of that name.
+  DataSet ds;
+  ADOHelper::GetQuery(ds,
+                      QStringLiteral(" select * from vb_Student a "
+                                     "  where a.StudentCardNo = ? or a.StudentName = ? "
+                                     "  order by case when a.StudentCardNo = ? then 0 else 1 end, "
+                                     "           a.aID limit 1"),
+                      {text, text, text});
+  if (ds.Eof()) return std::nullopt;
+  return Student{
+      ds.AsString("StudentCardNo"), ds.AsString("StudentName"), ds.AsString("SchoolName"),
+      ds.AsString("MajorName"),     ds.AsString("TeacherName"), ds.AsString("StudyTimeName"),
+      ds.AsString("Phone"),         ds.AsString("QQ"),          ds.AsString("Addr")};
 }
 
 namespace {

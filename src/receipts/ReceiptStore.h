@@ -59,8 +59,9 @@ std::optional<QString> CheckReceipt(const ReceiptMain& main, const QVector<Recei
 // The digit columns (Money9 .. Money1) of a line amount.
 QStringList MoneyDigits(const QString& amountText);
 
-// The header / the lines of a receipt; false when a statement fails. Used by
-// StoreReceipt inside its transaction.
+// The header / the lines of a receipt (the lines in as few statements as can
+// be); false when a statement fails. Used by StoreReceipt inside its
+// transaction, where on the server they go out with the next statement.
 bool InsertReceiptMain(const ReceiptMain& main);
 bool InsertReceiptDetail(const QString& receiptNo, const QVector<ReceiptDetail>& lines);
 
@@ -78,8 +79,10 @@ bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
 // CheckReceipt refuses the receipt (its message is shown) or no free number
 // turns up within a few tries.
 bool AddReceipt(ReceiptMain* main, const QVector<ReceiptDetail>& lines);
-// How often AddReceipt tries another number.
-inline constexpr int kAddReceiptTries = 20;
+// How often AddReceipt tries another number. Desks that share a series all
+// go for the same next free number, and only one of them gets it each time:
+// five such desks storing at once lost twenty tries in a row now and then.
+inline constexpr int kAddReceiptTries = 100;
 // True when the stored receipt is voided (it cannot be edited then).
 bool IsVoided(const QString& receiptNo);
 // Deletes header and lines of one receipt in one transaction; a copy goes to
@@ -97,18 +100,25 @@ QString NextFreeReceiptNO();
 // reason) and how often a receipt was printed.
 QVector<QStringList> ReceiptList(const QString& filter, const QDateTime& now);
 
-// The receipts list read a piece at a time from one open query, so that a
-// long list shows its first screen at once.
+// The receipts list read a piece at a time, so that a long list shows its
+// first screen at once: from one open query on the file; on the server one
+// statement a piece (each starting below the last receipt read), since a
+// server's result comes whole.
 class ReceiptListReader {
  public:
   ReceiptListReader(const QString& filter, const QDateTime& now);
   // The next rows, at most `maxRows`, numbered on from the last piece.
   QVector<QStringList> Read(int maxRows);
-  bool AtEnd() const { return ds_.Eof(); }
+  bool AtEnd() const { return paged_ ? end_ : ds_.Eof(); }
 
  private:
   DataSet ds_;
   int next_ = 1;
+  bool paged_ = false;
+  bool end_ = false;
+  QString filter_;
+  QDateTime now_;
+  qlonglong lastId_ = -1;  // the ID of the last row read (paged)
 };
 
 // The state column of the list.

@@ -366,6 +366,13 @@ void TestReceiptStore::nextFreeNumberSkipsTakenOnes() {
   addReceipt("NO0004", "2016-01-01 00:00:00", "S1");
   QCOMPARE(NextFreeReceiptNO(), QString("NO0003"));
   QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0003"));
+  // Other desks took a long run of numbers meanwhile (more than one look covers).
+  for (int n = 3; n <= 40; ++n)
+    if (n != 4)
+      addReceipt(QStringLiteral("NO%1").arg(n, 4, 10, QLatin1Char('0')), "2016-01-01 00:00:00",
+                 "S1");
+  QCOMPARE(NextFreeReceiptNO(), QString("NO0041"));
+  QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0041"));
   VERIFY_NO_REPORTS(ui);
 }
 

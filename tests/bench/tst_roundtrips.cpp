@@ -1,0 +1,161 @@
+// Round trips of the program's own actions on the server kind, counted by the
+// benchmarks' delaying proxy: at a distance each one costs the whole way
+// there and back, so their number, not the data or the number of lines,
+// decides how long an action takes.
+#include <QtTest>
+#include <functional>
+#include <limits>
+
+#include "../receipts/ReceiptFixtures.h"
+#include "ADOHelper.h"
+#include "Clock.h"
+#include "DelayProxy.h"
+#include "Money.h"
+#include "PgTestServer.h"
+#include "ReceiptStore.h"
+
+using namespace ReceiptStore;
+using namespace Fixtures;
+
+class RoundTripTests : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void actions_data();
+  void actions();
+
+ private:
+  DelayProxy proxy_;
+};
+
+namespace {
+
+QVector<ReceiptDetail> lines(int n) {
+  QVector<GridLine> rows;
+  for (int k = 1; k <= n; ++k)
+    rows.append({QStringLiteral("课程%1").arg(k), QStringLiteral("课时"), "2", "10", "20.00", ""});
+  QVector<ReceiptDetail> out;
+  CollectLines(rows, &out);
+  return out;
+}
+
+ReceiptMain header(const QString& no, int lineCount) {
+  ReceiptMain m;
+  m.receiptNo = no;
+  m.receiptDate = "2026-05-01 09:00:01";
+  m.cardNo = "S1";
+  m.payType = QStringLiteral("现金");
+  m.totalMoney = MyHelper::FormatMoney(20.0 * lineCount);
+  return m;
+}
+
+}  // namespace
+
+void RoundTripTests::initTestCase() {
+  REQUIRE_PG_SERVER();
+  const PgServer& s = PgServer::shared();
+  std::string error;
+  QVERIFY2(proxy_.Start(s.host.toStdString(), s.port, &error), error.c_str());
+}
+
+void RoundTripTests::actions_data() {
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<int>("lines");
+  QTest::addColumn<int>("most");
+  // Storing and editing do not grow with the lines.
+  QTest::newRow("store 1 line") << "store" << 1 << 3;
+  QTest::newRow("store 40 lines") << "store" << 40 << 3;
+  QTest::newRow("store 120 lines") << "store" << 120 << 3;
+  QTest::newRow("edit 40 lines") << "edit" << 40 << 3;
+  QTest::newRow("student by number") << "student number" << 0 << 1;
+  QTest::newRow("student by name") << "student name" << 0 << 1;
+  QTest::newRow("picker search") << "picker" << 0 << 1;
+  QTest::newRow("list first screen") << "list" << 0 << 2;
+  // The next free number with 12 of the next numbers taken by other desks.
+  QTest::newRow("next free number") << "next number" << 0 << 1;
+}
+
+void RoundTripTests::actions() {
+  QFETCH(QString, action);
+  QFETCH(int, lines);
+  QFETCH(int, most);
+  TempData temp(TempData::Where::LocalFile);
+  TestUi ui;
+  ServerDatabase db(PgServer::shared());
+  QVERIFY2(db.ok(), qPrintable(db.error));
+  PgServer via = PgServer::shared();
+  via.host = QStringLiteral("127.0.0.1");
+  via.port = proxy_.Port();
+  UseServer(via, db.name());
+  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  addStudent("S1", QStringLiteral("张三"));
+  addStudent("S2", QStringLiteral("李四"));
+  addProduct("P1", QStringLiteral("钢琴"), QStringLiteral("课时"), 150);
+  for (int i = 0; i < 250; ++i)
+    addReceipt(QStringLiteral("L%1").arg(i), "2026-05-01 09:00:00", "S1");
+  QVector<ReceiptDetail> ls = ::lines(qMax(1, lines));
+  ReceiptMain m = header("R1", int(ls.size()));
+  if (action == "edit") QVERIFY(AddReceipt(&m, ls));
+
+  proxy_.Reset();
+  bool ok = false;
+  if (action == "store") {
+    ok = AddReceipt(&m, ls);
+  } else if (action == "edit") {
+    m.remark = QStringLiteral("改");
+    ok = StoreReceipt(m, ls, "R1");
+  } else if (action == "student number") {
+    ok = FindStudent("S2").has_value();
+  } else if (action == "student name") {
+    ok = FindStudent(QStringLiteral("李四")).has_value();
+  } else if (action == "picker") {
+    ok = SearchProduct(QStringLiteral("钢")).size() == 1;
+  } else if (action == "next number") {
+    setNumbering("N", "0", "0001");
+    for (int i = 1; i <= 12; ++i)
+      addReceipt(QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')), "2026-05-01 09:00:00",
+                 "S1");
+    proxy_.Reset();
+    ok = NextFreeReceiptNO() == QLatin1String("N0013");
+  } else if (action == "list") {
+    ReceiptListReader r(QStringLiteral("全部单据"), Clock::now());
+    ok = r.Read(200).size() == 200 &&
+         ReceiptListCount(QStringLiteral("全部单据"), Clock::now()) == 250;
+  }
+  const qint64 trips = proxy_.RoundTrips();
+  QVERIFY(ok);
+  QVERIFY2(trips <= most,
+           qPrintable(QStringLiteral("%1 round trips (%2 connecting, %3 connections)")
+                          .arg(trips)
+                          .arg(proxy_.ConnectRoundTrips())
+                          .arg(proxy_.Connections())));
+  if (action == "list") {
+    // The rest of the list in one more piece, numbered on, newest first.
+    ReceiptListReader r(QStringLiteral("全部单据"), Clock::now());
+    const auto first = r.Read(200);
+    QVERIFY(!r.AtEnd());
+    const auto rest = r.Read(std::numeric_limits<int>::max());
+    QVERIFY(r.AtEnd());
+    QCOMPARE(rest.size(), 50);
+    QCOMPARE(rest.first().value(0), QString("201"));
+    QCOMPARE(first.first().value(1), QString("L249"));
+    QCOMPARE(rest.last().value(1), QString("L0"));
+  }
+  if (action == "store" || action == "edit") {
+    // Whole, in the order entered, with its log row.
+    QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'R1'"), ls.size());
+    QCOMPARE(count("select min(ID) from tb_ReceiptDetail where ReceiptNO = 'R1' and \"index\" = 1"),
+             count("select min(ID) from tb_ReceiptDetail where ReceiptNO = 'R1'"));
+    QCOMPARE(count("select count(*) from tb_AuditLog where ReceiptNO = 'R1'"),
+             action == "edit" ? 2 : 1);
+  }
+  VERIFY_NO_REPORTS(ui);
+}
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  RoundTripTests t;
+  return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_roundtrips.moc"
