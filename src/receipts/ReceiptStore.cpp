@@ -9,6 +9,7 @@
 #include "ADOHelper.h"
 #include "AuditLog.h"
 #include "Clock.h"
+#include "Config.h"
 #include "IniHelper.h"
 #include "Money.h"
 #include "ReceiptNumber.h"
@@ -368,10 +369,8 @@ QString NextFreeReceiptNO() {
   // next numbers meanwhile: the candidates are checked a window at a time in
   // one statement (one round trip however many are taken).
   constexpr int kWindow = 16;
-  const QString prefix = IniHelper::ReadIniString(
-      QStringLiteral("Main"), QStringLiteral("ReceiptNOPreCustom"), QString(), kConfigIni);
-  const QString preDate = IniHelper::ReadIniString(
-      QStringLiteral("Main"), QStringLiteral("ReceiptNOPreDate"), QString(), kConfigIni);
+  const QString prefix = Config::String(Config::Key::ReceiptNOPreCustom);
+  const QString preDate = Config::String(Config::Key::ReceiptNOPreDate);
   const QDate today = Clock::today();
   for (;;) {
     const QString no = GetReceiptNO();
@@ -398,8 +397,7 @@ QString NextFreeReceiptNO() {
     if (free == 0) return no;
     // The running part moves on to the free number (or past the window).
     const QString begin = free < kWindow ? begins.at(free) : NextBeginNum(begins.last());
-    IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("ReceiptNOBeginNum"), begin,
-                              kConfigIni);
+    Config::Set(Config::Key::ReceiptNOBeginNum, begin);
     const QString next = GetReceiptNO();
     if (next == no) return no;  // the settings file cannot be written
     if (free < kWindow) return next;
