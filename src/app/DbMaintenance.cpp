@@ -173,8 +173,11 @@ QStringList CleanLeftovers() {
     take(restore + s);
   const QDir dir(BackupDir());
   if (dir.exists()) {
-    const QStringList parts = dir.entryList(
-        {QStringLiteral("Data_*") + kPartSuffix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    // Manual and automatic backups, and the safety copy before a restore.
+    const QStringList parts =
+        dir.entryList({QStringLiteral("Data_*") + kPartSuffix + QLatin1Char('*'),
+                       QStringLiteral("Auto_*") + kPartSuffix + QLatin1Char('*')},
+                      QDir::Files | QDir::Hidden);
     for (const QString& name : parts) take(dir.filePath(name));
   }
   return removed;

@@ -285,7 +285,10 @@ void TestDbMaintenance::leftoversAreCleanedUp() {
                          db + ".restore-shm",
                          backupDir() + "/Data_2015-07-25-090000.bak.part",
                          backupDir() + "/Data_2015-07-25-090000.bak.part-journal",
-                         backupDir() + "/Data_2015-07-25-090001_还原前.bak.part"};
+                         backupDir() + "/Data_2015-07-25-090001_还原前.bak.part",
+                         backupDir() + "/Auto_2015-07-25-100000.bak.part",
+                         backupDir() + "/Auto_2015-07-25-100000.bak.part-wal",
+                         backupDir() + "/Auto_2015-07-25-100000.bak.part-shm"};
   for (const QString& f : left) {
     QFile file(f);
     QVERIFY(file.open(QIODevice::WriteOnly));
