@@ -33,25 +33,11 @@
 #include "IniHelper.h"
 #include "ServerTools.h"
 #include "StudentPayments.h"
+#include "FatalUi.h"
 #include "UiHandler.h"
 
 namespace {
 
-// Error reports end the run: a figure of a failing statement means nothing.
-class FatalUi : public UiHandler {
- public:
-  bool message(Kind kind, const QString& caption, const QString& text) override {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
-    if (kind == Kind::ErrorReport || kind == Kind::Error) std::exit(3);
-    return true;
-  }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-};
 
 [[noreturn]] void Die(const QString& why) {
   std::fprintf(stderr, "bench_closing: %s\n", qPrintable(why));

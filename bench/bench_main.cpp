@@ -32,27 +32,13 @@
 #include "MyHelper.h"
 #include "Schema.h"
 #include "ShippedTemplates.h"
+#include "FatalUi.h"
 #include "UiHandler.h"
 
 using namespace bench;
 
 namespace {
 
-// Error reports of the data layer end the run: a figure of a failing statement means nothing.
-class FatalUi : public UiHandler {
- public:
-  bool message(Kind kind, const QString& caption, const QString& text) override {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
-    if (kind == Kind::ErrorReport || kind == Kind::Error) std::exit(3);
-    return true;
-  }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return QString();
-  }
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return QString();
-  }
-};
 
 // ---------------------------------------------------------------------------
 // Summary: each figure next to its bare statement and the target.

@@ -51,6 +51,7 @@
 #include "ServerTools.h"
 #include "ShippedTemplates.h"
 #include "StatRun.h"
+#include "FatalUi.h"
 #include "UiHandler.h"
 #include "ufrmLogin.h"
 #include "ufrmPrint.h"
@@ -62,21 +63,6 @@ namespace {
   std::exit(3);
 }
 
-// Error reports end the run: a figure of a failing action means nothing.
-class FatalUi : public UiHandler {
- public:
-  bool message(Kind kind, const QString& caption, const QString& text) override {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
-    if (kind == Kind::ErrorReport || kind == Kind::Error) std::exit(3);
-    return true;
-  }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-};
 
 struct Server {
   QString host, user, password, database;
