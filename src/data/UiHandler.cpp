@@ -75,8 +75,16 @@ void ShowPlainMsg(const QString& text) {
 
 QString ErrorReportText(const QString& function, const QString& errorClass,
                         const QString& message) {
+  // A full disk is the one cause the front desk can mend by itself: say it
+  // in words before the driver's text (SQLite's and the server's).
+  const bool diskFull = message.contains(QLatin1String("disk is full"), Qt::CaseInsensitive) ||
+                        message.contains(QLatin1String("No space left"), Qt::CaseInsensitive);
+  const QString said =
+      diskFull ? QStringLiteral("磁盘已满，这次的数据没有保存。请腾出磁盘空间后再试。（") +
+                     message + QStringLiteral("）")
+               : message;
   return QStringLiteral("函数名：") + function + QStringLiteral("\r异常类名：") + errorClass +
-         QStringLiteral("\r") + QStringLiteral("异常信息：") + message;
+         QStringLiteral("\r") + QStringLiteral("异常信息：") + said;
 }
 
 void ShowErrorReport(const QString& function, const QString& errorClass, const QString& message) {

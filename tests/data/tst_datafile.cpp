@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -11,6 +12,7 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "DataFile.h"
+#include "Isolated.h"
 #include "MyHelper.h"
 #include "ServerConnection.h"
 #include "TestSupport.h"
@@ -24,7 +26,9 @@ class TestDataFile : public QObject {
   void refusedFilesStayUntouched();
   void newFileIsStamped();
   void unstampedFileWithOurTablesIsAccepted();
-  void readOnlyFileSaysNothingCanBeStored();
+  void permissionsAreNamed_data();
+  void permissionsAreNamed();
+  void fullDiskIsNamed();
   void checkCopy();
 
  private:
@@ -173,22 +177,89 @@ void TestDataFile::unstampedFileWithOurTablesIsAccepted() {
   VERIFY_NO_REPORTS(ui);
 }
 
-void TestDataFile::readOnlyFileSaysNothingCanBeStored() {
-  if (geteuid() == 0) QSKIP("root may write any file: a read-only file cannot be made here");
+void TestDataFile::permissionsAreNamed_data() {
+  QTest::addColumn<QString>("file");    // the database file's mode, or "none"
+  QTest::addColumn<QString>("folder");  // the data folder's mode
+  QTest::addColumn<QString>("says");    // the refusal; empty when it opens
+  QTest::newRow("file read-only") << "0400"
+                                  << "0700"
+                                  << "";
+  QTest::newRow("file unreadable") << "0200"
+                                   << "0700"
+                                   << "没有权限读取数据库文件";
+  QTest::newRow("folder read-only") << "0600"
+                                    << "0500"
+                                    << "没有权限写入数据文件夹";
+  QTest::newRow("folder read-only, no file yet") << "none"
+                                                 << "0500"
+                                                 << "无法建立数据库文件";
+}
+
+// Run as a plain user: root may write any file.
+void TestDataFile::permissionsAreNamed() {
+  QFETCH(QString, file);
+  QFETCH(QString, folder);
+  QFETCH(QString, says);
   TempData data(TempData::Where::LocalFile);
   TestUi ui;
+  ui.expectReports = true;
   const QString path = AppPaths::databasePath();
   QVERIFY(ADOHelper::OpenConnection(3, QString()));
   QVERIFY(MyHelper::InsertName("tb_School", "只读"));
   ADOHelper::CloseAll();
-  QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+  if (file == "none") QVERIFY(QFile::remove(path));
   const QByteArray hash = hashOf(path);
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
-  QVERIFY(DataFile::ReadOnlyNote().contains("不能保存任何数据"));
-  QVERIFY(ADOHelper::GetStringList("select Name from tb_School").contains("只读"));
-  ADOHelper::CloseAll();
+  const QStringList before = QDir(data.dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  VERIFY_ISOLATED(Isolated::AsPlainUser(data.root(), [&]() -> QString {
+    if (file != "none" && ::chmod(path.toLocal8Bit().constData(), file.toUInt(nullptr, 8)) != 0)
+      return "chmod of the file failed";
+    if (::chmod(data.dir().toLocal8Bit().constData(), folder.toUInt(nullptr, 8)) != 0)
+      return "chmod of the folder failed";
+    const bool opened = ADOHelper::OpenConnection(3, QString());
+    if (says.isEmpty()) {
+      if (!opened) return "not opened: " + ADOHelper::DescribeConnectionProblem();
+      if (!DataFile::ReadOnlyNote().contains("不能保存任何数据"))
+        return "no word that nothing can be stored: " + DataFile::ReadOnlyNote();
+      if (!ADOHelper::GetStringList("select Name from tb_School").contains("只读"))
+        return "the file's rows cannot be read";
+      if (MyHelper::InsertName("tb_School", "不该写入")) return "a row was stored";
+    } else {
+      if (opened) return "opened though it should be refused";
+      const QString problem = ADOHelper::DescribeConnectionProblem();
+      if (!problem.contains(says) || !problem.contains(QDir::toNativeSeparators(data.dir())))
+        return "the refusal says: " + problem;
+    }
+    ADOHelper::CloseAll();
+    return QString();
+  }));
   QCOMPARE(hashOf(path), hash);
-  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  // Reading a file in write-ahead mode leaves its empty log files beside it.
+  QStringList after = QDir(data.dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  if (says.isEmpty())
+    after.removeIf([](const QString& f) { return f.endsWith("-wal") || f.endsWith("-shm"); });
+  QCOMPARE(after, before);
+}
+
+// A full disk is named, and a new file that could not be completed goes.
+void TestDataFile::fullDiskIsNamed() {
+  TempData data(TempData::Where::LocalFile);
+  TestUi ui;
+  const QString path = AppPaths::databasePath();
+  VERIFY_ISOLATED(Isolated::OnSmallDisk(data.dir(), 64 * 1024, [&]() -> QString {
+    QFile filler(data.dir() + "/filler");
+    if (!filler.open(QIODevice::WriteOnly)) return "cannot write the filler";
+    const QByteArray block(1024, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    if (ADOHelper::OpenConnection(3, QString())) return "opened on a full disk";
+    const QString problem = ADOHelper::DescribeConnectionProblem();
+    if (!problem.contains("磁盘已满")) return "the refusal says: " + problem;
+    const QStringList left = QDir(data.dir()).entryList(QDir::Files);
+    if (left != QStringList{"filler"}) return "left behind: " + left.join(", ");
+    return QString();
+  }));
+  QVERIFY(!QFile::exists(path));
 }
 
 void TestDataFile::checkCopy() {

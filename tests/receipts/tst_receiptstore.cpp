@@ -2,6 +2,7 @@
 
 #include "ADOHelper.h"
 #include "Clock.h"
+#include "Isolated.h"
 #include "Money.h"
 #include "ReceiptFixtures.h"
 #include "ReceiptNumber.h"
@@ -21,6 +22,7 @@ class TestReceiptStore : public QObject {
   void storeWritesHeaderAndNumberedLines();
   void failedStoreLeavesNothing();
   void failedEditKeepsOldReceipt();
+  void fullDiskLosesNoReceipt();
   void deleteOneAndMany();
   void storeRefusesBrokenReceipts_data();
   void storeRefusesBrokenReceipts();
@@ -253,6 +255,43 @@ void TestReceiptStore::failedEditKeepsOldReceipt() {
       count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'A0003' and Product = 'Z'"),
       1);
   VERIFY_NO_REPORTS(ui);
+}
+
+// The disk fills up under a store: the receipt is refused whole with a word
+// about the disk, the file stays sound, and storing works again once there
+// is room.
+void TestReceiptStore::fullDiskLosesNoReceipt() {
+  TempData data(TempData::Where::LocalFile);
+  TestUi ui;
+  ui.expectReports = true;
+  VERIFY_ISOLATED(Isolated::OnSmallDisk(data.dir(), 4 * 1024 * 1024, [&]() -> QString {
+    addStudent("S1", "张三");
+    QVector<GridLine> rows(40);
+    for (int i = 0; i < rows.size(); ++i)
+      rows[i] = {QString("课程%1").arg(i).repeated(10), "课时", "1", "10", "10.00",
+                 QString("备注%1").arg(i).repeated(20)};
+    if (!store("A0001", rows)) return "the first receipt was not stored";
+    // Write-ahead log emptied, so the next store needs new room.
+    ADOHelper::ExecSql("PRAGMA wal_checkpoint(TRUNCATE)");
+    QFile filler(data.dir() + "/filler");
+    if (!filler.open(QIODevice::WriteOnly)) return "cannot write the filler";
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    ui.clear();
+    if (store("A0002", rows)) return "stored on a full disk";
+    const QString said = ui.lastText();
+    if (!said.contains("磁盘已满")) return "the message says: " + said;
+    filler.remove();
+    if (count("select count(*) from tb_ReceiptMain") != 1 ||
+        count("select count(*) from tb_ReceiptDetail") != 40)
+      return "a part of the refused receipt is in the file";
+    if (ADOHelper::GetStringList("PRAGMA integrity_check") != QStringList{"ok"})
+      return "the file is damaged";
+    if (!store("A0002", rows)) return "not stored after the disk had room again";
+    return QString();
+  }));
 }
 
 void TestReceiptStore::storeRefusesBrokenReceipts_data() {
