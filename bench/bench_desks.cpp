@@ -34,6 +34,7 @@
 #include "DelayProxy.h"
 #include "IniHelper.h"
 #include "Money.h"
+#include "ReceiptEntry.h"
 #include "ReceiptNumber.h"
 #include "ReceiptStore.h"
 #include "ServerConnection.h"
@@ -111,33 +112,28 @@ int runDesk(const QString& dir, int desk, int receipts) {
   UiHandler::install(&ui);
   AppPaths::setDataDir(dir);
   if (!ADOHelper::OpenConnection(5, QString())) Die("a desk cannot reach the server");
-  QVector<ReceiptStore::GridLine> rows;
+  ReceiptEntry::Input in;
   for (int k = 1; k <= 5; ++k)
-    rows.append({QStringLiteral("课程%1-%2").arg(desk).arg(k), QStringLiteral("课时"), "2",
-                 QString::number(10 + k), QString::number(2 * (10 + k)) + ".00", ""});
-  QVector<ReceiptStore::ReceiptDetail> lines;
-  ReceiptStore::CollectLines(rows, &lines);
-  QString box = ReceiptStore::NextFreeReceiptNO();
+    in.rows.append({QStringLiteral("课程%1-%2").arg(desk).arg(k), QStringLiteral("课时"), "2",
+                    QString::number(10 + k), QString::number(2 * (10 + k)) + ".00", ""});
+  in.cardNo = "S1";
+  in.payType = QStringLiteral("现金");
+  in.totalMoney = "130.00";  // the five lines
+  in.receiptNo = ReceiptStore::NextFreeReceiptNO();
   for (int i = 0; i < receipts; ++i) {
     QElapsedTimer t;
     t.start();
-    ReceiptStore::ReceiptMain m;
-    m.receiptNo = box;
-    m.receiptDate = Clock::now().toString("yyyy-MM-dd hh:mm:ss");
-    m.cardNo = "S1";
-    m.payType = QStringLiteral("现金");
-    m.totalMoney = "130.00";  // the five lines
-    if (m.receiptNo.isEmpty() || MyHelper::ReceiptNOExists(m.receiptNo))
-      m.receiptNo = ReceiptStore::NextFreeReceiptNO();
-    if (!ReceiptStore::AddReceipt(&m, lines))
-      Die(QStringLiteral("desk %1: the store of %2 failed after %3 ms (%4)")
+    // The entry window's flow: the number in its box, the store, the list row, the next number.
+    in.receiptDate = Clock::now().toString("yyyy-MM-dd hh:mm:ss");
+    const ReceiptEntry::Outcome o = ReceiptEntry::Add(in);
+    if (!o.stored)
+      Die(QStringLiteral("desk %1: the store of %2 failed after %3 ms (%4; %5)")
               .arg(desk)
-              .arg(m.receiptNo)
+              .arg(o.receiptNo)
               .arg(t.elapsed())
-              .arg(ServerConnection::LastError()));
-    ReceiptStore::ReceiptListRow(m.receiptNo, QStringLiteral("当天单据"), Clock::now());
-    MyHelper::IncReceiptNOBeginNum();
-    box = ReceiptStore::NextFreeReceiptNO();
+              .arg(o.message, ServerConnection::LastError()));
+    ReceiptStore::ReceiptListRow(o.receiptNo, QStringLiteral("当天单据"), Clock::now());
+    in.receiptNo = o.nextNo;
     std::printf("store_ms %.3f\n", double(t.nsecsElapsed()) / 1e6);
   }
   std::printf("shown %d\n", ui.shown);

@@ -95,6 +95,9 @@ int ListMemoryProbe(int argc, char** argv, const QString& dataDir) {
   form->show();
   StringGrid* list = form->findChild<StringGrid*>(QStringLiteral("sgList"));
   if (!list) return 5;
+  QApplication::processEvents();
+  // The whole list, as after scrolling to its end.
+  form->FinishReceiptList();
   // Until the row count has stood still for half a second.
   int last = -1;
   QElapsedTimer still;

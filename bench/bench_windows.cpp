@@ -40,10 +40,9 @@ TfrmPrint& PrintForm() {
     auto* f = new TfrmPrint;
     f->resize(1400, 900);
     f->show();
-    // The list reads its rows between events after it shows: figures of the
-    // other controls start once it is complete.
-    do Settle();
-    while (f->ReceiptListLoading());
+    // Figures of the other controls start with the list complete.
+    Settle();
+    f->FinishReceiptList();
     return f;
   }();
   return *w;
@@ -77,11 +76,13 @@ void ListWindow(benchmark::State& state, const QString& filter) {
     t.start();
     n = w.BindReceiptList();
     double firstMs = -1;
-    // A list that loads in steps shows its first screen before the last row.
-    while (n > 0) {
+    if (n > 0) {
+      // A long list shows its first screen before the rest is read.
       Settle();
-      if (firstMs < 0 && grid->RowCount() > 1) firstMs = double(t.nsecsElapsed()) / 1e6;
-      if (grid->RowCount() - 1 >= n && firstMs >= 0) break;
+      firstMs = double(t.nsecsElapsed()) / 1e6;
+      w.FinishReceiptList();
+      Settle();
+      if (grid->RowCount() - 1 < n) state.SkipWithError("list incomplete");
     }
     first += firstMs;
   }
@@ -109,10 +110,11 @@ void BM_ListAll_WindowScrollEnd(benchmark::State& state) {
     Settle();
     state.ResumeTiming();
     const int n = w.BindReceiptList();
-    // The list reads its rows between events: until the last one is in.
-    while (w.ReceiptListLoading()) Settle();
-    grid->scrollToBottom();
-    Settle();
+    // As the user brings the rest: each time the end comes into sight, the next step.
+    do {
+      grid->scrollToBottom();
+      Settle();
+    } while (w.ReceiptListLoading());
     if (grid->RowCount() - 1 != n) state.SkipWithError("list incomplete");
   }
 }
@@ -123,7 +125,7 @@ void BM_ListAll_WindowSort(benchmark::State& state) {
   SelectListFilter(w, QStringLiteral("全部单据"));
   StringGrid* grid = Child<StringGrid>(&w, "sgList");
   if (grid->RowCount() < 2) w.BindReceiptList();
-  while (w.ReceiptListLoading()) Settle();
+  w.FinishReceiptList();
   int k = 0;
   for (auto _ : state) {
     emit grid->horizontalHeader()->sectionClicked(k++ % 2 ? 5 : 2);
@@ -216,7 +218,7 @@ void BM_AddReceipt_Window(benchmark::State& state) {
   QPushButton* add = Child<QPushButton>(&w, "btnAdd");
   StringGrid* list = Child<StringGrid>(&w, "sgList");
   w.BindReceiptList();
-  while (w.ReceiptListLoading()) Settle();
+  w.FinishReceiptList();
   int i = 0;
   bool added = true;
   for (auto _ : state) {

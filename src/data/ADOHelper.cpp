@@ -1,6 +1,5 @@
 #include "ADOHelper.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -446,45 +445,24 @@ QStringList GetStringList(const QString& sql, const QVariantList& params, const 
   return out;
 }
 
-void SetComboBoxItemIndex(QComboBox* comboBox, const QString& text) {
-  if (!comboBox) {
-    ShowErrorReport(QStringLiteral("SetComboBoxItemIndex"), QStringLiteral("EAccessViolation"),
-                    QStringLiteral("combo box is missing"));
-    return;
-  }
-  comboBox->setCurrentIndex(-1);
-  for (int i = 0; i < comboBox->count(); ++i) {
-    if (comboBox->itemText(i) == text) {
-      comboBox->setCurrentIndex(i);
-      return;
-    }
-  }
-  if (comboBox->count() > 0 && !text.isEmpty()) comboBox->setCurrentIndex(0);
-  if (comboBox->count() > 0 && text.isEmpty() && comboBox->isEditable())
-    comboBox->setEditText(QString());
-}
-
-int BindComboBox1(QComboBox* comboBox, const QString& sql, const QString& field,
-                  const QVariantList& params, const QString& kind) {
+std::optional<QStringList> ColumnValues(const QString& sql, const QString& field,
+                                        const QVariantList& params, const QString& kind) {
   DataSet ds;
   GetQuery(ds, sql, params, kind);
   if (!ds.Active()) {
     ShowErrorReport(QStringLiteral("BindComboBox1"), kDbError,
                     QStringLiteral("Cannot perform this operation on a closed dataset"));
-    return 0;
+    return std::nullopt;
   }
   const int col = ds.FieldIndex(field);
   if (col < 0) {
     ShowErrorReport(QStringLiteral("BindComboBox1"), kDbError,
                     QStringLiteral("%1: Field '%2' not found").arg(QStringLiteral("ds"), field));
-    return 0;
+    return std::nullopt;
   }
   QStringList items;
   for (; !ds.Eof(); ds.Next()) items << ds.AsString(col);
-  comboBox->clear();
-  comboBox->addItems(items);
-  if (!items.isEmpty()) comboBox->setCurrentIndex(0);
-  return items.size();
+  return items;
 }
 
 int ExecSqlCount(const QString& sql, const QVariantList& params, const QString& kind) {

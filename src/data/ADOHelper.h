@@ -3,11 +3,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 
 #include "DataSet.h"
 #include "UiHandler.h"
-
-class QComboBox;
 
 // The only door to the database. Every statement takes its values bound to `?`
 // placeholders; the statement text itself never holds user input. Failures
@@ -36,11 +35,11 @@ void GetQuery(DataSet& ds, const QString& sql, const QVariantList& params = {},
 // The first column of every row.
 QStringList GetStringList(const QString& sql, const QVariantList& params = {},
                           const QString& kind = QString());
-// Selects the first entry equal to `text` (letter case counts), else the first entry.
-void SetComboBoxItemIndex(QComboBox* comboBox, const QString& text);
-// Fills the box with `field` of every row, selects the first entry, returns the row count.
-int BindComboBox1(QComboBox* comboBox, const QString& sql, const QString& field,
-                  const QVariantList& params = {}, const QString& kind = QString());
+// `field` of every row; nullopt, reported under the name "BindComboBox1" (what
+// fills combo boxes with it), when the statement fails or has no such field.
+std::optional<QStringList> ColumnValues(const QString& sql, const QString& field,
+                                        const QVariantList& params = {},
+                                        const QString& kind = QString());
 
 // Runs a command; true when it changed at least one row.
 bool ExecSql(const QString& sql, const QVariantList& params = {}, const QString& kind = QString());

@@ -1,7 +1,5 @@
 #include "MyHelper.h"
 
-#include <QComboBox>
-
 #include "ADOHelper.h"
 #include "PasswordHash.h"
 #include "Schema.h"
@@ -54,20 +52,10 @@ bool DeleteName(const QString& table, const QString& id) {
                               {id.trimmed().toLongLong()});
 }
 
-// Both fillers read in ascending ID, so an ID box and a name box of one table
-// pair by position.
-void BindIdComboBox(const QString& table, QComboBox* comboBox) {
-  if (!checkTable(table, "BindComboBox1")) return;
-  ADOHelper::BindComboBox1(comboBox,
-                           QStringLiteral("select ID, Name from %1 order by ID").arg(table),
-                           QStringLiteral("ID"));
-}
-
-void BindNameComboBox(const QString& table, QComboBox* comboBox) {
-  if (!checkTable(table, "BindComboBox1")) return;
-  ADOHelper::BindComboBox1(comboBox,
-                           QStringLiteral("select ID, Name from %1 order by ID").arg(table),
-                           QStringLiteral("Name"));
+std::optional<QStringList> NameColumn(const QString& table, const QString& field) {
+  if (!checkTable(table, "BindComboBox1")) return std::nullopt;
+  return ADOHelper::ColumnValues(QStringLiteral("select ID, Name from %1 order by ID").arg(table),
+                                 field);
 }
 
 std::optional<bool> TextToBool(const QString& text) {

@@ -4,8 +4,6 @@
 #include <QVector>
 #include <optional>
 
-class QComboBox;
-
 // Operations shared by the ten name-list tables, the DirectLogin flag and the
 // login users' passwords. Table names must be tables of the system.
 namespace MyHelper {
@@ -15,8 +13,9 @@ bool NameExists(const QString& table, const QString& name);
 bool InsertName(const QString& table, const QString& name);
 bool UpdateName(const QString& table, const QString& id, const QString& name);
 bool DeleteName(const QString& table, const QString& id);
-void BindIdComboBox(const QString& table, QComboBox* comboBox);
-void BindNameComboBox(const QString& table, QComboBox* comboBox);
+// `ID` or `Name` of every row in ascending ID (an ID list and a name list of
+// one table pair by position); nullopt when the read failed (reported).
+std::optional<QStringList> NameColumn(const QString& table, const QString& field);
 bool GetDirectLogin();
 bool SetDirectLogin(bool flag);
 

@@ -11,23 +11,25 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QStyle>
-#include <QTimer>
 #include <limits>
 
 #include "ADOHelper.h"
 #include "Clock.h"
+#include "ComboFill.h"
 #include "Config.h"
 #include "FormRegistry.h"
 #include "IniHelper.h"
 #include "LoginState.h"
 #include "Money.h"
 #include "MyHelper.h"
+#include "ReceiptEntry.h"
 #include "ReceiptMarks.h"
 #include "ReceiptNumber.h"
 #include "ReceiptPrinting.h"
 #include "SearchFileHelper.h"
 #include "ServerConnection.h"
 #include "StringGrid.h"
+#include "StringGridModel.h"
 #include "StudentPaymentsLink.h"
 #include "TextLimits.h"
 #include "UiHandler.h"
@@ -46,9 +48,6 @@ constexpr int kPickName = 2, kPickUnit = 3, kPickPrice = 4, kPickRemark = 5;
 
 TfrmPrint::TfrmPrint(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPrint) {
   ui->setupUi(this);
-  listTimer_ = new QTimer(this);
-  listTimer_->setInterval(0);
-  connect(listTimer_, &QTimer::timeout, this, &TfrmPrint::LoadMoreReceipts);
 
   QFont cardFont = ui->edtCardNo->font();
   cardFont.setPixelSize(16);
@@ -299,6 +298,7 @@ void TfrmPrint::InitGrids() {
   l->SetNumberedFirstCol(true);
   // A sort orders the whole list, not the rows read so far.
   l->SetBeforeSort([this] { FinishReceiptList(); });
+  connect(l->gridModel(), &StringGridModel::allRowsFetched, this, &TfrmPrint::ReceiptListComplete);
 }
 
 void TfrmPrint::FormShow() {
@@ -341,7 +341,7 @@ void TfrmPrint::RefreshNameList(const QString& table) {
                        {"tb_Remark", ui->cbRemarkMain}};
   for (const Box& b : boxes) {
     if (table.compare(QLatin1String(b.table), Qt::CaseInsensitive) != 0) continue;
-    BindNameComboBox(QLatin1String(b.table), b.box);
+    ComboFill::BindNameComboBox(QLatin1String(b.table), b.box);
     if (b.box == ui->cbRemarkMain) b.box->setCurrentIndex(b.box->count() > 0 ? 0 : -1);
     return;
   }
@@ -807,75 +807,42 @@ QVector<ReceiptStore::GridLine> TfrmPrint::GridLines() const {
   return rows;
 }
 
-bool TfrmPrint::CollectReceipt() {
+ReceiptEntry::Input TfrmPrint::EntryInput() const {
   // What the user typed into an open cell counts.
   ui->sgAdd->CloseEditor(true);
-  const double total = ParseMoney(ui->edtTotalMoney->text()).value_or(0);
-  const QString t = FormatMoney(total);
-  if (ParseMoney(t).value_or(0) == 0) {
-    ShowErrorMsg(QStringLiteral("总金额不能为: ") + t + QStringLiteral("\n\n无收据内容可保存！"));
-    return false;
-  }
-  if (ui->lblCardNo->text().trimmed() == QLatin1String("0")) {
-    ShowErrorMsg(QStringLiteral("学生编号不正确！"));
-    return false;
-  }
-  if (const auto error = ReceiptStore::CollectLines(GridLines(), &collectedLines_)) {
-    ShowErrorMsg(*error);
-    return false;
-  }
-  if (MoneyIntDigits(total) > kMoneyBigMaxIntDigits) {
-    ShowErrorMsg(QStringLiteral("总金额%1超出大写金额的位数（整数最多%2位），无法保存！")
-                     .arg(t)
-                     .arg(kMoneyBigMaxIntDigits));
-    return false;
-  }
-  collected_ = {};
-  collected_.receiptNo = ui->edtReceiptNO->text().trimmed();
-  collected_.receiptDate = ui->deReceiptDate->date().toString(QStringLiteral("yyyy-MM-dd")) +
-                           ui->tpReceiptTime->time().toString(QStringLiteral(" hh:mm:ss"));
-  collected_.cardNo = ui->lblCardNo->text().trimmed();
-  collected_.payType = ui->cbPayType->currentText();
-  collected_.accountant = ui->cbAccountant->currentText();
-  collected_.recheck = ui->cbRecheck->currentText();
-  collected_.cashier = ui->cbCashier->currentText();
-  collected_.totalMoney = t;
-  collected_.totalMoneyBig = ui->edtTotalMoneyBig->text();
-  collected_.remark = ui->cbRemarkMain->currentText();
-  // The store holds the same rules; asking first keeps it to one message.
-  if (const auto why = ReceiptStore::CheckReceipt(collected_, collectedLines_)) {
-    ShowErrorMsg(*why);
-    return false;
-  }
-  return true;
-}
-
-bool TfrmPrint::ReceiptNOExists(const QString& receiptNo) {
-  return MyHelper::ReceiptNOExists(receiptNo);
+  ReceiptEntry::Input in;
+  in.receiptNo = ui->edtReceiptNO->text();
+  in.receiptDate = ui->deReceiptDate->date().toString(QStringLiteral("yyyy-MM-dd")) +
+                   ui->tpReceiptTime->time().toString(QStringLiteral(" hh:mm:ss"));
+  in.cardNo = ui->lblCardNo->text();
+  in.payType = ui->cbPayType->currentText();
+  in.accountant = ui->cbAccountant->currentText();
+  in.recheck = ui->cbRecheck->currentText();
+  in.cashier = ui->cbCashier->currentText();
+  in.totalMoney = ui->edtTotalMoney->text();
+  in.totalMoneyBig = ui->edtTotalMoneyBig->text();
+  in.remark = ui->cbRemarkMain->currentText();
+  in.rows = GridLines();
+  return in;
 }
 
 void TfrmPrint::btnAddClick() {
   if (storing_) return;
   storing_ = true;
   const auto done = qScopeGuard([this] { storing_ = false; });
-  if (!CollectReceipt()) return;
-  if (collected_.receiptNo.isEmpty() || ReceiptNOExists(collected_.receiptNo)) {
-    collected_.receiptNo = ReceiptStore::NextFreeReceiptNO();
-    ui->edtReceiptNO->setText(collected_.receiptNo);
-  }
+  const ReceiptEntry::Input in = EntryInput();
   // The rows still to come are read first: a query whose own connection
   // writes while it runs may or may not see the new row.
   FinishReceiptList();
-  // Another desk may store the same number meanwhile: the store then takes
-  // the next free one.
-  if (!ReceiptStore::AddReceipt(&collected_, collectedLines_)) {
-    ShowErrorMsg(QStringLiteral("收据保存失败，未保存任何内容！"));
+  const ReceiptEntry::Outcome o = ReceiptEntry::Add(in);
+  if (!o.receiptNo.isEmpty()) ui->edtReceiptNO->setText(o.receiptNo);
+  if (!o.stored) {
+    ShowErrorMsg(o.message);
     return;
   }
-  AddToReceiptList(collected_.receiptNo);
-  SelectInReceiptList(collected_.receiptNo);
-  IncReceiptNOBeginNum();
-  ui->edtReceiptNO->setText(ReceiptStore::NextFreeReceiptNO());
+  AddToReceiptList(o.receiptNo);
+  SelectInReceiptList(o.receiptNo);
+  ui->edtReceiptNO->setText(o.nextNo);
   CleanInput();
   // The next receipt starts with its student.
   ui->edtCardNo->setFocus();
@@ -885,31 +852,13 @@ void TfrmPrint::btnEditClick() {
   if (storing_) return;
   storing_ = true;
   const auto done = qScopeGuard([this] { storing_ = false; });
-  const QString loaded = ui->lblReceiptNO->text().trimmed();
-  if (loaded.isEmpty() || loaded == QLatin1String("0")) {
-    ShowErrorMsg(QStringLiteral("没有要修改的收据！\n\n请先在收据列表中双击要修改的收据。"));
-    return;
-  }
-  if (!CollectReceipt()) return;
-  const QString no = collected_.receiptNo;
-  if (no.isEmpty()) {
-    ShowErrorMsg(QStringLiteral("收据编号不能为空！"));
-    return;
-  }
-  if (ReceiptStore::IsVoided(loaded)) {
-    ShowErrorMsg(QStringLiteral("收据 %1 已作废，不能修改！").arg(loaded));
-    return;
-  }
-  if (no.compare(loaded, Qt::CaseInsensitive) != 0 && ReceiptNOExists(no)) {
-    ShowErrorMsg(QStringLiteral("收据编号 %1 已被其他收据使用，不能保存修改！").arg(no));
-    return;
-  }
-  if (!ReceiptStore::StoreReceipt(collected_, collectedLines_, loaded)) {
-    ShowErrorMsg(QStringLiteral("收据修改失败，原收据保持不变！"));
+  const ReceiptEntry::Outcome o = ReceiptEntry::Edit(EntryInput(), ui->lblReceiptNO->text());
+  if (!o.stored) {
+    ShowErrorMsg(o.message);
     return;
   }
   SetListCaption(BindReceiptList());
-  ui->edtReceiptNO->setText(GetReceiptNO());
+  ui->edtReceiptNO->setText(o.nextNo);
   ui->btnEdit->setEnabled(false);
   CleanInput();
 }
@@ -924,46 +873,38 @@ constexpr int kListStepRows = 5000;
 }  // namespace
 
 int TfrmPrint::BindReceiptList() {
-  listTimer_->stop();
   const QString filter = ui->cbListFilter->currentText();
   const QDateTime now = Clock::now();
-  listReader_ = std::make_unique<ReceiptStore::ReceiptListReader>(filter, now);
-  QVector<QStringList> rows = listReader_->Read(kFirstListRows);
+  auto reader = std::make_shared<ReceiptStore::ReceiptListReader>(filter, now);
+  QVector<QStringList> rows = reader->Read(kFirstListRows);
   listCount_ = int(rows.size());
   ui->sgList->SetRows(std::move(rows));
-  if (!listReader_->AtEnd()) {
-    listCount_ = std::max(listCount_, ReceiptStore::ReceiptListCount(filter, now));
-    // A list of a few thousand rows reads as quickly as it paints: at once.
-    if (listCount_ <= kListStepRows) {
-      ui->sgList->AppendRows(listReader_->Read(std::numeric_limits<int>::max()));
-      listCount_ = ui->sgList->RowCount() - 1;
-    } else {
-      listTimer_->start();
-      return listCount_;
-    }
+  if (reader->AtEnd()) return listCount_;
+  listCount_ = std::max(listCount_, ReceiptStore::ReceiptListCount(filter, now));
+  // A list of a few thousand rows reads as quickly as it paints: at once.
+  if (listCount_ <= kListStepRows) {
+    ui->sgList->AppendRows(reader->Read(std::numeric_limits<int>::max()));
+    listCount_ = ui->sgList->RowCount() - 1;
+    return listCount_;
   }
-  listReader_.reset();
+  // The rest comes a step at a time as the list is scrolled to its end.
+  ui->sgList->gridModel()->setRowSource({[reader](int maxRows) { return reader->Read(maxRows); },
+                                         [reader] { return reader->AtEnd(); }, kListStepRows});
   return listCount_;
 }
 
-void TfrmPrint::LoadMoreReceipts() {
-  if (!listReader_) {
-    listTimer_->stop();
-    return;
-  }
-  ui->sgList->AppendRows(listReader_->Read(kListStepRows));
-  if (!listReader_->AtEnd()) return;
-  listTimer_->stop();
-  listReader_.reset();
+bool TfrmPrint::ReceiptListLoading() const {
+  return ui->sgList->gridModel()->hasRowSource();
+}
+
+void TfrmPrint::ReceiptListComplete() {
   // The rows read are what the list holds now.
   listCount_ = ui->sgList->RowCount() - 1;
   SetListCaption(listCount_);
 }
 
 void TfrmPrint::FinishReceiptList() {
-  if (!listReader_) return;
-  ui->sgList->AppendRows(listReader_->Read(std::numeric_limits<int>::max()));
-  LoadMoreReceipts();
+  ui->sgList->gridModel()->fetchAll();
 }
 
 // A new receipt goes on top of the list (the list is newest first) instead of
@@ -1070,12 +1011,12 @@ void TfrmPrint::LoadReceipt() {
   const QString cardNo = l->Cell(4, row);
   ui->edtCardNo->setText(cardNo);
   ui->lblCardNo->setText(cardNo);
-  ADOHelper::SetComboBoxItemIndex(ui->cbPayType, l->Cell(6, row));
-  ADOHelper::SetComboBoxItemIndex(ui->cbAccountant, l->Cell(7, row));
-  ADOHelper::SetComboBoxItemIndex(ui->cbRecheck, l->Cell(8, row));
-  ADOHelper::SetComboBoxItemIndex(ui->cbCashier, l->Cell(9, row));
+  ComboFill::SetComboBoxItemIndex(ui->cbPayType, l->Cell(6, row));
+  ComboFill::SetComboBoxItemIndex(ui->cbAccountant, l->Cell(7, row));
+  ComboFill::SetComboBoxItemIndex(ui->cbRecheck, l->Cell(8, row));
+  ComboFill::SetComboBoxItemIndex(ui->cbCashier, l->Cell(9, row));
   // The receipt's own remark, also when it is not in the remark list.
-  ADOHelper::SetComboBoxItemIndex(ui->cbRemarkMain, l->Cell(10, row));
+  ComboFill::SetComboBoxItemIndex(ui->cbRemarkMain, l->Cell(10, row));
   ui->cbRemarkMain->setEditText(l->Cell(10, row));
   StringGrid* g = ui->sgAdd;
   for (int k = 0; k < lines.size() && k < kItemRows; ++k)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "ReceiptEntry.h"
 #include "ReceiptEntryLink.h"
 #include "ReceiptPrinting.h"
 #include "ReceiptStore.h"
@@ -21,7 +22,6 @@ class TfrmPrint;
 // The receipt entry window: write a receipt with the item grid and the
 // course-item picker, store it under the next number, find, replace, delete
 // and print stored receipts.
-class QTimer;
 
 class TfrmPrint : public TWorkForm, public ReceiptEntryLink {
   Q_OBJECT
@@ -40,16 +40,16 @@ class TfrmPrint : public TWorkForm, public ReceiptEntryLink {
   // Titles and widths of the three grids.
   void InitGrids();
 
-  // The store operations behind the buttons.
-  bool CollectReceipt();
-  // Shows the first rows of the list at once and reads the rest between
-  // events; answers the number of rows the list holds.
+  // The boxes and the item grid as the entry unit takes them.
+  ReceiptEntry::Input EntryInput() const;
+  // Shows the first rows of the list at once; the rest come a step at a time
+  // as the list is scrolled to its end. Answers the number of rows the list holds.
   int BindReceiptList();
   // Reads the rows the list has not shown yet, at once.
   void FinishReceiptList();
-  bool ReceiptListLoading() const { return listReader_ != nullptr; }
+  // True while rows of the list are still to come.
+  bool ReceiptListLoading() const;
   void LoadReceipt();
-  bool ReceiptNOExists(const QString& receiptNo);
 
   // Fills the picker from tb_Product.
   void SearchProduct(StringGrid* picker, const QString& text);
@@ -120,7 +120,7 @@ class TfrmPrint : public TWorkForm, public ReceiptEntryLink {
   // CalcGridTotal at a given cell; `liveText` is the open editor's text there.
   void CalcGridTotalAt(int col, int row, const QString* liveText);
   void SetListCaption(int count);
-  void LoadMoreReceipts();
+  void ReceiptListComplete();
   void AddToReceiptList(const QString& receiptNo);
   void SelectInReceiptList(const QString& receiptNo);
   bool CheckRights();
@@ -133,10 +133,6 @@ class TfrmPrint : public TWorkForm, public ReceiptEntryLink {
   StringGrid* sgPickStudent = nullptr;
   QVector<ReceiptStore::Student> studentChoices_;
   ReceiptStore::Student filledStudent_;  // the student the boxes were last filled from
-  ReceiptStore::ReceiptMain collected_;
-  QVector<ReceiptStore::ReceiptDetail> collectedLines_;
-  std::unique_ptr<ReceiptStore::ReceiptListReader> listReader_;
-  QTimer* listTimer_ = nullptr;
   int listCount_ = 0;
   bool storing_ = false;
   bool fillingStudent_ = false;

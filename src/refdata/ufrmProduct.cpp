@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "ADOHelper.h"
+#include "ComboFill.h"
 #include "FormCommon.h"
 #include "HintLine.h"
 #include "ListGrid.h"
@@ -45,8 +46,8 @@ void TfrmProduct::ShowHint(const QString& result) {
 
 void TfrmProduct::FormShow() {
   InitGrid();
-  MyHelper::BindNameComboBox(QStringLiteral("tb_ProductUnit"), ui->cbUnit);
-  MyHelper::BindNameComboBox(QStringLiteral("tb_Remark"), ui->cbRemark);
+  ComboFill::BindNameComboBox(QStringLiteral("tb_ProductUnit"), ui->cbUnit);
+  ComboFill::BindNameComboBox(QStringLiteral("tb_Remark"), ui->cbRemark);
   BindGrid();
 }
 
@@ -97,12 +98,12 @@ bool TfrmProduct::edtPriceKeyPress(QChar key) {
 }
 
 void TfrmProduct::imgRefreshUnitClick() {
-  MyHelper::BindNameComboBox(QStringLiteral("tb_ProductUnit"), ui->cbUnit);
+  ComboFill::BindNameComboBox(QStringLiteral("tb_ProductUnit"), ui->cbUnit);
   ShowHint(QStringLiteral("刷新单位列表成功！"));
 }
 
 void TfrmProduct::imgRefreshRemarkClick() {
-  MyHelper::BindNameComboBox(QStringLiteral("tb_Remark"), ui->cbRemark);
+  ComboFill::BindNameComboBox(QStringLiteral("tb_Remark"), ui->cbRemark);
   ShowHint(QStringLiteral("刷新备注列表成功！"));
 }
 
@@ -114,8 +115,8 @@ void TfrmProduct::sgListClick() {
   ui->edtCode->setText(g->Cell(2, row));
   ui->edtName->setText(g->Cell(3, row));
   ui->edtPrice->setText(g->Cell(5, row));
-  ADOHelper::SetComboBoxItemIndex(ui->cbUnit, g->Cell(4, row));
-  ADOHelper::SetComboBoxItemIndex(ui->cbRemark, g->Cell(6, row));
+  ComboFill::SetComboBoxItemIndex(ui->cbUnit, g->Cell(4, row));
+  ComboFill::SetComboBoxItemIndex(ui->cbRemark, g->Cell(6, row));
   ui->btnUpdate->setEnabled(true);
   ui->btnDelete->setEnabled(true);
 }

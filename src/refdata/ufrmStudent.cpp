@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "ADOHelper.h"
+#include "ComboFill.h"
 #include "FormCommon.h"
 #include "HintLine.h"
 #include "ListGrid.h"
@@ -83,8 +84,8 @@ void TfrmStudent::ShowHint(const QString& result) {
 
 void TfrmStudent::FormShow() {
   InitGrid();
-  for (const RefPair& p : pairs_) MyHelper::BindIdComboBox(p.table, p.ids);
-  for (const RefPair& p : pairs_) MyHelper::BindNameComboBox(p.table, p.names);
+  for (const RefPair& p : pairs_) ComboFill::BindIdComboBox(p.table, p.ids);
+  for (const RefPair& p : pairs_) ComboFill::BindNameComboBox(p.table, p.names);
   BindGrid();
 }
 
@@ -121,8 +122,8 @@ void TfrmStudent::edtSearchChange(const QString& text) {
 
 void TfrmStudent::RefreshPair(PairIndex index) {
   const RefPair& p = pairs_[index];
-  MyHelper::BindIdComboBox(p.table, p.ids);
-  MyHelper::BindNameComboBox(p.table, p.names);
+  ComboFill::BindIdComboBox(p.table, p.ids);
+  ComboFill::BindNameComboBox(p.table, p.names);
   // Both lists now show their first item; keep them in step even when the
   // name list's position did not change.
   p.ids->setCurrentIndex(p.names->currentIndex());
@@ -153,7 +154,7 @@ void TfrmStudent::sgListClick() {
   StringGrid* g = ui->sgList;
   id_ = g->Cell(1, row);
   for (int i = 0; i < pairs_.size(); ++i) {
-    ADOHelper::SetComboBoxItemIndex(pairs_[i].names, g->Cell(2 + i, row));
+    ComboFill::SetComboBoxItemIndex(pairs_[i].names, g->Cell(2 + i, row));
     pairs_[i].ids->setCurrentIndex(pairs_[i].names->currentIndex());
   }
   ui->edtCardNo->setText(g->Cell(6, row));

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "ADOHelper.h"
+#include "ComboFill.h"
 #include "FormCommon.h"
 #include "GridFill.h"
 #include "HintLine.h"
@@ -109,8 +110,8 @@ void TfrmUser::sgListClick() {
   rowStatus_ = g->Cell(5, row);
   ui->edtUserName->setText(rowUser_);
   ui->edtRealName->setText(rowReal_);
-  ADOHelper::SetComboBoxItemIndex(ui->cbPower, rowPower_);
-  ADOHelper::SetComboBoxItemIndex(ui->cbStatus, rowStatus_);
+  ComboFill::SetComboBoxItemIndex(ui->cbPower, rowPower_);
+  ComboFill::SetComboBoxItemIndex(ui->cbStatus, rowStatus_);
   const UserStore::RowRights r = UserStore::RightsForRow(loginPower_, loginName_, rowUser_);
   ui->btnAdd->setEnabled(false);
   ui->cbPower->setEnabled(r.lists);

@@ -14,10 +14,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyleOptionButton>
 #include <QToolButton>
 
 #include "Clock.h"
+#include "ComboFill.h"
 #include "DefaultButton.h"
 #include "MyHelper.h"
 #include "SheetOutput.h"
@@ -155,37 +155,11 @@ void TStatFormBase::RestoreShowStyle() {
 }
 
 void TStatFormBase::bindName(const QString& table, QComboBox* box) {
-  MyHelper::BindNameComboBox(table, box);
-}
-
-void TStatFormBase::FitDateCaption() {
-  // The two date boxes sit inside the caption "开单日期: … 至": its blanks
-  // are as many as the font needs for 至 to fall between the boxes.
-  const QString text = chkReceiptDate_->text();
-  const int colon = text.indexOf(QLatin1Char(':'));
-  const int zhi = text.lastIndexOf(QChar(0x81F3));
-  if (colon < 0 || zhi < colon) return;
-  const QString prefix = text.left(colon + 1);
-  const QString to = text.mid(zhi);
-  QStyleOptionButton opt;
-  opt.initFrom(chkReceiptDate_);
-  const int textX = chkReceiptDate_->x() +
-                    style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, chkReceiptDate_).x();
-  const QFontMetrics fm(chkReceiptDate_->font());
-  const int wantTo = deBegein_->geometry().right() + 5 - textX;
-  int blanks = 1;
-  while (fm.horizontalAdvance(prefix + QString(blanks, QLatin1Char(' '))) < wantTo && blanks < 200)
-    ++blanks;
-  const QString caption = prefix + QString(blanks, QLatin1Char(' ')) + to;
-  chkReceiptDate_->setText(caption);
-  chkReceiptDate_->resize(chkReceiptDate_->sizeHint().width(), chkReceiptDate_->height());
-  const int toEnd = textX + fm.horizontalAdvance(caption) + 5;
-  deEnd_->move(std::max(deEnd_->x(), toEnd), deEnd_->y());
+  ComboFill::BindNameComboBox(table, box);
 }
 
 void TStatFormBase::LoadStatConditions() {
   using StatConditions::Flag;
-  FitDateCaption();
   const QDate today = Clock::today();
   deBegein_->setDate(StatConditions::DefaultBegin(today));
   deEnd_->setDate(today);

@@ -55,8 +55,6 @@ class TStatFormBase : public TWorkForm {
   // Step of FormShow: the remembered display style (does not touch the export buttons).
   void RestoreShowStyle();
   void LoadStatConditions();
-  // Lays the date boxes into the date check box's caption for the font in use.
-  void FitDateCaption();
   // True when the style shown asks for the grid of numbers.
   bool NumbersStyle() const;
   // Draws the chart for the style shown (a style naming no kind keeps the
@@ -83,6 +81,8 @@ class TStatFormBase : public TWorkForm {
   void Tick();
   // Cell alignment of the statistics grids: column 0 centred, every cell centred vertically.
   static void SetStatGridLook(StringGrid* grid, bool verticalLines);
+  // The conditions box's 统计 button (each window runs its own statistics).
+  QPushButton* StatButton() const { return btnStat_; }
 
  private:
   enum class ExportKind { Excel, Word, Html };

@@ -4,6 +4,7 @@
 #include <QShortcut>
 
 #include "Clock.h"
+#include "ComboFill.h"
 #include "MyHelper.h"
 #include "ReportEngine.h"
 #include "SheetOutput.h"
@@ -47,7 +48,7 @@ void TfrmDayClosing::FormShow() {
   ui->sgClosing->SetTitles(titles);
   for (int c = 0; c < titles.size(); ++c) ui->sgClosing->SetColWidth(c, kWidths[c]);
   btnTodayClick();
-  MyHelper::BindNameComboBox(QStringLiteral("tb_Cashier"), ui->cbCashier);
+  ComboFill::BindNameComboBox(QStringLiteral("tb_Cashier"), ui->cbCashier);
 }
 
 DayClosing::Query TfrmDayClosing::CurrentQuery() const {

@@ -1,6 +1,7 @@
 #include "ufrmStatReceipt.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
 #include <algorithm>
 
 #include "StatChart.h"
@@ -17,7 +18,7 @@ TfrmStatReceipt::TfrmStatReceipt(QWidget* parent)
   BindStatControls(ui->sgMain, ui->gbResult, ui->dbcht1, {0, 7}, {2});
   SetStatGridLook(ui->sgMain, false);
   SetStatGridLook(ui->sgDetail, false);
-  connect(ui->btnStat, &QPushButton::clicked, this, &TfrmStatReceipt::btnStatClick);
+  connect(StatButton(), &QPushButton::clicked, this, &TfrmStatReceipt::btnStatClick);
   connect(ui->sgMain, &StringGrid::CellClicked, this, &TfrmStatReceipt::sgMainClick);
   // Moving through the receipts with the keys shows each one's lines, as a click does.
   connect(ui->sgMain, &StringGrid::GridKeyUp, this, [this](QKeyEvent* e) {

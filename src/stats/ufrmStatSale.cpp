@@ -1,5 +1,7 @@
 #include "ufrmStatSale.h"
 
+#include <QPushButton>
+
 #include "StatChart.h"
 #include "StatMoney.h"
 #include "StatRun.h"
@@ -12,7 +14,7 @@ TfrmStatSale::TfrmStatSale(QWidget* parent)
   ui->spltr1->setStretchFactor(1, 1);
   BindStatControls(ui->sg1, ui->gbResult, ui->dbcht1, {0, 3, 4, 5});
   SetStatGridLook(ui->sg1, true);
-  connect(ui->btnStat, &QPushButton::clicked, this, &TfrmStatSale::btnStatClick);
+  connect(StatButton(), &QPushButton::clicked, this, &TfrmStatSale::btnStatClick);
 }
 
 TfrmStatSale::~TfrmStatSale() = default;

@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 StringGridModel::StringGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -146,6 +147,7 @@ void StringGridModel::setDataRowCount(int rows) {
 }
 
 void StringGridModel::setRows(QVector<QStringList> rows) {
+  source_ = {};
   beginResetModel();
   rows_.clear();
   rows_.reserve(rows.size());
@@ -157,6 +159,7 @@ void StringGridModel::setRows(QVector<QStringList> rows) {
 }
 
 void StringGridModel::setPackedRows(QVector<PackedRow> rows) {
+  source_ = {};
   beginResetModel();
   rows_ = std::move(rows);
   for (PackedRow& r : rows_) {
@@ -172,6 +175,33 @@ void StringGridModel::appendRows(const QVector<QStringList>& rows) {
   beginInsertRows({}, old, old + int(rows.size()) - 1);
   for (const QStringList& r : rows) rows_.append(pack(r));
   endInsertRows();
+}
+
+void StringGridModel::setRowSource(RowSource source) {
+  source_ = std::move(source);
+  if (source_.read && source_.atEnd()) source_ = {};
+}
+
+bool StringGridModel::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && source_.read;
+}
+
+void StringGridModel::fetchMore(const QModelIndex& parent) {
+  if (canFetchMore(parent)) fetch(source_.step);
+}
+
+void StringGridModel::fetchAll() {
+  if (hasRowSource()) fetch(std::numeric_limits<int>::max());
+}
+
+void StringGridModel::fetch(int maxRows) {
+  // The source may be dropped by a slot of the signals below: keep it alive.
+  const RowSource source = source_;
+  const QVector<QStringList> rows = source.read(std::max(maxRows, 1));
+  const bool done = rows.isEmpty() || source.atEnd();
+  if (done) source_ = {};
+  appendRows(rows);
+  if (done) emit allRowsFetched();
 }
 
 void StringGridModel::prependRows(const QVector<QStringList>& rows) {

@@ -59,6 +59,20 @@ class StringGridModel : public QAbstractTableModel {
   void setNumberedFirstColumn(bool on);
   bool numberedFirstColumn() const { return numbered_; }
 
+  // Rows still to come, read when a view asks for more (its last row came into
+  // sight) a `step` at a time, or all at once by fetchAll(). setRows() and
+  // setPackedRows() drop it; so does a read that brings nothing.
+  struct RowSource {
+    std::function<QVector<QStringList>(int maxRows)> read;
+    std::function<bool()> atEnd;
+    int step = 1000;
+  };
+  void setRowSource(RowSource source);
+  bool hasRowSource() const { return bool(source_.read); }
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
+  void fetchAll();
+
   // Reorders the rows by `col`: numeric when every non-empty cell is a number
   // (empty cells first), otherwise locale-aware text order. Equal keys keep
   // their order. Current and selected rows follow their data.
@@ -66,8 +80,15 @@ class StringGridModel : public QAbstractTableModel {
   // True when every non-empty cell of `col` reads as a number.
   bool isNumericColumn(int col) const;
 
+ signals:
+  // The row source ran out: every row is in.
+  void allRowsFetched();
+
  private:
   PackedRow pack(QStringList row) const;
+  void fetch(int maxRows);
+
+  RowSource source_;
 
   QVector<PackedRow> rows_;
   QStringList titles_;

@@ -5,6 +5,7 @@
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "ComboFill.h"
 #include "IniHelper.h"
 #include "Schema.h"
 #include "TestSupport.h"
@@ -229,7 +230,7 @@ void TestAdoHelper::setComboBoxItemIndex() {
   QComboBox box;
   box.addItems({"现金", "微信", "AB"});
   box.setCurrentIndex(2);
-  ADOHelper::SetComboBoxItemIndex(&box, text);
+  ComboFill::SetComboBoxItemIndex(&box, text);
   QCOMPARE(box.currentIndex(), index);
   VERIFY_NO_REPORTS(ui);
 }
@@ -249,7 +250,7 @@ void TestAdoHelper::unreachableDatabase() {
   QCOMPARE(ui.count(UiHandler::Kind::ErrorReport), 0);  // these fail silently
   QComboBox box;
   box.addItem("kept");
-  QCOMPARE(ADOHelper::BindComboBox1(&box, "select Name from tb_School", "Name"), 0);
+  QCOMPARE(ComboFill::BindComboBox1(&box, "select Name from tb_School", "Name"), 0);
   QCOMPARE(box.count(), 1);
   QCOMPARE(ui.count(UiHandler::Kind::ErrorReport), 1);
   QVERIFY(ui.lastText().startsWith("函数名：BindComboBox1"));

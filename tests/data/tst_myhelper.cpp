@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "ADOHelper.h"
+#include "ComboFill.h"
 #include "GridFill.h"
 #include "MyHelper.h"
 #include "StringGrid.h"
@@ -69,8 +70,8 @@ void TestMyHelper::idNamePairing() {
   QVERIFY(DeleteName("tb_Teacher", "2"));
   QVERIFY(InsertName("tb_Teacher", "丁"));
   QComboBox ids, names;
-  BindIdComboBox("tb_Teacher", &ids);
-  BindNameComboBox("tb_Teacher", &names);
+  ComboFill::BindIdComboBox("tb_Teacher", &ids);
+  ComboFill::BindNameComboBox("tb_Teacher", &names);
   QCOMPARE(ids.count(), 3);
   QCOMPARE(names.currentIndex(), 0);
   for (int i = 0; i < ids.count(); ++i) {

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "ADOHelper.h"
+#include "ComboFill.h"
 #include "MyHelper.h"
 #include "PgTestServer.h"
 #include "ServerConnection.h"
@@ -316,8 +317,8 @@ void EngineTests::nameListsAndDirectLogin() {
       ADOHelper::GetStringList("select ID from tb_Teacher where Name = ?", {"zed"}).value(0),
       "Zoe"));
   QComboBox ids, names;
-  BindIdComboBox("tb_Teacher", &ids);
-  BindNameComboBox("tb_Teacher", &names);
+  ComboFill::BindIdComboBox("tb_Teacher", &ids);
+  ComboFill::BindNameComboBox("tb_Teacher", &names);
   QCOMPARE(names.count(), 3);
   for (int i = 0; i < ids.count(); ++i)
     QCOMPARE(ADOHelper::GetStringList("select Name from tb_Teacher where ID = ?",

@@ -116,13 +116,10 @@ void TestPgServer::initTestCase() {
 }
 
 void TestPgServer::emptyDatabaseGetsTablesOnce() {
-  TempData data;
+  SERVER_DATA(data);
   TestUi ui;
-  ServerDatabase db(PgServer::shared());
-  QVERIFY2(db.ok(), qPrintable(db.error));
-  UseServer(PgServer::shared(), db.name());
   QVERIFY(ADOHelper::OpenConnection(3, QString()));
-  RawConnection raw(PgServer::shared(), db.name());
+  RawConnection raw(PgServer::shared(), data.database());
   QCOMPARE(raw.scalar("select extname from pg_extension where extname = 'citext'"),
            QString("citext"));
   QCOMPARE(raw.scalar("select data_type || '/' || udt_name from information_schema.columns where "
@@ -318,17 +315,14 @@ void TestPgServer::serverStopsAndComesBack() {
 // inserts N1 as well: B waits for A, then finds the number taken without an
 // error, and stores under the next number. Both receipts are kept.
 void TestPgServer::twoDesksInsertOneNumber() {
-  TempData data;
+  SERVER_DATA(data);
   TestUi ui;
-  ServerDatabase db(PgServer::shared());
-  QVERIFY2(db.ok(), qPrintable(db.error));
-  UseServer(PgServer::shared(), db.name());
   QVERIFY(ADOHelper::OpenConnection(3, QString()));
   const QString insert =
       "insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, CardNo, TotalMoney) "
       "values(?, ?, ?, ?) on conflict do nothing";
   const PgServer server = PgServer::shared();
-  const QString dbName = db.name();
+  const QString dbName = data.database();
   std::atomic<int> stage{0};  // 1: A inserted, 2: A saw B waiting and committed
   std::atomic<bool> aOk{false};
   QThread* deskA = QThread::create([&] {
@@ -366,12 +360,9 @@ void TestPgServer::twoDesksInsertOneNumber() {
 }
 
 void TestPgServer::backupArchiveRestores() {
-  TempData data;
+  SERVER_DATA(data);
   TestUi ui;
   const PgServer& server = PgServer::shared();
-  ServerDatabase db(server);
-  QVERIFY2(db.ok(), qPrintable(db.error));
-  UseServer(server, db.name());
   QVERIFY(ServerBackup::IsServerKind());
   QVERIFY(MyHelper::InsertName("tb_School", "O'Neil 一中"));
   QVERIFY(
@@ -415,11 +406,8 @@ void TestPgServer::backupArchiveRestores() {
 }
 
 void TestPgServer::backupFailures() {
-  TempData data;
+  SERVER_DATA(data);
   TestUi ui;
-  ServerDatabase db(PgServer::shared());
-  QVERIFY2(db.ok(), qPrintable(db.error));
-  UseServer(PgServer::shared(), db.name());
   const QString file = data.root() + "/Data_2026-01-01-000000.bak";
   QCOMPARE(ServerBackup::BackupServerDatabase(file), QString());
   // never overwrites
@@ -545,11 +533,8 @@ void TestPgServer::copyFromFileWithoutSaleKeys() {
 }
 
 void TestPgServer::copyToServerRefusals() {
-  TempData data;
+  SERVER_DATA(data);
   TestUi ui;
-  ServerDatabase db(PgServer::shared());
-  QVERIFY2(db.ok(), qPrintable(db.error));
-  UseServer(PgServer::shared(), db.name());
   QString outText, errText;
   QTextStream out(&outText), err(&errText);
   // no local file
@@ -568,7 +553,7 @@ void TestPgServer::copyToServerRefusals() {
   IniHelper::WriteIniString("pgsql", "DataSource", "127.0.0.1:1", kConfigIni);
   errText.clear();
   QCOMPARE(ServerTools::CopyToServer(out, err), 1);
-  QVERIFY2(errText.contains("127.0.0.1:1/" + db.name()), qPrintable(errText));
+  QVERIFY2(errText.contains("127.0.0.1:1/" + data.database()), qPrintable(errText));
   QVERIFY(!errText.contains(PgServer::shared().password));
   VERIFY_NO_REPORTS(ui);
 }

@@ -990,14 +990,25 @@ void TestFrmPrint::longListShowsFirstRowsThenTheRest() {
   addManyReceipts(kLongList);
   f.open();
   StringGrid* list = f.grid("sgList");
-  QTRY_VERIFY(!f.form->ReceiptListLoading());
   // Bound again: the first rows at once, the count of all of them.
   QCOMPARE(f.form->BindReceiptList(), kLongList);
   QVERIFY(f.form->ReceiptListLoading());
-  QVERIFY(list->RowCount() - 1 < kLongList);
-  QCOMPARE(list->Col(1), receiptNumbers(kLongList, kLongList - (list->RowCount() - 1) + 1));
-  // The rest arrives between events, numbered on.
-  QTRY_VERIFY(!f.form->ReceiptListLoading());
+  const int first = list->RowCount();
+  QVERIFY(first - 1 < kLongList);
+  QCOMPARE(list->Col(1), receiptNumbers(kLongList, kLongList - (first - 1) + 1));
+  QCOMPARE(f.child<QGroupBox>("gbList")->title(),
+           QStringLiteral("【收据列表】 总数: %1").arg(kLongList));
+  // Nothing more is read while the end of the list is out of sight.
+  QCoreApplication::processEvents();
+  QCOMPARE(list->RowCount(), first);
+  // Ctrl+End brings the next rows each time the end comes into sight, numbered on.
+  list->setFocus();
+  for (int i = 0; i < 5 && f.form->ReceiptListLoading(); ++i) {
+    QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QVERIFY(list->RowCount() > first);
+  }
+  QVERIFY(!f.form->ReceiptListLoading());
   QCOMPARE(list->RowCount() - 1, kLongList);
   QCOMPARE(list->Col(1), receiptNumbers(kLongList, 1));
   QCOMPARE(list->Col(0), runningNumbers(kLongList));
@@ -1056,7 +1067,7 @@ void TestFrmPrint::addedReceiptGoesOnTop() {
   // Added while the list still loads: on top, every row once.
   f.form->BindReceiptList();
   addOne(QDate(2016, 2, 15));
-  QTRY_VERIFY(!f.form->ReceiptListLoading());
+  QVERIFY(!f.form->ReceiptListLoading());  // the store read the rest first
   QCOMPARE(list->RowCount() - 1, kLongList + 1);
   QCOMPARE(list->RowTexts(1).mid(0, 3), QStringList({"1", "0000001", "2016-02-15 10:30:00"}));
   QCOMPARE(list->Col(1).mid(1), receiptNumbers(kLongList, 1));

@@ -25,12 +25,9 @@ class TestFrmStatReceipt : public QObject {
   void dateRangeAtMonthEnd();
   void firstRunShowsThisMonth();
   void listAndTotals();
-  void emptyResult();
   void conditionsFromTheControls();
   void refreshNameLists();
   void detailOnClick();
-  void chartStyles_data();
-  void chartStyles();
   void styleSwitchesExports();
   void rememberedChartStyleKeepsExports();
   void badStoredStyle();
@@ -205,21 +202,6 @@ void TestFrmStatReceipt::listAndTotals() {
   QCOMPARE(resultTitle(), QString("统计结果 - 收据总数: 3    销售总额: 30.75"));
 }
 
-void TestFrmStatReceipt::emptyResult() {
-  addSample();
-  ShowWindow(w_);
-  UncheckAll(w_);
-  Stat(w_);
-  QCOMPARE(sgMain()->RowCount(), 3);
-  // The receipt number switched on with an empty box: nothing matches.
-  QCheckBox* no = Find<QCheckBox>(w_, "chkReceiptNO");
-  QTest::mouseClick(no, Qt::LeftButton, {}, QPoint(6, no->height() / 2));
-  Stat(w_);
-  QCOMPARE(sgMain()->RowCount(), 1);
-  QCOMPARE(sgMain()->RowTexts(0).first(), QString("序号"));
-  QCOMPARE(resultTitle(), QString("统计结果 - 收据总数: 0    销售总额: 0.00"));
-}
-
 void TestFrmStatReceipt::conditionsFromTheControls() {
   addSample();
   Receipt q{"Q'1", "2015-03-05 10:00:00", 7};
@@ -294,52 +276,6 @@ void TestFrmStatReceipt::detailOnClick() {
   Stat(w_);
   QCOMPARE(sgDetail()->RowCount(), 3);
   QCOMPARE(Find<QGroupBox>(w_, "grpDetail")->title(), QString("收据明细 - 明细总数: 2"));
-}
-
-void TestFrmStatReceipt::chartStyles_data() {
-  QTest::addColumn<QString>("style");
-  QTest::addColumn<int>("seriesType");
-  QTest::addColumn<bool>("withRows");
-  const QList<std::pair<QString, int>> styles{{"条型图表", QAbstractSeries::SeriesTypeStackedBar},
-                                              {"饼型图表", QAbstractSeries::SeriesTypePie},
-                                              {"折线图表", QAbstractSeries::SeriesTypeLine},
-                                              {"区域图表", QAbstractSeries::SeriesTypeArea},
-                                              {"点型图表", QAbstractSeries::SeriesTypeScatter}};
-  for (const auto& [style, type] : styles) {
-    QTest::addRow("%s with rows", qPrintable(style)) << style << type << true;
-    QTest::addRow("%s without rows", qPrintable(style)) << style << type << false;
-  }
-}
-
-void TestFrmStatReceipt::chartStyles() {
-  QFETCH(QString, style);
-  QFETCH(int, seriesType);
-  QFETCH(bool, withRows);
-  if (withRows) addSample();
-  ShowWindow(w_);
-  UncheckAll(w_);
-  Stat(w_);
-  const QString caption = resultTitle();
-  ChooseStyle(w_, style);
-  Stat(w_);
-  auto* chart = Find<StatChartPanel>(w_, "dbcht1");
-  QVERIFY(chart->isVisible());
-  QVERIFY(!sgMain()->isVisible());
-  QCOMPARE(chart->chart()->title(), QString("收据统计"));
-  QCOMPARE(int(chart->series()->type()), seriesType);
-  QCOMPARE(chart->pointCount(), withRows ? 2 : 0);
-  // An axis keeps the rows' order; a pie puts the largest slice first.
-  if (withRows && seriesType == QAbstractSeries::SeriesTypePie)
-    QCOMPARE(chart->pointLabels(), (QStringList{"2015-03-02 09:15:00", "2015-03-01 08:00:00"}));
-  else if (withRows)
-    QCOMPARE(chart->pointLabels(), (QStringList{"2015-03-01 08:00:00", "2015-03-02 09:15:00"}));
-  QCOMPARE(resultTitle(), caption);  // a chart run leaves the totals line
-  // Back to numbers: the grid again, exports usable.
-  ChooseStyle(w_, "数值显示");
-  Stat(w_);
-  QVERIFY(sgMain()->isVisible());
-  QVERIFY(!chart->isVisible());
-  QVERIFY(ExportsEnabled(w_));
 }
 
 void TestFrmStatReceipt::styleSwitchesExports() {

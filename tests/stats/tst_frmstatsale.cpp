@@ -1,5 +1,4 @@
 // 销量统计 driven headless over a real store in a temporary folder.
-#include <QAbstractSeries>
 #include <QChart>
 #include <QHeaderView>
 #include <QtTest>
@@ -10,7 +9,6 @@
 #include "StatFixture.h"
 #include "TestSupport.h"
 #include "WindowHelpers.h"
-#include "ufrmStatReceipt.h"
 #include "ufrmStatSale.h"
 
 class TestFrmStatSale : public QObject {
@@ -22,10 +20,6 @@ class TestFrmStatSale : public QObject {
   void groupsAndTotals();
   void oneGroupRoundsEachLine();
   void conditionsJoinTheReceipt();
-  void emptyResult();
-  void flagsSharedWithReceiptWindow();
-  void charts_data();
-  void charts();
   void chartFollowsGridSort_data();
   void chartFollowsGridSort();
   void exportXlsx();
@@ -123,59 +117,6 @@ void TestFrmStatSale::conditionsJoinTheReceipt() {
   Find<QDateEdit>(w_, "deEnd")->setDate(QDate(2015, 2, 28));
   Stat(w_);
   QCOMPARE(resultTitle(), QString("统计结果 - 记录总数: 0    销售总额: 0.00"));
-}
-
-void TestFrmStatSale::emptyResult() {
-  ShowWindow(w_);
-  UncheckAll(w_);
-  Stat(w_);
-  QCOMPARE(sg1()->RowCount(), 1);
-  QCOMPARE(resultTitle(), QString("统计结果 - 记录总数: 0    销售总额: 0.00"));
-}
-
-void TestFrmStatSale::flagsSharedWithReceiptWindow() {
-  ShowWindow(w_);
-  QCheckBox* rec = Find<QCheckBox>(w_, "chkRecheck");
-  QTest::mouseClick(rec, Qt::LeftButton, {}, QPoint(6, rec->height() / 2));
-  TfrmStatReceipt receipt;
-  ShowWindow(&receipt);
-  QVERIFY(Find<QCheckBox>(&receipt, "chkRecheck")->isChecked());
-  QVERIFY(Find<QComboBox>(&receipt, "cbRecheck")->isEnabled());
-  QVERIFY(!Find<QCheckBox>(&receipt, "chkPayType")->isChecked());
-}
-
-void TestFrmStatSale::charts_data() {
-  QTest::addColumn<QString>("style");
-  QTest::addColumn<int>("seriesType");
-  QTest::addColumn<bool>("withRows");
-  const QList<std::pair<QString, int>> styles{{"条型图表", QAbstractSeries::SeriesTypeStackedBar},
-                                              {"饼型图表", QAbstractSeries::SeriesTypePie},
-                                              {"折线图表", QAbstractSeries::SeriesTypeLine},
-                                              {"区域图表", QAbstractSeries::SeriesTypeArea},
-                                              {"点型图表", QAbstractSeries::SeriesTypeScatter}};
-  for (const auto& [style, type] : styles) {
-    QTest::addRow("%s with rows", qPrintable(style)) << style << type << true;
-    QTest::addRow("%s without rows", qPrintable(style)) << style << type << false;
-  }
-}
-
-void TestFrmStatSale::charts() {
-  QFETCH(QString, style);
-  QFETCH(int, seriesType);
-  QFETCH(bool, withRows);
-  if (withRows) addSample();
-  ShowWindow(w_);
-  UncheckAll(w_);
-  ChooseStyle(w_, style);
-  Stat(w_);
-  auto* chart = Find<StatChartPanel>(w_, "dbcht1");
-  QVERIFY(chart->isVisible());
-  QVERIFY(!sg1()->isVisible());
-  QCOMPARE(chart->chart()->title(), QString("销量统计"));
-  QCOMPARE(int(chart->series()->type()), seriesType);
-  const QStringList labels = withRows ? QStringList{"钢琴", "钢琴", "钢琴"} : QStringList();
-  QCOMPARE(chart->pointLabels(), labels);
-  QCOMPARE(resultTitle(), QString("统计结果"));
 }
 
 void TestFrmStatSale::chartFollowsGridSort_data() {

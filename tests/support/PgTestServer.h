@@ -84,6 +84,9 @@ class EngineData {
   bool ok() const { return ok_; }
   QString error() const { return error_; }
   TempData& temp() { return temp_; }
+  QString root() const { return temp_.root(); }
+  // The server database the settings point at (empty on the SQLite file).
+  QString database() const { return db_ ? db_->name() : QString(); }
 
  private:
   Engine engine_;
@@ -92,6 +95,12 @@ class EngineData {
   bool ok_ = true;
   QString error_;
 };
+
+// In a test function: a temporary data folder whose settings point at a fresh
+// database on the test server, dropped again at the end of the scope.
+#define SERVER_DATA(var)         \
+  EngineData var(Engine::Pgsql); \
+  QVERIFY2(var.ok(), qPrintable(var.error()))
 
 // In a test function: the whole program is skipped (exit code 77, which ctest
 // shows as a skip, with the reason) when there is no server outside CI; under
