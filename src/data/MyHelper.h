@@ -19,6 +19,9 @@ void BindIdComboBox(const QString& table, QComboBox* comboBox);
 void BindNameComboBox(const QString& table, QComboBox* comboBox);
 bool GetDirectLogin();
 bool SetDirectLogin(bool flag);
+// Inside a Transaction: the flag is written with the commit (on a server no
+// round trip of its own).
+bool DeferDirectLogin(bool flag);
 
 // Text to boolean the way the settings and the flag row read it: a number is
 // true unless 0; otherwise True/False in any letter case. Anything else: nullopt.

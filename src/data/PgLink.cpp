@@ -1,5 +1,7 @@
 #include "PgLink.h"
 
+#include "PgDriver.h"
+
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -267,7 +269,7 @@ bool runAll(PGconn* c, const QVector<Statement>& all, Rows* out, QString* error,
 }  // namespace
 
 void* Handle(const QSqlDatabase& db) {
-  if (!db.isOpen() || db.driverName() != QLatin1String("QPSQL")) return nullptr;
+  if (!db.isOpen() || !PgDriver::IsServer(db.driverName())) return nullptr;
   const QVariant h = db.driver()->handle();
   // Qt names the type after libpq's struct.
   if (!h.isValid() ||
