@@ -84,8 +84,9 @@ void RoundTripTests::actions_data() {
   // Connecting (4: start-up, SSL request, two password messages) and one
   // question to the catalog for every check of the schema.
   QTest::newRow("open the connection") << "open" << 0 << 5;
-  // The connection, then the main window with its login window made.
-  QTest::newRow("start to the main window") << "start" << 0 << 10;
+  // The connection, then the main window with its login window made: the
+  // login window's user names and the "direct login" flag (the target is 10).
+  QTest::newRow("start to the main window") << "start" << 0 << 7;
   // The users and the log's last row in one read; the log row, the direct
   // login flag and the commit in one flight.
   QTest::newRow("log in") << "login" << 0 << 2;
