@@ -20,6 +20,7 @@
 #include "DataFile.h"
 #include "Dialect.h"
 #include "IniHelper.h"
+#include "PgDriver.h"
 #include "PgLink.h"
 #include "Schema.h"
 #include "ServerConnection.h"
@@ -132,13 +133,30 @@ bool openPgsql(QSqlDatabase& db, int timeoutSeconds) {
     return false;
   }
   QString error;
-  if (!Schema::PrepareServer(db, &error)) {
+  // Every check of the schema in one question to the catalog; only what it
+  // finds missing is looked at again (under the schema lock) and added.
+  bool tablesCurrent = false, auditCurrent = false;
+  {
+    PgLink::Rows r;
+    if (PgLink::Run(PgLink::Handle(db),
+                    QStringLiteral("SELECT ") + Schema::ServerCurrentExpression() +
+                        QStringLiteral(", ") + AuditSchema::ServerCompleteExpression(),
+                    {}, &r, &error) &&
+        r.rows.size() == 1 && r.rows.front().size() == 2) {
+      tablesCurrent = r.rows.front().at(0).toBool();
+      auditCurrent = r.rows.front().at(1).toBool();
+    }
+    error.clear();
+  }
+  if (tablesCurrent) {
+    Schema::NoteServerCurrent(db);
+  } else if (!Schema::PrepareServer(db, &error)) {
     ServerConnection::SetLastError(QStringLiteral("无法在服务器数据库中建立数据表: ") +
                                    ServerConnection::Sanitized(error, settings));
     db.close();
     return false;
   }
-  if (!AuditSchema::Ensure(db, &error)) {
+  if (!auditCurrent && !AuditSchema::Ensure(db, &error)) {
     ServerConnection::SetLastError(QStringLiteral("无法在服务器数据库中建立操作日志: ") +
                                    ServerConnection::Sanitized(error, settings));
     db.close();
@@ -339,7 +357,8 @@ bool OpenConnection(int timeoutSeconds, const QString& kindArg) {
     }
   }
   if (kind != kAccess && kind != kPgsql) return false;
-  const QString driver = kind == kAccess ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+  if (kind == kPgsql) PgDriver::Register();
+  const QString driver = kind == kAccess ? QStringLiteral("QSQLITE") : PgDriver::kName;
   if (!QSqlDatabase::isDriverAvailable(driver)) {
     if (kind == kPgsql)
       ServerConnection::SetLastError(
@@ -547,21 +566,30 @@ Transaction::~Transaction() {
 
 bool Transaction::Commit() {
   if (!ok_ || done_) return false;
+  QString error;
+  if (CommitQuietly(&error)) return true;
+  ShowErrorReport(QStringLiteral("ExecSql"), kDbError, error);
+  return false;
+}
+
+bool Transaction::CommitQuietly(QString* errorOut) {
+  if (!ok_ || done_) return false;
   done_ = true;
   kindsInTransaction().remove(kind_);
+  QString error;
   QSqlDatabase db = Database(kind_);
   if (void* pg = PgLink::Handle(db)) {
     // The writes still waiting go out with the commit: one round trip.
-    QString error;
     if (PgLink::Run(pg, QStringLiteral("COMMIT"), {}, nullptr, &error)) return true;
-    ShowErrorReport(QStringLiteral("ExecSql"), kDbError, error);
     // A statement before the commit failed: the transaction is still open, aborted.
-    PgLink::Run(pg, QStringLiteral("ROLLBACK"), {}, nullptr, &error);
-    return false;
+    QString ignored;
+    PgLink::Run(pg, QStringLiteral("ROLLBACK"), {}, nullptr, &ignored);
+  } else {
+    if (db.commit()) return true;
+    error = errorText(db.lastError());
+    db.rollback();
   }
-  if (db.commit()) return true;
-  ShowErrorReport(QStringLiteral("ExecSql"), kDbError, errorText(db.lastError()));
-  db.rollback();
+  if (errorOut) *errorOut = error;
   return false;
 }
 

@@ -67,6 +67,9 @@ class Transaction {
   ~Transaction();
   bool ok() const { return ok_; }
   bool Commit();
+  // A commit whose failure the caller handles: nothing is shown; `error`
+  // (when given) says why. The transaction is rolled back as a whole.
+  bool CommitQuietly(QString* error = nullptr);
   void Rollback();
 
  private:

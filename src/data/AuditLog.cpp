@@ -29,30 +29,14 @@ const QString kColumns = QStringLiteral(
     "Detail, PrevHash, Hash");
 constexpr int kHashedFields = 11;  // Seq .. Detail
 
-bool append(const Entry& e) {
-  // Desks append one at a time. The lock goes out with the read below.
-  if (ADOHelper::CurrentKind() == ADOHelper::kPgsql &&
-      !ADOHelper::ExecDeferred(QStringLiteral("select pg_advisory_xact_lock(?)"), {kAuditLock}))
-    return false;
-  // The last row, and on the server its clock, in one read (one round trip).
-  const bool server = ADOHelper::CurrentKind() == ADOHelper::kPgsql;
-  DataSet last;
-  if (server)
-    ADOHelper::GetQuery(last,
-                        QStringLiteral("select l.Seq, l.Hash, t.Now from (select "
-                                       "to_char(localtimestamp, ?) as Now) t left join (select "
-                                       "Seq, Hash from tb_AuditLog order by Seq desc limit 1) l "
-                                       "on true"),
-                        {QStringLiteral("YYYY-MM-DD HH24:MI:SS")});
-  else
-    ADOHelper::GetQuery(
-        last, QStringLiteral("select Seq, Hash from tb_AuditLog order by Seq desc limit 1"));
-  if (!last.Active()) return false;
-  const bool first = last.Eof() || last.Value(0).isNull();
-  const qlonglong seq = first ? 1 : last.Value(0).toLongLong() + 1;
-  const QString prev = first ? QString() : last.AsString(1);
-  const QString now = server && !last.Eof() ? last.AsString(2) : Now();
-  last.Close();
+const char kClockFormat[] = "YYYY-MM-DD HH24:MI:SS";
+
+// The row after `tail` (its number, the previous row's hash, the clock),
+// going out with the commit of the transaction it belongs to.
+bool appendRow(const Tail& tail, const Entry& e) {
+  const qlonglong seq = tail.seq + 1;
+  const QString prev = tail.seq == 0 ? QString() : tail.hash;
+  const QString now = tail.now.isEmpty() ? Now() : tail.now;
   const QString user = e.user.isEmpty() ? LoginState::CurrentLoginName() : e.user;
   const QStringList fields{QString::number(seq),
                            now,
@@ -69,11 +53,37 @@ bool append(const Entry& e) {
   values << seq;
   for (int i = 1; i < fields.size(); ++i) values << (fields[i].isNull() ? QString("") : fields[i]);
   values << (prev.isNull() ? QString("") : prev) << RowHash(fields, prev);
-  // Goes out with the commit of the transaction it belongs to.
   return ADOHelper::ExecDeferred(
       QStringLiteral("insert into tb_AuditLog (%1) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
           .arg(kColumns),
       values);
+}
+
+bool lockDesks() {
+  return ADOHelper::ExecDeferred(QStringLiteral("select pg_advisory_xact_lock(?)"), {kAuditLock});
+}
+
+bool append(const Entry& e) {
+  // Desks append one at a time. The lock goes out with the read below.
+  const bool server = ADOHelper::CurrentKind() == ADOHelper::kPgsql;
+  if (server && !lockDesks()) return false;
+  // The last row, and on the server its clock, in one read (one round trip).
+  DataSet last;
+  if (server)
+    ADOHelper::GetQuery(last, QStringLiteral("select %1 from %2").arg(TailColumns(), TailSource()));
+  else
+    ADOHelper::GetQuery(
+        last, QStringLiteral("select Seq, Hash from tb_AuditLog order by Seq desc limit 1"));
+  if (!last.Active()) return false;
+  Tail tail;
+  if (server) {
+    tail = TailOf(last);
+  } else if (!last.Eof() && !last.Value(0).isNull()) {
+    tail.seq = last.Value(0).toLongLong();
+    tail.hash = last.AsString(1);
+  }
+  last.Close();
+  return appendRow(tail, e);
 }
 
 }  // namespace
@@ -107,6 +117,40 @@ bool Record(const Entry& entry) {
   ADOHelper::Transaction tx;
   if (!tx.ok()) return false;
   return append(entry) && tx.Commit();
+}
+
+QString TailColumns() {
+  return QStringLiteral("l.Seq as LogSeq, l.Hash as LogHash, t.LogNow");
+}
+
+QString TailSource() {
+  return QStringLiteral(
+             "(select to_char(localtimestamp, '%1') as LogNow) t left join (select Seq, Hash from "
+             "tb_AuditLog order by Seq desc limit 1) l on true")
+      .arg(QLatin1String(kClockFormat));
+}
+
+Tail TailOf(const DataSet& ds) {
+  Tail t;
+  if (!ds.Active() || ds.Eof()) return t;
+  const int seq = ds.FieldIndex(QStringLiteral("LogSeq"));
+  const int hash = ds.FieldIndex(QStringLiteral("LogHash"));
+  const int now = ds.FieldIndex(QStringLiteral("LogNow"));
+  if (seq < 0 || hash < 0 || now < 0) return t;
+  t.read = true;
+  t.seq = ds.Value(seq).isNull() ? 0 : ds.Value(seq).toLongLong();
+  t.hash = ds.AsString(hash);
+  t.now = ds.AsString(now);
+  return t;
+}
+
+bool RecordAfter(const Tail& tail, const Entry& entry) {
+  if (!tail.read || !ADOHelper::InTransaction() || ADOHelper::CurrentKind() != ADOHelper::kPgsql)
+    return false;
+  // The lock keeps a desk that appends the usual way from reading the last
+  // row before this one is committed; the unique Seq refuses this row should
+  // another have come after `tail` meanwhile.
+  return lockDesks() && appendRow(tail, entry);
 }
 
 bool Record(const QString& action, const QString& receiptNo, const QString& detail) {
@@ -195,7 +239,7 @@ QString Now() {
   if (ADOHelper::CurrentKind() == ADOHelper::kPgsql) {
     DataSet ds;
     ADOHelper::GetQuery(ds, QStringLiteral("select to_char(localtimestamp, ?)"),
-                        {QStringLiteral("YYYY-MM-DD HH24:MI:SS")});
+                        {QLatin1String(kClockFormat)});
     if (!ds.Eof()) return ds.AsString(0);
   }
   return Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));

@@ -4,6 +4,8 @@
 #include <QVector>
 #include <optional>
 
+class DataSet;
+
 // The operation log: one row for every store, edit, delete, void, print and
 // PDF of a receipt, every login and failed login, every change of a login
 // user or password, every backup and restore. Rows are only ever added. Each
@@ -49,6 +51,26 @@ bool Record(const Entry& entry);
 // Shorthand for the common case.
 bool Record(const QString& action, const QString& receiptNo = QString(),
             const QString& detail = QString());
+
+// The log's last row and the server's clock, read ahead of the transaction
+// that appends after them, together with other rows (a login reads them with
+// the user's rows: one round trip instead of two).
+struct Tail {
+  bool read = false;
+  qlonglong seq = 0;  // 0: the log is empty
+  QString hash, now;
+};
+// On a server, for a select: the columns LogSeq, LogHash and LogNow, and the
+// one-row source that holds them (to join the other rows to, `on true`).
+QString TailColumns();
+QString TailSource();
+// The tail from the current row of a select that has those columns.
+Tail TailOf(const DataSet& ds);
+// Inside an open server Transaction: the row after `tail`, with the desks'
+// lock, both going out with the commit. Should another desk have appended
+// meanwhile, the row's number is taken and the commit fails: nothing is
+// written, and the caller records the usual way.
+bool RecordAfter(const Tail& tail, const Entry& entry);
 
 // This desk's name as the log shows it (the host name).
 QString Desk();

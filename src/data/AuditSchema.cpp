@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 
 #include "Dialect.h"
+#include "PgDriver.h"
 #include "Schema.h"
 
 namespace AuditSchema {
@@ -12,7 +13,7 @@ namespace AuditSchema {
 namespace {
 
 bool isServer(const QSqlDatabase& db) {
-  return db.driverName() == QLatin1String("QPSQL");
+  return PgDriver::IsServer(db.driverName());
 }
 
 // The columns every receipt header gets.
@@ -60,6 +61,21 @@ bool IsComplete(const QSqlDatabase& db) {
   for (const Column& c : kMainColumns)
     if (!main.contains(QLatin1String(c.name))) return false;
   return true;
+}
+
+QString ServerCompleteExpression() {
+  QStringList parts;
+  for (const QString& t : Tables())
+    parts << QStringLiteral("to_regclass('%1') IS NOT NULL").arg(t.toLower());
+  QStringList names;
+  for (const Column& c : kMainColumns)
+    names << QLatin1Char('\'') + QString::fromLatin1(c.name).toLower() + QLatin1Char('\'');
+  parts << QStringLiteral(
+               "(SELECT count(*) FROM pg_catalog.pg_attribute a WHERE a.attrelid = "
+               "to_regclass('tb_receiptmain') AND a.attname IN (%1) AND NOT a.attisdropped) = %2")
+               .arg(names.join(QStringLiteral(", ")))
+               .arg(names.size());
+  return QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
 }
 
 bool AddMissing(QSqlDatabase& db, QString* error) {

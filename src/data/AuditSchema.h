@@ -15,6 +15,9 @@ const QStringList& Tables();
 bool AddMissing(QSqlDatabase& db, QString* error = nullptr);
 // True when the database holds all of it.
 bool IsComplete(const QSqlDatabase& db);
+// The same question for a server's catalog as a boolean expression of a
+// select list, so that a start asks it together with the other checks.
+QString ServerCompleteExpression();
 // Brings an open database up to date in a transaction of its own (on a
 // server one desk does it, the others wait and find it done). Quick when
 // nothing is missing.

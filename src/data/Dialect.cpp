@@ -1,5 +1,7 @@
 #include "Dialect.h"
 
+#include "PgDriver.h"
+
 const Dialect& DialectFor(const QString& driver) {
   static const Dialect sqlite{"QSQLITE",
                               "INTEGER PRIMARY KEY AUTOINCREMENT",
@@ -19,5 +21,5 @@ const Dialect& DialectFor(const QString& driver) {
                              "%1::text",
                              "(%1::text)",
                              "NUMERIC NOT NULL DEFAULT 0"};
-  return driver == QLatin1String("QPSQL") ? pgsql : sqlite;
+  return PgDriver::IsServer(driver) ? pgsql : sqlite;
 }

@@ -14,4 +14,5 @@ struct Dialect {
   QString typedNumber;  // quantities and unit prices: every decimal typed
 };
 
-const Dialect& DialectFor(const QString& driver);  // "QSQLITE" or "QPSQL"
+// "QSQLITE", or a driver of the server ("QPSQL", the program's own)
+const Dialect& DialectFor(const QString& driver);

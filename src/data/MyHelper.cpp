@@ -85,6 +85,12 @@ bool SetDirectLogin(bool flag) {
       {flag ? QStringLiteral("-1") : QStringLiteral("0"), QStringLiteral("DirectLogin")});
 }
 
+bool DeferDirectLogin(bool flag) {
+  return ADOHelper::ExecDeferred(
+      QStringLiteral("update tb_Setting set Content = ? where Item = ?"),
+      {flag ? QStringLiteral("-1") : QStringLiteral("0"), QStringLiteral("DirectLogin")});
+}
+
 std::optional<LoginUser> CheckLogin(const QString& userName, const QString& password) {
   DataSet ds;
   ADOHelper::GetQuery(

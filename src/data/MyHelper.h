@@ -18,6 +18,9 @@ bool DeleteName(const QString& table, const QString& id);
 std::optional<QStringList> NameColumn(const QString& table, const QString& field);
 bool GetDirectLogin();
 bool SetDirectLogin(bool flag);
+// Inside a Transaction: the flag is written with the commit (on a server no
+// round trip of its own).
+bool DeferDirectLogin(bool flag);
 
 // Text to boolean the way the settings and the flag row read it: a number is
 // true unless 0; otherwise True/False in any letter case. Anything else: nullopt.

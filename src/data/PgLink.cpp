@@ -1,5 +1,7 @@
 #include "PgLink.h"
 
+#include "PgDriver.h"
+
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -119,11 +121,15 @@ int digits(const char* p, int n) {
   return v;
 }
 
+// "yyyy-MM-dd hh:mm:ss", the form of a timestamp(0).
+bool plainDateTime(const char* p, int len) {
+  return len == 19 && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' && p[16] == ':';
+}
+
 QDateTime dateTimeOf(const QByteArray& raw) {
-  // The plain "yyyy-MM-dd hh:mm:ss" of a timestamp(0), the common case, read directly.
+  // The plain form read directly.
   const char* p = raw.constData();
-  if (raw.size() == 19 && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' &&
-      p[16] == ':') {
+  if (plainDateTime(p, int(raw.size()))) {
     const QDate d(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
     const QTime t(digits(p + 11, 2), digits(p + 14, 2), digits(p + 17, 2));
     if (d.isValid() && t.isValid()) return QDateTime(d, t);
@@ -163,6 +169,10 @@ QVariant valueOf(const PGresult* r, int row, int col) {
       return QVariant(QTime::fromString(QString::fromLatin1(v, len), Qt::ISODateWithMs));
     case 1114:  // timestamp
     case 1184:  // timestamptz
+      // The plain yyyy-MM-dd hh:mm:ss of a timestamp(0) stays text, as the
+      // file holds a date: a long list then shows it without a date value
+      // made and written out again for every row.
+      if (plainDateTime(v, len)) return QVariant(QString::fromLatin1(v, len));
       return QVariant(dateTimeOf(QByteArray(v, len)));
     case 17: {  // bytea
       size_t n = 0;
@@ -267,7 +277,7 @@ bool runAll(PGconn* c, const QVector<Statement>& all, Rows* out, QString* error,
 }  // namespace
 
 void* Handle(const QSqlDatabase& db) {
-  if (!db.isOpen() || db.driverName() != QLatin1String("QPSQL")) return nullptr;
+  if (!db.isOpen() || !PgDriver::IsServer(db.driverName())) return nullptr;
   const QVariant h = db.driver()->handle();
   // Qt names the type after libpq's struct.
   if (!h.isValid() ||

@@ -13,7 +13,8 @@
 // after them or with the commit.
 namespace PgLink {
 
-// The PGconn of an open QPSQL connection, as a void pointer; null for any other.
+// The PGconn of an open server connection (the program's own driver or Qt's),
+// as a void pointer; null for any other.
 void* Handle(const QSqlDatabase& db);
 
 // True when the connection still stands. Costs no round trip: a server that

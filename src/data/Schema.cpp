@@ -468,6 +468,21 @@ bool SaleKeysReady(const QSqlDatabase& db) {
   return has;
 }
 
+QString ServerCurrentExpression() {
+  QStringList parts;
+  for (const char* t : {"tb_user", "tb_receiptmain", "tb_receiptdetail", "tb_student"})
+    parts << QStringLiteral("to_regclass('%1') IS NOT NULL").arg(QLatin1String(t));
+  parts << QStringLiteral("(%1) = %2")
+               .arg(QLatin1String(kServerSaleKeyCheck))
+               .arg(kServerSaleKeyCount);
+  parts << QStringLiteral("(%1) = 0").arg(QLatin1String(kServerTwoDecimalCheck));
+  return QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+}
+
+void NoteServerCurrent(const QSqlDatabase& db) {
+  saleKeysByConnection().insert(db.connectionName(), true);
+}
+
 bool Upgrade(QSqlDatabase& db, QString* error) {
   const bool ok = upgradeSaleKeys(db, error);
   saleKeysByConnection().insert(db.connectionName(), ok);

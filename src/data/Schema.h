@@ -46,6 +46,14 @@ bool SaleKeysReady(const QSqlDatabase& db);
 // Drops what is known of a connection (it is opened again, maybe elsewhere).
 void ForgetSaleKeys(const QSqlDatabase& db);
 
+// A server's start asks its catalog once: this boolean expression (for a
+// select list) is true when PrepareServer and Upgrade would find nothing to
+// do: the system's tables, the sale keys and quantities typed to every decimal.
+QString ServerCurrentExpression();
+// The database of this connection was found current: PrepareServer is not
+// needed, and the sale keys are there.
+void NoteServerCurrent(const QSqlDatabase& db);
+
 // Default texts of the print settings row.
 QString DefaultReceiptTitle();
 QString DefaultRightRemark();

@@ -11,6 +11,9 @@
 namespace ServerConnection {
 
 namespace {
+// Per sort or hash of a statement, not per connection.
+constexpr int kSessionWorkMemMb = 32;
+
 QString& lastError() {
   static QString e;
   return e;
@@ -60,10 +63,17 @@ void Configure(QSqlDatabase& db, const Settings& s, int timeoutSeconds) {
   // libpq waits at least two seconds for a connect; an action has three
   // seconds in all for its one try. Keep-alives and the TCP
   // user time-out end a statement whose server vanished from the network.
+  // The session's settings go with the connect packet, not a statement each:
+  // dates as ISO text, and room for sorting a year of receipts in memory (at
+  // the server's default of 4 MB the sort of one year's 52,000 headers went to
+  // disk).
   db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=10;"
                                       "keepalives_interval=3;keepalives_count=3;"
-                                      "tcp_user_timeout=15000;application_name=vesmor-receipts")
-                           .arg(qMax(2, timeoutSeconds - 1)));
+                                      "tcp_user_timeout=15000;application_name=vesmor-receipts;"
+                                      "client_encoding=UTF8;"
+                                      "options='-c DateStyle=ISO -c work_mem=%2MB'")
+                           .arg(qMax(2, timeoutSeconds - 1))
+                           .arg(kSessionWorkMemMb));
 }
 
 QString LastError() {

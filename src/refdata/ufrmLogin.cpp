@@ -12,6 +12,7 @@
 #include "ADOHelper.h"
 #include "AuditLog.h"
 #include "DataSet.h"
+#include "LoginCheck.h"
 #include "LoginState.h"
 #include "MyHelper.h"
 #include "UiHandler.h"
@@ -35,17 +36,9 @@ QString LoginStatusText(const QString& userName, const QString& realName, const 
 
 std::optional<QString> AttemptLogin(const QString& userName, const QString& password,
                                     bool directLogin) {
-  const auto user = MyHelper::CheckLogin(userName, password.trimmed());
-  if (!user) {
-    AuditLog::Entry e;
-    e.action = AuditLog::kLoginFailed;
-    e.user = userName.trimmed().isEmpty() ? QStringLiteral("（空）") : userName.trimmed();
-    AuditLog::Record(e);
-    return std::nullopt;
-  }
+  const auto user = LoginCheck::Attempt(userName, password.trimmed(), directLogin);
+  if (!user) return std::nullopt;
   LoginState::Set(user->userName, user->realName, user->power);
-  AuditLog::Record(AuditLog::kLogin);
-  MyHelper::SetDirectLogin(directLogin);
   return LoginStatusText(user->userName, user->realName, user->power);
 }
 

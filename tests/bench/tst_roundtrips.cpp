@@ -8,11 +8,16 @@
 
 #include "../receipts/ReceiptFixtures.h"
 #include "ADOHelper.h"
+#include "AuditLog.h"
 #include "Clock.h"
+#include "DataSet.h"
 #include "DelayProxy.h"
 #include "Money.h"
+#include "MyHelper.h"
 #include "PgTestServer.h"
 #include "ReceiptStore.h"
+#include "ufrmLogin.h"
+#include "ufrmMain.h"
 
 using namespace ReceiptStore;
 using namespace Fixtures;
@@ -23,6 +28,9 @@ class RoundTripTests : public QObject {
   void initTestCase();
   void actions_data();
   void actions();
+  // A login whose log row another desk followed between the read and the
+  // commit: nothing half written, the chain whole.
+  void loginAfterAnotherDesk();
 
  private:
   DelayProxy proxy_;
@@ -73,6 +81,16 @@ void RoundTripTests::actions_data() {
   QTest::newRow("list first screen") << "list" << 0 << 2;
   // The next free number with 12 of the next numbers taken by other desks.
   QTest::newRow("next free number") << "next number" << 0 << 1;
+  // Connecting (4: start-up, SSL request, two password messages) and one
+  // question to the catalog for every check of the schema.
+  QTest::newRow("open the connection") << "open" << 0 << 5;
+  // The connection, then the main window with its login window made: the
+  // login window's user names and the "direct login" flag (the target is 10).
+  QTest::newRow("start to the main window") << "start" << 0 << 7;
+  // The users and the log's last row in one read; the log row, the direct
+  // login flag and the commit in one flight.
+  QTest::newRow("log in") << "login" << 0 << 2;
+  QTest::newRow("failed login") << "failed login" << 0 << 2;
 }
 
 void RoundTripTests::actions() {
@@ -121,8 +139,25 @@ void RoundTripTests::actions() {
     ReceiptListReader r(QStringLiteral("全部单据"), Clock::now());
     ok = r.Read(200).size() == 200 &&
          ReceiptListCount(QStringLiteral("全部单据"), Clock::now()) == 250;
+  } else if (action == "open" || action == "start") {
+    ADOHelper::CloseAll();
+    proxy_.Reset();
+    ok = ADOHelper::OpenConnection(3, QString());
+    if (action == "start") {
+      TfrmMain::SetLoginRunner([](TfrmLogin&) {});
+      TfrmMain w;
+      w.show();
+      QApplication::processEvents();
+      ok = ok && w.isVisible();
+      TfrmMain::SetLoginRunner(nullptr);
+    }
+  } else if (action == "login") {
+    ok = AttemptLogin(QStringLiteral("admin"), QString(), true).has_value();
+  } else if (action == "failed login") {
+    ok = !AttemptLogin(QStringLiteral("admin"), QStringLiteral("wrong"), false).has_value();
   }
   const qint64 trips = proxy_.RoundTrips();
+  qInfo("%s: %lld round trips", QTest::currentDataTag(), qlonglong(trips));
   QVERIFY(ok);
   QVERIFY2(trips <= most,
            qPrintable(QStringLiteral("%1 round trips (%2 connecting, %3 connections)")
@@ -141,6 +176,14 @@ void RoundTripTests::actions() {
     QCOMPARE(first.first().value(1), QString("L249"));
     QCOMPARE(rest.last().value(1), QString("L0"));
   }
+  if (action == "login" || action == "failed login") {
+    // The log row and the flag both landed, the chain whole.
+    QCOMPARE(ADOHelper::GetStringList("select Action from tb_AuditLog order by Seq desc limit 1"),
+             QStringList{action == "login" ? AuditLog::kLogin : AuditLog::kLoginFailed});
+    QCOMPARE(ADOHelper::GetStringList("select Content from tb_Setting where Item = 'DirectLogin'"),
+             QStringList{action == "login" ? "-1" : "0"});
+    QVERIFY(AuditLog::Verify().ok);
+  }
   if (action == "store" || action == "edit") {
     // Whole, in the order entered, with its log row.
     QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'R1'"), ls.size());
@@ -149,6 +192,47 @@ void RoundTripTests::actions() {
     QCOMPARE(count("select count(*) from tb_AuditLog where ReceiptNO = 'R1'"),
              action == "edit" ? 2 : 1);
   }
+  VERIFY_NO_REPORTS(ui);
+}
+
+void RoundTripTests::loginAfterAnotherDesk() {
+  TempData temp(TempData::Where::LocalFile);
+  TestUi ui;
+  ServerDatabase db(PgServer::shared());
+  QVERIFY2(db.ok(), qPrintable(db.error));
+  UseServer(PgServer::shared(), db.name());
+  QVERIFY(AuditLog::Record(AuditLog::kBackup));
+  // This desk reads the last row ...
+  DataSet ds;
+  ADOHelper::GetQuery(
+      ds, QStringLiteral("select %1 from %2").arg(AuditLog::TailColumns(), AuditLog::TailSource()));
+  const AuditLog::Tail tail = AuditLog::TailOf(ds);
+  ds.Close();
+  QVERIFY(tail.read);
+  QCOMPARE(tail.seq, 1LL);
+  // ... another desk appends after it ...
+  QVERIFY(AuditLog::Record(AuditLog::kPrint, QStringLiteral("R9")));
+  // ... and this desk's row after the old last row is refused as a whole,
+  // without a message: the flag written with it is not written either.
+  AuditLog::Entry e;
+  e.action = AuditLog::kLogin;
+  e.user = QStringLiteral("admin");
+  {
+    ADOHelper::Transaction tx;
+    QVERIFY(tx.ok());
+    QVERIFY(MyHelper::DeferDirectLogin(true));
+    QVERIFY(AuditLog::RecordAfter(tail, e));
+    QVERIFY(!tx.CommitQuietly());
+  }
+  QCOMPARE(ADOHelper::GetStringList("select Action from tb_AuditLog order by Seq"),
+           (QStringList{AuditLog::kBackup, AuditLog::kPrint}));
+  QCOMPARE(ADOHelper::GetStringList("select Content from tb_Setting where Item = 'DirectLogin'"),
+           QStringList{"0"});
+  // The login itself then takes the usual way.
+  QVERIFY(AttemptLogin(QStringLiteral("admin"), QString(), true).has_value());
+  QCOMPARE(ADOHelper::GetStringList("select Action from tb_AuditLog order by Seq"),
+           (QStringList{AuditLog::kBackup, AuditLog::kPrint, AuditLog::kLogin}));
+  QVERIFY(AuditLog::Verify().ok);
   VERIFY_NO_REPORTS(ui);
 }
 
