@@ -2,7 +2,6 @@
 
 #include <QCollator>
 #include <algorithm>
-#include <limits>
 #include <numeric>
 
 StringGridModel::StringGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -191,7 +190,9 @@ void StringGridModel::fetchMore(const QModelIndex& parent) {
 }
 
 void StringGridModel::fetchAll() {
-  if (hasRowSource()) fetch(std::numeric_limits<int>::max());
+  // Step by step: the rows of one step are held twice for a moment (as read
+  // and as packed), never the whole rest.
+  while (hasRowSource()) fetch(source_.step);
 }
 
 void StringGridModel::fetch(int maxRows) {

@@ -1020,7 +1020,7 @@ void TestFrmPrint::longListShowsFirstRowsThenTheRest() {
   f.form->BindReceiptList();
   f.child<QComboBox>("cbListFilter")->setCurrentIndex(1);  // 当天单据
   QVERIFY(!f.form->ReceiptListLoading());
-  QTest::qWait(20);
+  QCoreApplication::processEvents();  // nothing of the old range arrives later
   QCOMPARE(list->RowCount(), 1);
   QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 0"));
   VERIFY_NO_REPORTS(f.ui);

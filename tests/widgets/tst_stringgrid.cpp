@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
+#include <memory>
 
 #include "FloatValidator.h"
 #include "StringGrid.h"
@@ -86,6 +87,7 @@ class TestStringGrid : public QObject {
   void gridKeyDownCanClaimKey_data();
   void gridKeyDownCanClaimKey();
   void typingNeverJumpsRows();
+  void rowSourceFetchesAsTheEndComesIntoSight();
 };
 
 void TestStringGrid::titleRow() {
@@ -745,6 +747,61 @@ void TestStringGrid::typingNeverJumpsRows() {
   f.grid.SetCurrentCell(1, 1);
   QTest::keyClicks(&f.grid, "c");
   QCOMPARE(f.grid.Row(), 1);
+}
+
+// A long list shows its first rows; the rest comes a step at a time when the
+// view reaches the end, all at once (still in steps) on fetchAll, and a new
+// content drops what was still to come.
+void TestStringGrid::rowSourceFetchesAsTheEndComesIntoSight() {
+  StringGrid g;
+  g.SetColCount(2);
+  g.gridModel()->setNumberedFirstColumn(true);
+  g.resize(300, 200);
+  g.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&g));
+  auto next = std::make_shared<int>(0);
+  constexpr int kRows = 95;
+  QList<int> asked;
+  auto source = [&asked, next, kRows](int step) {
+    return StringGridModel::RowSource{
+        [&asked, next, kRows](int maxRows) {
+          asked << maxRows;
+          QVector<QStringList> rows;
+          for (; *next < kRows && rows.size() < maxRows; ++*next)
+            rows.append({QString(), QStringLiteral("r%1").arg(*next)});
+          return rows;
+        },
+        [next, kRows] { return *next >= kRows; }, step};
+  };
+  QVector<QStringList> first;
+  for (; *next < 30; ++*next) first.append({QString(), QStringLiteral("r%1").arg(*next)});
+  g.SetRows(first);
+  g.gridModel()->setRowSource(source(20));
+  QSignalSpy done(g.gridModel(), &StringGridModel::allRowsFetched);
+  QCoreApplication::processEvents();
+  QCOMPARE(g.RowCount() - 1, 30);  // the end is out of sight
+  g.SetCurrentCell(1, 1);
+  g.setFocus();
+  QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  QCOMPARE(g.RowCount() - 1, 50);
+  QCOMPARE(g.Cell(1, 50), QString("r49"));
+  QCOMPARE(g.Cell(0, 50), QString("50"));
+  g.gridModel()->fetchAll();
+  QCOMPARE(g.RowCount() - 1, kRows);
+  QCOMPARE(asked, (QList<int>{20, 20, 20, 20}));
+  QCOMPARE(done.count(), 1);
+  QVERIFY(!g.gridModel()->hasRowSource());
+  QVERIFY(!g.gridModel()->canFetchMore({}));
+
+  // A new content drops the source.
+  *next = 0;
+  g.gridModel()->setRowSource(source(20));
+  QVERIFY(g.gridModel()->hasRowSource());
+  g.SetRows({{QString(), "x"}});
+  QVERIFY(!g.gridModel()->hasRowSource());
+  g.gridModel()->fetchAll();
+  QCOMPARE(g.RowCount() - 1, 1);
 }
 
 QTEST_MAIN(TestStringGrid)
