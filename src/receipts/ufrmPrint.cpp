@@ -236,7 +236,14 @@ TfrmPrint::TfrmPrint(QWidget* parent) : TWorkForm(parent), ui(new Ui::TfrmPrint)
   ui->sgSelectProduct->setAutoFillBackground(true);
 }
 
-TfrmPrint::~TfrmPrint() {}
+TfrmPrint::~TfrmPrint() {
+  // The base's destructor hides the window, and a box losing the focus then
+  // signals: nothing of the children may reach this window once it is gone.
+  for (QObject* child : findChildren<QObject*>()) {
+    child->disconnect(this);
+    child->removeEventFilter(this);
+  }
+}
 
 // ---- set-up -------------------------------------------------------------
 

@@ -387,7 +387,11 @@ void DesignCanvas::keyPressEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- designer
 
-ReportDesigner::~ReportDesigner() = default;
+ReportDesigner::~ReportDesigner() {
+  // The children are deleted after this, and some signal as they go (the undo
+  // stack says "clean", a box loses the focus): the designer is gone by then.
+  for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+}
 
 ReportDesigner::ReportDesigner(const ReportTemplate& tpl, const QString& fileName,
                                const DesignSample& sample, QWidget* parent)
