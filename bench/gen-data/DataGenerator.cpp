@@ -33,8 +33,12 @@ Plan PlanFor(Size size) {
       return {2000, 500, 20000};
     case Size::Full:
       break;
+    case Size::Large:
+      // A school group over ten years: ten times the students and receipts,
+      // one catalogue of course items.
+      return {200000, 2000, 2000000, 10};
   }
-  return {20000, 2000, 200000};
+  return {20000, 2000, 200000, 5};
 }
 
 bool ParseSize(const QString& text, Size* size) {
@@ -45,6 +49,8 @@ bool ParseSize(const QString& text, Size* size) {
     *size = Size::Medium;
   else if (t == QLatin1String("full"))
     *size = Size::Full;
+  else if (t == QLatin1String("large"))
+    *size = Size::Large;
   else
     return false;
   return true;
@@ -472,7 +478,7 @@ bool Generate(const QString& dataDir, const Options& options, Result* result, QS
   // enrolment and a running number within that year.
   say("students");
   const QDate endDate = options.endDate;
-  const QDate firstDate = endDate.addYears(-5).addDays(1);
+  const QDate firstDate = endDate.addYears(-plan.years).addDays(1);
   const int days = int(firstDate.daysTo(endDate)) + 1;
   QVector<Student> students;
   students.reserve(plan.students);

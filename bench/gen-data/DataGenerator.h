@@ -5,21 +5,22 @@
 #include <functional>
 
 // Writes a complete data folder for a school that has used the program for
-// five years: name lists, course items, students and receipts with their
-// lines, through the program's own database schema. The same size always
-// gives the same data.
+// five years (or a school group over ten, the large size): name lists, course items, students and
+// receipts with their lines, through the program's own database schema. The same size always gives
+// the same data.
 namespace BenchData {
 
-enum class Size { Small, Medium, Full };
+enum class Size { Small, Medium, Full, Large };
 
 struct Plan {
   int students = 0;
   int products = 0;
   int receipts = 0;
+  int years = 5;  // the receipts run over this many years up to the end date
 };
 
 Plan PlanFor(Size size);
-// "small", "medium" or "full"; false for anything else.
+// "small", "medium", "full" or "large"; false for anything else.
 bool ParseSize(const QString& text, Size* size);
 
 // The last day of the generated period (receipts run over the five years before it).

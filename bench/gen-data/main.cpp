@@ -1,5 +1,5 @@
 // gen-data: writes a data folder with a school's five years of receipts.
-//   gen-data [--size small|medium|full] [--end yyyy-MM-dd] [--seed N] DIR
+//   gen-data [--size small|medium|full|large] [--end yyyy-MM-dd] [--seed N] DIR
 // DIR becomes the data folder (Data.mdb and Config.ini); it must not hold a database yet.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,8 +28,9 @@ class ConsoleUi : public UiHandler {
 };
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: gen-data [--size small|medium|full] [--end yyyy-MM-dd] [--seed N] DIR\n");
+  std::fprintf(
+      stderr,
+      "usage: gen-data [--size small|medium|full|large] [--end yyyy-MM-dd] [--seed N] DIR\n");
   return 2;
 }
 
