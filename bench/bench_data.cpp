@@ -136,8 +136,8 @@ void BM_StoreReceipt40_Bare(benchmark::State& state) {
       m.bind(1, no).bind(2, QStringLiteral("2026-11-30 10:00:00")).bind(3, card);
       m.bind(4, QStringLiteral("微信")).bind(5, QString("")).bind(6, QString(""));
       m.bind(7, QString(""))
-          .bind(8, 12820.0)
-          .bind(9, QStringLiteral("壹万贰千捌佰贰拾零元零角零分"));
+          .bind(8, 13640.0)
+          .bind(9, QStringLiteral("壹万叁仟陆佰肆拾元整"));
       m.bind(10, QString(""));
       m.step();
       Stmt d(Bare(), kInsertDetailSql);
@@ -171,8 +171,8 @@ void BM_StoreReceipt40_Data(benchmark::State& state) {
     ADOHelper::Transaction t;
     bool ok = ADOHelper::InsertSql(
         kInsertMainSql, {no, QStringLiteral("2026-11-30 10:00:00"), card, QStringLiteral("微信"),
-                         QString(""), QString(""), QString(""), 12820.0,
-                         QStringLiteral("壹万贰千捌佰贰拾零元零角零分"), QString("")});
+                         QString(""), QString(""), QString(""), 13640.0,
+                         QStringLiteral("壹万叁仟陆佰肆拾元整"), QString("")});
     int index = 0;
     for (const ReceiptLine& l : FortyLines()) {
       QVariantList v{++index, no, l.product, l.unit, l.price, l.num, l.amount.toDouble(), l.remark};

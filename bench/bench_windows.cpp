@@ -202,8 +202,9 @@ void BM_StoreReceipt40_Program(benchmark::State& state) {
     m.receiptDate = QStringLiteral("2026-11-30 10:00:00");
     m.cardNo = env().cardNos.first();
     m.payType = QStringLiteral("微信");
-    m.totalMoney = QStringLiteral("12820.00");
-    m.totalMoneyBig = QStringLiteral("壹万贰千捌佰贰拾零元零角零分");
+    // The forty lines: 2 x (151 + ... + 190).
+    m.totalMoney = QStringLiteral("13640.00");
+    m.totalMoneyBig = QStringLiteral("壹万叁仟陆佰肆拾元整");
     if (!ReceiptStore::StoreReceipt(m, lines)) state.SkipWithError("store failed");
   }
 }
