@@ -208,11 +208,9 @@ void StringGridModel::fetch(int maxRows) {
 void StringGridModel::prependRows(const QVector<QStringList>& rows) {
   if (rows.isEmpty()) return;
   beginInsertRows({}, 0, int(rows.size()) - 1);
-  QVector<PackedRow> merged;
-  merged.reserve(rows.size() + rows_.size());
-  for (const QStringList& r : rows) merged.append(pack(r));
-  for (PackedRow& r : rows_) merged.append(std::move(r));
-  rows_ = std::move(merged);
+  // The list keeps room at its front: a row put on top of a long list moves
+  // the others only when that room runs out.
+  for (auto r = rows.crbegin(); r != rows.crend(); ++r) rows_.prepend(pack(*r));
   endInsertRows();
 }
 
