@@ -303,6 +303,7 @@ void TfrmPrint::InitGrids() {
   l->SetRowSelect(true);
   l->SetAlignmentHook(centred);
   l->SetNumberedFirstCol(true);
+  l->gridModel()->setNewRowsOnTop(true);  // "添加收据" puts its receipt on top
   // A sort orders the whole list, not the rows read so far.
   l->SetBeforeSort([this] { FinishReceiptList(); });
   connect(l->gridModel(), &StringGridModel::allRowsFetched, this, &TfrmPrint::ReceiptListComplete);

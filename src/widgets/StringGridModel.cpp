@@ -202,6 +202,17 @@ void StringGridModel::fetch(int maxRows) {
   const bool done = rows.isEmpty() || source.atEnd();
   if (done) source_ = {};
   appendRows(rows);
+  if (done && newRowsOnTop_ && !rows_.isEmpty()) {
+    // An empty row put on top and taken off again: growing at the front keeps
+    // half the new room there, in the rows and in the views' headers (a
+    // section per row), and taking the first off only moves the start.
+    beginInsertRows({}, 0, 0);
+    rows_.prepend(PackedRow());
+    endInsertRows();
+    beginRemoveRows({}, 0, 0);
+    rows_.removeFirst();
+    endRemoveRows();
+  }
   if (done) emit allRowsFetched();
 }
 

@@ -58,6 +58,10 @@ class StringGridModel : public QAbstractTableModel {
   // lists store no numbers, and rows added at the top need no renumbering.
   void setNumberedFirstColumn(bool on);
   bool numberedFirstColumn() const { return numbered_; }
+  // New rows of this list go on top (prependRows): once the row source is
+  // read to its end, the rows move once to leave room at their front, so the
+  // first row put on top does not move a long list while the user waits.
+  void setNewRowsOnTop(bool on) { newRowsOnTop_ = on; }
 
   // Rows still to come, read when a view asks for more (its last row came into
   // sight) a `step` at a time, or all at once by fetchAll(). setRows() and
@@ -96,4 +100,5 @@ class StringGridModel : public QAbstractTableModel {
   AlignmentHook alignmentHook_;
   bool keepFirstColumn_ = true;
   bool numbered_ = false;
+  bool newRowsOnTop_ = false;
 };

@@ -88,6 +88,7 @@ class TestStringGrid : public QObject {
   void gridKeyDownCanClaimKey();
   void typingNeverJumpsRows();
   void rowSourceFetchesAsTheEndComesIntoSight();
+  void rowsOnTopAfterTheListIsComplete();
 };
 
 void TestStringGrid::titleRow() {
@@ -802,6 +803,49 @@ void TestStringGrid::rowSourceFetchesAsTheEndComesIntoSight() {
   QVERIFY(!g.gridModel()->hasRowSource());
   g.gridModel()->fetchAll();
   QCOMPARE(g.RowCount() - 1, 1);
+}
+
+// A list whose new rows go on top makes its room at the front when its last
+// rows come in: the user's current row, the selection and the texts stay as
+// they were, and a row put on top afterwards lands above them.
+void TestStringGrid::rowsOnTopAfterTheListIsComplete() {
+  StringGrid g;
+  g.SetColCount(2);
+  g.gridModel()->setNumberedFirstColumn(true);
+  g.gridModel()->setNewRowsOnTop(true);
+  g.SetRowSelect(true);
+  g.resize(300, 200);
+  g.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&g));
+  auto next = std::make_shared<int>(0);
+  auto rowsUpTo = [next](int end) {
+    QVector<QStringList> rows;
+    for (; *next < end; ++*next) rows.append({QString(), QStringLiteral("r%1").arg(*next)});
+    return rows;
+  };
+  g.SetRows(rowsUpTo(30));
+  g.gridModel()->setRowSource(
+      {[rowsUpTo, next](int maxRows) { return rowsUpTo(std::min(*next + maxRows, 70)); },
+       [next] { return *next >= 70; }, 25});
+  g.SetCurrentCell(1, 10);
+  QSignalSpy done(g.gridModel(), &StringGridModel::allRowsFetched);
+  g.gridModel()->fetchAll();
+  QCOMPARE(done.count(), 1);
+  QCOMPARE(g.RowCount() - 1, 70);
+  QCOMPARE(g.Row(), 10);
+  QCOMPARE(g.Cell(1, 10), QString("r9"));
+  QCOMPARE(g.selectionModel()->selectedRows().size(), 1);
+  QCOMPARE(g.Cell(1, 1), QString("r0"));
+  QCOMPARE(g.Cell(1, 70), QString("r69"));
+
+  g.PrependRows({{QString(), "new"}});
+  QCOMPARE(g.RowCount() - 1, 71);
+  QCOMPARE(g.Cell(1, 1), QString("new"));
+  QCOMPARE(g.Cell(0, 1), QString("1"));
+  QCOMPARE(g.Cell(1, 2), QString("r0"));
+  QCOMPARE(g.Cell(1, 71), QString("r69"));
+  QCOMPARE(g.Cell(0, 71), QString("71"));
+  QCOMPARE(g.Cell(1, g.Row()), QString("r9"));
 }
 
 QTEST_MAIN(TestStringGrid)
