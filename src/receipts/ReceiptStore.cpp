@@ -406,13 +406,17 @@ QString NextFreeReceiptNO() {
 
 namespace {
 
+// Which table a statement goes through first (SQLite keeps the order a cross
+// join names; a server chooses its own).
+const QString kReceiptsFirst = QStringLiteral(" from tb_ReceiptMain a, tb_Student b ");
+const QString kStudentsFirst = QStringLiteral(" from tb_Student b cross join tb_ReceiptMain a ");
+
 // The list's statement for a display range, with `extra` conditions.
 std::pair<QString, QVariantList> listQuery(const QString& columns, const QString& filter,
-                                           const QDateTime& now, const QString& extra = {}) {
-  QString sql = QStringLiteral(" select ") + columns +
-                QStringLiteral(
-                    " from tb_ReceiptMain a, tb_Student b "
-                    " where a.CardNo = b.StudentCardNo ");
+                                           const QDateTime& now, const QString& extra = {},
+                                           const QString& from = kReceiptsFirst) {
+  QString sql = QStringLiteral(" select ") + columns + from +
+                QStringLiteral(" where a.CardNo = b.StudentCardNo ");
   QVariantList params;
   if (const auto range = ListRange(filter, now)) {
     sql += QStringLiteral(" and (a.ReceiptDate between ? and ?)");
@@ -486,7 +490,11 @@ QVector<QStringList> ReceiptList(const QString& filter, const QDateTime& now) {
 }
 
 int ReceiptListCount(const QString& filter, const QDateTime& now) {
-  const auto [sql, params] = listQuery(QStringLiteral("count(*)"), filter, now);
+  // Over the whole list the students lead: counting each student's range of
+  // the receipts' card index is a quarter of the work of looking up the
+  // student of every receipt. A date range keeps the receipts first.
+  const auto [sql, params] = listQuery(QStringLiteral("count(*)"), filter, now, {},
+                                       ListRange(filter, now) ? kReceiptsFirst : kStudentsFirst);
   DataSet ds;
   ADOHelper::GetQuery(ds, sql, params);
   return ds.Eof() ? 0 : ds.Value(0).toInt();

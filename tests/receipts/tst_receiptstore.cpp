@@ -427,6 +427,8 @@ void TestReceiptStore::listIsNewestFirstAndNeedsStudent() {
   QCOMPARE(rows[0], QStringList({"1", "R3", "2015-12-31 08:00:00", "0.38", "S1", "张三", "现金", "",
                                  "", "", "", ""}));
   QCOMPARE(rows[1].mid(0, 4), QStringList({"2", "R1", "2016-01-01 08:00:00", "150.00"}));
+  // The caption's count goes its own way through the tables: the same rule.
+  QCOMPARE(ReceiptListCount("全部单据", Clock::now()), 2);
   VERIFY_NO_REPORTS(ui);
 }
 
@@ -439,9 +441,11 @@ void TestReceiptStore::listByRange() {
   addReceipt("Feb15", "2016-02-15 12:00:00", "S1");
   addReceipt("Feb29", "2016-02-29 23:59:59", "S1");
   addReceipt("Mar01", "2016-03-01 00:00:00", "S1");
+  addReceipt("NoStudent", "2016-02-15 12:00:00", "gone");
   auto numbers = [](const QString& filter, const QDateTime& now) {
     QStringList out;
     for (const QStringList& r : ReceiptList(filter, now)) out << r[1];
+    if (ReceiptListCount(filter, now) != out.size()) return QStringList{"count differs"};
     return out;
   };
   const QDateTime feb15(QDate(2016, 2, 15), QTime(9, 0));
