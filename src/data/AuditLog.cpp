@@ -123,11 +123,15 @@ QString TailColumns() {
   return QStringLiteral("l.Seq as LogSeq, l.Hash as LogHash, t.LogNow");
 }
 
+QString NowExpression() {
+  return QStringLiteral("to_char(localtimestamp, '%1')").arg(QLatin1String(kClockFormat));
+}
+
 QString TailSource() {
   return QStringLiteral(
-             "(select to_char(localtimestamp, '%1') as LogNow) t left join (select Seq, Hash from "
+             "(select %1 as LogNow) t left join (select Seq, Hash from "
              "tb_AuditLog order by Seq desc limit 1) l on true")
-      .arg(QLatin1String(kClockFormat));
+      .arg(NowExpression());
 }
 
 Tail TailOf(const DataSet& ds) {

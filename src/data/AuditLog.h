@@ -77,6 +77,9 @@ QString Desk();
 // "Now" as the log and the recycle bin write it: the server's clock on a
 // server, so that the rows of all desks share one clock.
 QString Now();
+// On a server, Now() as a column of a select, to read the clock together
+// with other rows.
+QString NowExpression();
 
 // The hash of a row: BLAKE2b over the fields and the previous row's hash, hex.
 QString RowHash(const QStringList& fields, const QString& prevHash);

@@ -23,10 +23,12 @@ bool assigned(const QString& column) {
   return false;
 }
 
-QJsonObject rowObject(const DataSet& ds) {
+// The row's first `columns` columns (all when negative).
+QJsonObject rowObject(const DataSet& ds, int columns = -1) {
   QJsonObject o;
   const QStringList& names = ds.FieldNames();
-  for (int i = 0; i < names.size(); ++i) {
+  const int n = columns < 0 ? int(names.size()) : qMin(columns, int(names.size()));
+  for (int i = 0; i < n; ++i) {
     if (assigned(names[i])) continue;
     QVariant v = ds.Value(i);
     if (v.typeId() == QMetaType::QDateTime)
@@ -73,12 +75,23 @@ bool insertRow(const QString& table, const QJsonObject& row) {
 }  // namespace
 
 bool Keep(const QString& receiptNo) {
+  // On a server the clock comes with the header, after its columns: one
+  // round trip fewer than asking for it on its own.
+  const bool server = ADOHelper::CurrentKind() == ADOHelper::kPgsql;
   DataSet main;
-  ADOHelper::GetQuery(main, QStringLiteral("select * from tb_ReceiptMain where ReceiptNO = ?"),
-                      {receiptNo});
+  if (server)
+    ADOHelper::GetQuery(main,
+                        QStringLiteral("select m.*, %1 from tb_ReceiptMain m where m.ReceiptNO = ?")
+                            .arg(AuditLog::NowExpression()),
+                        {receiptNo});
+  else
+    ADOHelper::GetQuery(main, QStringLiteral("select * from tb_ReceiptMain where ReceiptNO = ?"),
+                        {receiptNo});
   if (!main.Active()) return false;
   if (main.Eof()) return true;
-  const QJsonObject header = rowObject(main);
+  const int columns = int(main.FieldNames().size()) - (server ? 1 : 0);
+  const QJsonObject header = rowObject(main, columns);
+  const QString when = server ? main.AsString(columns) : AuditLog::Now();
   const QString no = main.AsString(QStringLiteral("ReceiptNO"));
   const double total = main.AsFloat(QStringLiteral("TotalMoney"));
   main.Close();
@@ -90,7 +103,6 @@ bool Keep(const QString& receiptNo) {
   QJsonArray lines;
   for (; !detail.Eof(); detail.Next()) lines.append(rowObject(detail));
   detail.Close();
-  const QString when = AuditLog::Now();
   if (!ADOHelper::ExecDeferred(
           QStringLiteral("insert into tb_RecycleBin (ReceiptNO, ReceiptDate, CardNo, TotalMoney, "
                          "LineCount, DeletedTime, DeletedBy, Desk, MainData, DetailData) "

@@ -75,6 +75,9 @@ void RoundTripTests::actions_data() {
   QTest::newRow("store 40 lines") << "store" << 40 << 3;
   QTest::newRow("store 120 lines") << "store" << 120 << 3;
   QTest::newRow("edit 40 lines") << "edit" << 40 << 3;
+  // The header with the server's clock, the lines, the log's last row, then
+  // the bin's copy, the log row, the deletes and the commit in one flight.
+  QTest::newRow("delete 40 lines") << "delete" << 40 << 4;
   QTest::newRow("student by number") << "student number" << 0 << 1;
   QTest::newRow("student by name") << "student name" << 0 << 1;
   QTest::newRow("picker search") << "picker" << 0 << 1;
@@ -113,7 +116,7 @@ void RoundTripTests::actions() {
     addReceipt(QStringLiteral("L%1").arg(i), "2026-05-01 09:00:00", "S1");
   QVector<ReceiptDetail> ls = ::lines(qMax(1, lines));
   ReceiptMain m = header("R1", int(ls.size()));
-  if (action == "edit") QVERIFY(AddReceipt(&m, ls));
+  if (action == "edit" || action == "delete") QVERIFY(AddReceipt(&m, ls));
 
   proxy_.Reset();
   bool ok = false;
@@ -122,6 +125,8 @@ void RoundTripTests::actions() {
   } else if (action == "edit") {
     m.remark = QStringLiteral("改");
     ok = StoreReceipt(m, ls, "R1");
+  } else if (action == "delete") {
+    ok = DeleteReceipt("R1");
   } else if (action == "student number") {
     ok = FindStudent("S2").has_value();
   } else if (action == "student name") {
@@ -191,6 +196,21 @@ void RoundTripTests::actions() {
              count("select min(ID) from tb_ReceiptDetail where ReceiptNO = 'R1'"));
     QCOMPARE(count("select count(*) from tb_AuditLog where ReceiptNO = 'R1'"),
              action == "edit" ? 2 : 1);
+  }
+  if (action == "delete") {
+    // Gone, whole in the bin with the server's time, the log row after it.
+    QCOMPARE(count("select count(*) from tb_ReceiptMain where ReceiptNO = 'R1'"), 0);
+    QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'R1'"), 0);
+    QCOMPARE(count("select LineCount from tb_RecycleBin where ReceiptNO = 'R1'"), ls.size());
+    const QStringList when =
+        ADOHelper::GetStringList("select DeletedTime from tb_RecycleBin where ReceiptNO = 'R1'");
+    QCOMPARE(when.size(), 1);
+    QVERIFY2(QDateTime::fromString(when.first(), "yyyy-MM-dd hh:mm:ss").isValid(),
+             qPrintable(when.first()));
+    QVERIFY2(!when.first().contains('T') && !when.first().contains('.'), qPrintable(when.first()));
+    QCOMPARE(ADOHelper::GetStringList("select Action from tb_AuditLog order by Seq desc limit 1"),
+             QStringList{AuditLog::kDelete});
+    QVERIFY(AuditLog::Verify().ok);
   }
   VERIFY_NO_REPORTS(ui);
 }
