@@ -4,6 +4,7 @@
 //   bench_pgsql [--data=DIR | --size=small|medium|full] [--delays=0,1,20] [--runs=N]
 //   bench_pgsql --server-folder=DIR [--delays=...] [--runs=N]
 //   --keep-database leaves the server's copy in place (its name is printed).
+//   --only=TEXT measures the actions whose name holds TEXT (for example "all").
 //
 // The server is the one VESMOR_PG_HOST, VESMOR_PG_PORT, VESMOR_PG_USER,
 // VESMOR_PG_PASSWORD and VESMOR_PG_DATABASE name (scripts/pg-cluster start DIR
@@ -338,6 +339,21 @@ std::vector<Action> actions() {
                {},
                [] { return StatRun::RunSaleStat(range(365), StatRun::Want::Rows).ok; },
                {}});
+  // Every receipt: how the time grows with the data (no target).
+  a.push_back({"receipt statistics, all",
+               1,
+               2,
+               0,
+               {},
+               [] { return StatRun::RunReceiptStat({}, StatRun::Want::Rows).ok; },
+               {}});
+  a.push_back({"sales statistics, all",
+               1,
+               2,
+               0,
+               {},
+               [] { return StatRun::RunSaleStat({}, StatRun::Want::Rows).ok; },
+               {}});
   a.push_back({"backup",
                2,
                0,
@@ -396,6 +412,7 @@ int main(int argc, char** argv) {
   BenchData::Size size = BenchData::Size::Medium;
   QList<double> delays{0, 1, 20};
   int runScale = 1;
+  QString only;  // the actions whose name holds this text
   QString serverFolder;
   bool keep = false;  // the database stays, for EXPLAIN ANALYZE after the run
   for (const QString& a : app.arguments().mid(1)) {
@@ -410,6 +427,8 @@ int main(int argc, char** argv) {
       keep = true;
     } else if (a.startsWith("--server-folder=")) {
       serverFolder = a.mid(16);
+    } else if (a.startsWith("--only=")) {
+      only = a.mid(7);
     } else if (a.startsWith("--runs=")) {
       runScale = qMax(1, a.mid(7).toInt());
     } else {
@@ -521,6 +540,10 @@ int main(int argc, char** argv) {
   MyHelper::SetDirectLogin(true);
 
   std::vector<Action> list = actions();
+  if (!only.isEmpty()) {
+    std::erase_if(list, [&only](const Action& a) { return !QString(a.name).contains(only); });
+    if (list.empty()) Die("--only: no action is called that");
+  }
   // file, then each delay
   std::map<std::string, std::vector<Figure>> figures;
   if (templateDb.isEmpty()) {
