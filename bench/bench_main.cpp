@@ -28,17 +28,16 @@
 #include "BenchCommon.h"
 #include "Clock.h"
 #include "DataGenerator.h"
+#include "FatalUi.h"
 #include "IniHelper.h"
 #include "MyHelper.h"
 #include "Schema.h"
 #include "ShippedTemplates.h"
-#include "FatalUi.h"
 #include "UiHandler.h"
 
 using namespace bench;
 
 namespace {
-
 
 // ---------------------------------------------------------------------------
 // Summary: each figure next to its bare statement and the target.
@@ -185,6 +184,9 @@ void PrintSummary(const SummaryReporter& rep) {
                 qPrintable(Millis(first)), qPrintable(Millis(bare)),
                 qPrintable(QString::number(first / bare, 'f', 2)), "< bare read of all rows",
                 first < bare ? "met" : "MISSED");
+    std::printf("%-36s %12s  (the count on a connection of its own)\n",
+                "全部单据: caption with its count",
+                qPrintable(Millis(rep.counter("list_all/window", "caption_ms") / 1000.0)));
   }
   if (rep.has("memory/list_all")) {
     const double more = rep.counter("memory/list_all", "more_MB");

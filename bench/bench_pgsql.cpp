@@ -37,11 +37,13 @@
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "BackgroundCount.h"
 #include "Clock.h"
 #include "DataGenerator.h"
 #include "DataSet.h"
 #include "DbMaintenance.h"
 #include "DelayProxy.h"
+#include "FatalUi.h"
 #include "IniHelper.h"
 #include "Money.h"
 #include "MyHelper.h"
@@ -52,7 +54,6 @@
 #include "ServerTools.h"
 #include "ShippedTemplates.h"
 #include "StatRun.h"
-#include "FatalUi.h"
 #include "UiHandler.h"
 #include "ufrmLogin.h"
 #include "ufrmPrint.h"
@@ -63,7 +64,6 @@ namespace {
   std::fprintf(stderr, "bench_pgsql: %s\n", qPrintable(what));
   std::exit(3);
 }
-
 
 struct Server {
   QString host, user, password, database;
@@ -307,8 +307,26 @@ std::vector<Action> actions() {
                  const QDateTime now = Clock::now();
                  ReceiptStore::ReceiptListReader r(QStringLiteral("全部单据"), now);
                  const auto rows = r.Read(200);
-                 if (!r.AtEnd()) ReceiptStore::ReceiptListCount(QStringLiteral("全部单据"), now);
+                 // Whether the list is longer than a step: the window then
+                 // counts it on a connection of its own (below).
+                 if (!r.AtEnd())
+                   ReceiptStore::ReceiptListCountUpTo(QStringLiteral("全部单据"), now, 5001);
                  return rows.size() == 200;
+               },
+               {}});
+  a.push_back({"全部单据 count for the caption",
+               3,
+               0,
+               0,
+               {},
+               [] {
+                 const auto [sql, params] = ReceiptStore::ReceiptListCountStatement(
+                     QStringLiteral("全部单据"), Clock::now());
+                 QObject receiver;
+                 int n = -2;
+                 BackgroundCount::Start(sql, params, &receiver, [&n](int got) { n = got; });
+                 while (n == -2) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                 return n > 0;
                },
                {}});
   a.push_back({"receipt statistics, one month",

@@ -12,7 +12,9 @@
 #include <QScrollBar>
 #include <memory>
 
+#include "BackgroundCount.h"
 #include "BenchCommon.h"
+#include "Clock.h"
 #include "ReceiptStore.h"
 #include "StringGrid.h"
 #include "ufrmPrint.h"
@@ -60,13 +62,15 @@ void SelectListFilter(TfrmPrint& w, const QString& text) {
 // Receipt list.
 
 // The list bound again for the range, until its rows are painted. Counters:
-// first_screen_ms, the time until the first rows were on screen.
+// first_screen_ms, the time until the first rows were on screen, and
+// caption_ms, until the caption had the count (a long list counts on a
+// connection of its own meanwhile).
 void ListWindow(benchmark::State& state, const QString& filter) {
   TfrmPrint& w = PrintForm();
   SelectListFilter(w, filter);
   StringGrid* grid = Child<StringGrid>(&w, "sgList");
-  double first = 0;
-  int n = 0;
+  const int n = ReceiptStore::ReceiptListCount(filter, Clock::now());
+  double first = 0, caption = 0;
   for (auto _ : state) {
     state.PauseTiming();
     grid->ClearRows();
@@ -74,20 +78,22 @@ void ListWindow(benchmark::State& state, const QString& filter) {
     state.ResumeTiming();
     QElapsedTimer t;
     t.start();
-    n = w.BindReceiptList();
-    double firstMs = -1;
+    w.BindReceiptList();
     if (n > 0) {
       // A long list shows its first screen before the rest is read.
       Settle();
-      firstMs = double(t.nsecsElapsed()) / 1e6;
+      first += double(t.nsecsElapsed()) / 1e6;
+      while (w.ReceiptListCounting())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      caption += double(t.nsecsElapsed()) / 1e6;
       w.FinishReceiptList();
       Settle();
       if (grid->RowCount() - 1 < n) state.SkipWithError("list incomplete");
     }
-    first += firstMs;
   }
   state.counters["rows"] = n;
   state.counters["first_screen_ms"] = first / double(state.iterations());
+  state.counters["caption_ms"] = caption / double(state.iterations());
 }
 
 void BM_ListAll_Window(benchmark::State& state) {
@@ -103,13 +109,14 @@ void BM_ListAll_WindowScrollEnd(benchmark::State& state) {
   TfrmPrint& w = PrintForm();
   SelectListFilter(w, QStringLiteral("全部单据"));
   StringGrid* grid = Child<StringGrid>(&w, "sgList");
+  const int n = ReceiptStore::ReceiptListCount(QStringLiteral("全部单据"), Clock::now());
   for (auto _ : state) {
     state.PauseTiming();
     grid->ClearRows();
     grid->scrollToTop();
     Settle();
     state.ResumeTiming();
-    const int n = w.BindReceiptList();
+    w.BindReceiptList();
     // As the user brings the rest: each time the end comes into sight, the next step.
     do {
       grid->scrollToBottom();
@@ -220,6 +227,7 @@ void BM_AddReceipt_Window(benchmark::State& state) {
   StringGrid* list = Child<StringGrid>(&w, "sgList");
   w.BindReceiptList();
   w.FinishReceiptList();
+  BackgroundCount::WaitAll();  // the list's count, no longer needed, ends first
   int i = 0;
   bool added = true;
   for (auto _ : state) {

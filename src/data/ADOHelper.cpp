@@ -16,6 +16,7 @@
 
 #include "AppPaths.h"
 #include "AuditSchema.h"
+#include "BackgroundCount.h"
 #include "Config.h"
 #include "DataFile.h"
 #include "Dialect.h"
@@ -382,6 +383,8 @@ bool OpenConnection(int timeoutSeconds, const QString& kindArg) {
 }
 
 void CloseAll() {
+  // A count running on a connection of its own ends first.
+  BackgroundCount::WaitAll();
   DataSet::CloseSqliteResults();
   for (const QString& name : QSqlDatabase::connectionNames())
     if (name.startsWith(QLatin1String("vesmor_")))

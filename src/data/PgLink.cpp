@@ -23,8 +23,10 @@ struct Statement {
   std::vector<int> formats;
 };
 
+// Per thread: a connection is used by the thread that opened it only (the
+// list's count runs on a connection of its own in a worker).
 QHash<void*, QVector<Statement>>& waiting() {
-  static QHash<void*, QVector<Statement>> w;
+  static thread_local QHash<void*, QVector<Statement>> w;
   return w;
 }
 

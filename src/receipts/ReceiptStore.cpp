@@ -489,12 +489,26 @@ QVector<QStringList> ReceiptList(const QString& filter, const QDateTime& now) {
   return ReceiptListReader(filter, now).Read(std::numeric_limits<int>::max());
 }
 
-int ReceiptListCount(const QString& filter, const QDateTime& now) {
+std::pair<QString, QVariantList> ReceiptListCountStatement(const QString& filter,
+                                                           const QDateTime& now) {
   // Over the whole list the students lead: counting each student's range of
   // the receipts' card index is a quarter of the work of looking up the
   // student of every receipt. A date range keeps the receipts first.
-  const auto [sql, params] = listQuery(QStringLiteral("count(*)"), filter, now, {},
-                                       ListRange(filter, now) ? kReceiptsFirst : kStudentsFirst);
+  return listQuery(QStringLiteral("count(*)"), filter, now, {},
+                   ListRange(filter, now) ? kReceiptsFirst : kStudentsFirst);
+}
+
+int ReceiptListCountUpTo(const QString& filter, const QDateTime& now, int limit) {
+  auto [sql, params] = listQuery(QStringLiteral("1"), filter, now, QStringLiteral(" limit ?"));
+  params << limit;
+  DataSet ds;
+  ADOHelper::GetQuery(ds, QStringLiteral("select count(*) from (") + sql + QStringLiteral(") n"),
+                      params);
+  return ds.Eof() ? 0 : ds.Value(0).toInt();
+}
+
+int ReceiptListCount(const QString& filter, const QDateTime& now) {
+  const auto [sql, params] = ReceiptListCountStatement(filter, now);
   DataSet ds;
   ADOHelper::GetQuery(ds, sql, params);
   return ds.Eof() ? 0 : ds.Value(0).toInt();

@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "ADOHelper.h"
+#include "BackgroundCount.h"
 #include "Clock.h"
 #include "ComboFill.h"
 #include "Config.h"
@@ -881,6 +882,7 @@ constexpr int kListStepRows = 5000;
 }  // namespace
 
 int TfrmPrint::BindReceiptList() {
+  ++countGeneration_;  // a count still running is for the list before
   const QString filter = ui->cbListFilter->currentText();
   const QDateTime now = Clock::now();
   auto reader = std::make_shared<ReceiptStore::ReceiptListReader>(filter, now);
@@ -888,17 +890,35 @@ int TfrmPrint::BindReceiptList() {
   listCount_ = int(rows.size());
   ui->sgList->SetRows(std::move(rows));
   if (reader->AtEnd()) return listCount_;
-  listCount_ = std::max(listCount_, ReceiptStore::ReceiptListCount(filter, now));
-  // A list of a few thousand rows reads as quickly as it paints: at once.
-  if (listCount_ <= kListStepRows) {
+  // A list of a few thousand rows reads as quickly as it paints: at once. To
+  // know, the count stops after one step.
+  if (ReceiptStore::ReceiptListCountUpTo(filter, now, kListStepRows + 1) <= kListStepRows) {
     ui->sgList->AppendRows(reader->Read(std::numeric_limits<int>::max()));
     listCount_ = ui->sgList->RowCount() - 1;
     return listCount_;
   }
-  // The rest comes a step at a time as the list is scrolled to its end.
+  // The rest comes a step at a time as the list is scrolled to its end. The
+  // whole count reads every receipt of the range, which grows with the years:
+  // it runs on a connection of its own and the caption waits for it.
   ui->sgList->gridModel()->setRowSource({[reader](int maxRows) { return reader->Read(maxRows); },
                                          [reader] { return reader->AtEnd(); }, kListStepRows});
+  StartListCount();
   return listCount_;
+}
+
+void TfrmPrint::StartListCount() {
+  const int generation = ++countGeneration_;
+  listCount_ = kCounting;
+  const QString filter = ui->cbListFilter->currentText();
+  const QDateTime now = Clock::now();
+  const auto [sql, params] = ReceiptStore::ReceiptListCountStatement(filter, now);
+  BackgroundCount::Start(sql, params, this, [this, generation, filter, now](int n) {
+    if (generation != countGeneration_) return;
+    // A count that could not run on its own connection runs here.
+    if (n < 0) n = ReceiptStore::ReceiptListCount(filter, now);
+    listCount_ = std::max(n, ui->sgList->RowCount() - 1);
+    SetListCaption(listCount_);
+  });
 }
 
 bool TfrmPrint::ReceiptListLoading() const {
@@ -906,7 +926,9 @@ bool TfrmPrint::ReceiptListLoading() const {
 }
 
 void TfrmPrint::ReceiptListComplete() {
-  // The rows read are what the list holds now.
+  // The rows read are what the list holds now; a count still running is
+  // not needed any more.
+  ++countGeneration_;
   listCount_ = ui->sgList->RowCount() - 1;
   SetListCaption(listCount_);
 }
@@ -925,6 +947,7 @@ void TfrmPrint::AddToReceiptList(const QString& receiptNo) {
   const auto row =
       ReceiptStore::ReceiptListRow(receiptNo, ui->cbListFilter->currentText(), Clock::now());
   if (!row) return;
+  // The store completed the list first, so its count is known.
   ui->sgList->PrependRows({*row});
   SetListCaption(++listCount_);
 }
@@ -944,7 +967,8 @@ void TfrmPrint::SelectInReceiptList(const QString& receiptNo) {
 }
 
 void TfrmPrint::SetListCaption(int count) {
-  ui->gbList->setTitle(QStringLiteral("【收据列表】 总数: ") + QString::number(count));
+  ui->gbList->setTitle(QStringLiteral("【收据列表】 总数: ") +
+                       (count == kCounting ? QStringLiteral("正在统计…") : QString::number(count)));
 }
 
 void TfrmPrint::cbListFilterChange(int index) {

@@ -43,8 +43,13 @@ class TfrmPrint : public TWorkForm, public ReceiptEntryLink {
   // The boxes and the item grid as the entry unit takes them.
   ReceiptEntry::Input EntryInput() const;
   // Shows the first rows of the list at once; the rest come a step at a time
-  // as the list is scrolled to its end. Answers the number of rows the list holds.
+  // as the list is scrolled to its end. Answers the number of rows the list
+  // holds, or kCounting for a long list: its count then runs in the
+  // background and sets the caption when it is there.
   int BindReceiptList();
+  static constexpr int kCounting = -1;
+  // True while the count of a long list runs.
+  bool ReceiptListCounting() const { return listCount_ == kCounting; }
   // Reads the rows the list has not shown yet, at once.
   void FinishReceiptList();
   // True while rows of the list are still to come.
@@ -120,6 +125,7 @@ class TfrmPrint : public TWorkForm, public ReceiptEntryLink {
   // CalcGridTotal at a given cell; `liveText` is the open editor's text there.
   void CalcGridTotalAt(int col, int row, const QString* liveText);
   void SetListCaption(int count);
+  void StartListCount();
   void ReceiptListComplete();
   void AddToReceiptList(const QString& receiptNo);
   void SelectInReceiptList(const QString& receiptNo);
@@ -133,7 +139,10 @@ class TfrmPrint : public TWorkForm, public ReceiptEntryLink {
   StringGrid* sgPickStudent = nullptr;
   QVector<ReceiptStore::Student> studentChoices_;
   ReceiptStore::Student filledStudent_;  // the student the boxes were last filled from
-  int listCount_ = 0;
+  int listCount_ = 0;                    // kCounting while the count runs
+  // Which count the caption waits for: a count started for an earlier list
+  // (another range, a receipt added since) is dropped when it arrives.
+  int countGeneration_ = 0;
   bool storing_ = false;
   bool fillingStudent_ = false;
   bool bindingTemplates_ = false;

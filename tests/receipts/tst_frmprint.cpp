@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "AppPaths.h"
+#include "BackgroundCount.h"
 #include "Clock.h"
 #include "FormRegistry.h"
 #include "IniHelper.h"
@@ -990,14 +991,20 @@ void TestFrmPrint::longListShowsFirstRowsThenTheRest() {
   addManyReceipts(kLongList);
   f.open();
   StringGrid* list = f.grid("sgList");
-  // Bound again: the first rows at once, the count of all of them.
-  QCOMPARE(f.form->BindReceiptList(), kLongList);
+  QGroupBox* box = f.child<QGroupBox>("gbList");
+  QTRY_COMPARE(box->title(), QStringLiteral("【收据列表】 总数: %1").arg(kLongList));
+  // Bound again: the first rows at once; the count of all of them runs on a
+  // connection of its own and the caption says so until it is there.
+  f.form->RefreshReceiptList();
   QVERIFY(f.form->ReceiptListLoading());
+  QVERIFY(f.form->ReceiptListCounting());
+  QCOMPARE(box->title(), QStringLiteral("【收据列表】 总数: 正在统计…"));
   const int first = list->RowCount();
   QVERIFY(first - 1 < kLongList);
   QCOMPARE(list->Col(1), receiptNumbers(kLongList, kLongList - (first - 1) + 1));
-  QCOMPARE(f.child<QGroupBox>("gbList")->title(),
-           QStringLiteral("【收据列表】 总数: %1").arg(kLongList));
+  QTRY_COMPARE(box->title(), QStringLiteral("【收据列表】 总数: %1").arg(kLongList));
+  QVERIFY(!f.form->ReceiptListCounting());
+  QCOMPARE(list->RowCount(), first);  // the count read no rows into the list
   // Nothing more is read while the end of the list is out of sight.
   QCoreApplication::processEvents();
   QCOMPARE(list->RowCount(), first);
@@ -1016,13 +1023,25 @@ void TestFrmPrint::longListShowsFirstRowsThenTheRest() {
            QStringList({"R0001", "2016-01-01 08:01:00", "100.00", "S2", "李四", "现金"}));
   QCOMPARE(f.child<QGroupBox>("gbList")->title(),
            QStringLiteral("【收据列表】 总数: %1").arg(kLongList));
-  // Another range while the list still loads: only that range's rows.
-  f.form->BindReceiptList();
+  // Another range while the list still loads and counts: only that range's
+  // rows, and the old range's count, when it comes, is not shown.
+  f.form->RefreshReceiptList();
+  QVERIFY(f.form->ReceiptListCounting());
   f.child<QComboBox>("cbListFilter")->setCurrentIndex(1);  // 当天单据
   QVERIFY(!f.form->ReceiptListLoading());
+  QVERIFY(!f.form->ReceiptListCounting());
+  BackgroundCount::WaitAll();
   QCoreApplication::processEvents();  // nothing of the old range arrives later
   QCOMPARE(list->RowCount(), 1);
-  QCOMPARE(f.child<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 0"));
+  QCOMPARE(box->title(), QStringLiteral("【收据列表】 总数: 0"));
+  // A window closed while its list counts is not called back.
+  f.child<QComboBox>("cbListFilter")->setCurrentIndex(0);  // 全部单据
+  QVERIFY(f.form->ReceiptListCounting());
+  f.open();
+  BackgroundCount::WaitAll();
+  QCoreApplication::processEvents();
+  QTRY_COMPARE(f.child<QGroupBox>("gbList")->title(),
+               QStringLiteral("【收据列表】 总数: %1").arg(kLongList));
   VERIFY_NO_REPORTS(f.ui);
 }
 
