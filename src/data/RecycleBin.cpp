@@ -78,15 +78,11 @@ bool Keep(const QString& receiptNo) {
   // On a server the clock comes with the header, after its columns: one
   // round trip fewer than asking for it on its own.
   const bool server = ADOHelper::CurrentKind() == ADOHelper::kPgsql;
+  const QString clock = server ? QStringLiteral(", ") + AuditLog::NowExpression() : QString();
   DataSet main;
-  if (server)
-    ADOHelper::GetQuery(main,
-                        QStringLiteral("select m.*, %1 from tb_ReceiptMain m where m.ReceiptNO = ?")
-                            .arg(AuditLog::NowExpression()),
-                        {receiptNo});
-  else
-    ADOHelper::GetQuery(main, QStringLiteral("select * from tb_ReceiptMain where ReceiptNO = ?"),
-                        {receiptNo});
+  ADOHelper::GetQuery(
+      main, QStringLiteral("select m.*%1 from tb_ReceiptMain m where m.ReceiptNO = ?").arg(clock),
+      {receiptNo});
   if (!main.Active()) return false;
   if (main.Eof()) return true;
   const int columns = int(main.FieldNames().size()) - (server ? 1 : 0);

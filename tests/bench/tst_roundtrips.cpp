@@ -2,6 +2,8 @@
 // benchmarks' delaying proxy: at a distance each one costs the whole way
 // there and back, so their number, not the data or the number of lines,
 // decides how long an action takes.
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 #include <functional>
 #include <limits>
@@ -208,6 +210,19 @@ void RoundTripTests::actions() {
     QVERIFY2(QDateTime::fromString(when.first(), "yyyy-MM-dd hh:mm:ss").isValid(),
              qPrintable(when.first()));
     QVERIFY2(!when.first().contains('T') && !when.first().contains('.'), qPrintable(when.first()));
+    // The kept header holds the receipt's columns only, not the clock read with it.
+    const QJsonObject kept =
+        QJsonDocument::fromJson(
+            ADOHelper::GetStringList("select MainData from tb_RecycleBin where ReceiptNO = 'R1'")
+                .value(0)
+                .toUtf8())
+            .object();
+    QCOMPARE(kept.value("receiptno").toString(), QString("R1"));
+    QVERIFY(!kept.contains("to_char"));
+    QCOMPARE(kept.size(), count("select count(*) from information_schema.columns where "
+                                "table_schema = current_schema() and table_name = "
+                                "'tb_receiptmain' and column_name not in ('id', 'mainid', "
+                                "'salekey')"));
     QCOMPARE(ADOHelper::GetStringList("select Action from tb_AuditLog order by Seq desc limit 1"),
              QStringList{AuditLog::kDelete});
     QVERIFY(AuditLog::Verify().ok);
