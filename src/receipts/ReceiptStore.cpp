@@ -498,20 +498,24 @@ std::pair<QString, QVariantList> ReceiptListCountStatement(const QString& filter
                    ListRange(filter, now) ? kReceiptsFirst : kStudentsFirst);
 }
 
+namespace {
+// The number a count statement answers (0 when it fails: the report is shown).
+int countOf(const QString& sql, const QVariantList& params) {
+  DataSet ds;
+  ADOHelper::GetQuery(ds, sql, params);
+  return ds.Eof() ? 0 : ds.Value(0).toInt();
+}
+}  // namespace
+
 int ReceiptListCountUpTo(const QString& filter, const QDateTime& now, int limit) {
   auto [sql, params] = listQuery(QStringLiteral("1"), filter, now, QStringLiteral(" limit ?"));
   params << limit;
-  DataSet ds;
-  ADOHelper::GetQuery(ds, QStringLiteral("select count(*) from (") + sql + QStringLiteral(") n"),
-                      params);
-  return ds.Eof() ? 0 : ds.Value(0).toInt();
+  return countOf(QStringLiteral("select count(*) from (") + sql + QStringLiteral(") n"), params);
 }
 
 int ReceiptListCount(const QString& filter, const QDateTime& now) {
   const auto [sql, params] = ReceiptListCountStatement(filter, now);
-  DataSet ds;
-  ADOHelper::GetQuery(ds, sql, params);
-  return ds.Eof() ? 0 : ds.Value(0).toInt();
+  return countOf(sql, params);
 }
 
 std::optional<QStringList> ReceiptListRow(const QString& receiptNo, const QString& filter,

@@ -141,7 +141,8 @@ class TfrmPrint : public TWorkForm, public ReceiptEntryLink {
   ReceiptStore::Student filledStudent_;  // the student the boxes were last filled from
   int listCount_ = 0;                    // kCounting while the count runs
   // Which count the caption waits for: a count started for an earlier list
-  // (another range, a receipt added since) is dropped when it arrives.
+  // (another range, or a list read to its end meanwhile) is dropped when it
+  // arrives.
   int countGeneration_ = 0;
   bool storing_ = false;
   bool fillingStudent_ = false;
