@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ADOHelper.h"
 #include "DataSet.h"
+#include "Database.h"
 
 namespace bench {
 
@@ -108,7 +108,7 @@ BareRows BareRead(Stmt& st, const std::vector<const char*>& names) {
 QVector<QStringList> ProgramRead(const QString& sql, const QVariantList& params,
                                  const QStringList& names) {
   DataSet ds;
-  ADOHelper::GetQuery(ds, sql, params);
+  Database::GetQuery(ds, sql, params);
   QVector<int> cols;
   for (const QString& n : names) cols << ds.FieldIndex(n);
   QVector<QStringList> rows;

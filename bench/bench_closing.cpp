@@ -26,18 +26,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "DataSet.h"
+#include "Database.h"
 #include "DayClosing.h"
-#include "IniHelper.h"
-#include "ServerTools.h"
-#include "StudentPayments.h"
 #include "FatalUi.h"
+#include "ServerTools.h"
+#include "SettingsFile.h"
+#include "StudentPayments.h"
 #include "UiHandler.h"
 
 namespace {
-
 
 [[noreturn]] void Die(const QString& why) {
   std::fprintf(stderr, "bench_closing: %s\n", qPrintable(why));
@@ -85,30 +84,30 @@ struct Setup {
     if (!CopyFolder(source, dir.path() + "/Data")) Die("cannot copy " + source);
     AppPaths::setDataDir(dir.path() + "/Data");
     ini = AppPaths::configIniPath();
-    UseKind(ADOHelper::kAccess);
+    UseKind(Database::kAccess);
     {
       DataSet ds;
-      ADOHelper::GetQuery(ds,
-                          QStringLiteral("select substr(ReceiptDate, 1, 10) as Day, count(*) as N "
-                                         "from tb_ReceiptMain group by substr(ReceiptDate, 1, 10) "
-                                         "order by N desc limit 1"));
+      Database::GetQuery(ds,
+                         QStringLiteral("select substr(ReceiptDate, 1, 10) as Day, count(*) as N "
+                                        "from tb_ReceiptMain group by substr(ReceiptDate, 1, 10) "
+                                        "order by N desc limit 1"));
       if (ds.Eof()) Die("no receipts");
       busiestDay = QDate::fromString(ds.AsString(0), QStringLiteral("yyyy-MM-dd"));
     }
     {
       // Every 97th student: students with many receipts and with few.
       DataSet ds;
-      ADOHelper::GetQuery(
+      Database::GetQuery(
           ds, QStringLiteral("select StudentCardNo from tb_Student where ID % 97 = 1 order by ID"));
       for (; !ds.Eof(); ds.Next()) cardNos << ds.AsString(0);
       if (cardNos.isEmpty()) Die("no students");
     }
-    ADOHelper::CloseAll();
+    Database::CloseAll();
     OpenServer();
   }
 
   ~Setup() {
-    ADOHelper::CloseAll();
+    Database::CloseAll();
     if (!serverDb.isEmpty())
       Admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(serverDb));
   }
@@ -130,17 +129,17 @@ struct Setup {
       return;
     }
     serverDb = name;
-    IniHelper::WriteIniString(QStringLiteral("pgsql"), QStringLiteral("DataSource"),
-                              qEnvironmentVariable("VESMOR_PG_HOST") + ':' +
-                                  qEnvironmentVariable("VESMOR_PG_PORT", "5432"),
-                              ini);
-    IniHelper::WriteIniString(QStringLiteral("pgsql"), QStringLiteral("Database"), name, ini);
-    IniHelper::WriteIniString(QStringLiteral("pgsql"), QStringLiteral("UserID"),
-                              qEnvironmentVariable("VESMOR_PG_USER"), ini);
-    IniHelper::WriteIniString(QStringLiteral("pgsql"), QStringLiteral("Password"),
-                              ADOHelper::EncryptString(qEnvironmentVariable("VESMOR_PG_PASSWORD"),
-                                                       ADOHelper::DecryptKey(), 77),
-                              ini);
+    SettingsFile::WriteIniString(QStringLiteral("pgsql"), QStringLiteral("DataSource"),
+                                 qEnvironmentVariable("VESMOR_PG_HOST") + ':' +
+                                     qEnvironmentVariable("VESMOR_PG_PORT", "5432"),
+                                 ini);
+    SettingsFile::WriteIniString(QStringLiteral("pgsql"), QStringLiteral("Database"), name, ini);
+    SettingsFile::WriteIniString(QStringLiteral("pgsql"), QStringLiteral("UserID"),
+                                 qEnvironmentVariable("VESMOR_PG_USER"), ini);
+    SettingsFile::WriteIniString(QStringLiteral("pgsql"), QStringLiteral("Password"),
+                                 Database::EncryptString(qEnvironmentVariable("VESMOR_PG_PASSWORD"),
+                                                         Database::DecryptKey(), 77),
+                                 ini);
     QString log;
     QTextStream out(&log), err(stderr);
     QElapsedTimer clock;
@@ -155,18 +154,18 @@ struct Setup {
 
   // The engine the next figures run on.
   void UseKind(const QString& kind) {
-    if (IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("DatabaseKind"), QString(),
-                                 ini) == kind)
+    if (SettingsFile::ReadIniString(QStringLiteral("Main"), QStringLiteral("DatabaseKind"),
+                                    QString(), ini) == kind)
       return;
-    ADOHelper::CloseAll();
-    IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("DatabaseKind"), kind, ini);
+    Database::CloseAll();
+    SettingsFile::WriteIniString(QStringLiteral("Main"), QStringLiteral("DatabaseKind"), kind, ini);
   }
 };
 
 Setup* setup = nullptr;
 
 bool Ready(benchmark::State& state, const QString& kind) {
-  if (kind == ADOHelper::kPgsql && !setup->serverWhy.isEmpty()) {
+  if (kind == Database::kPgsql && !setup->serverWhy.isEmpty()) {
     state.SkipWithError(qPrintable("no PostgreSQL server: " + setup->serverWhy));
     return false;
   }
@@ -217,7 +216,7 @@ int main(int argc, char** argv) {
   if (data.isEmpty()) Die("usage: bench_closing --data=DIR (a data folder of gen-data)");
   Setup s(QDir(data).absolutePath());
   setup = &s;
-  for (const QString& kind : {ADOHelper::kAccess, ADOHelper::kPgsql}) {
+  for (const QString& kind : {Database::kAccess, Database::kPgsql}) {
     const std::string k = kind.toStdString();
     benchmark::RegisterBenchmark(("day_closing_busy/" + k).c_str(), BM_DayClosing, kind)
         ->Unit(benchmark::kMillisecond)

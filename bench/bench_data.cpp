@@ -1,12 +1,12 @@
 // The data layer against the bare statements: each statement through
-// ADOHelper::GetQuery and DataSet, next to the same statement run bare through
+// Database::GetQuery and DataSet, next to the same statement run bare through
 // the SQLite C API on the same file.
 #include <QFile>
 #include <QFileInfo>
 
-#include "ADOHelper.h"
 #include "BenchCommon.h"
 #include "DataSet.h"
+#include "Database.h"
 
 namespace bench {
 
@@ -84,7 +84,7 @@ void BM_StudentLookup_Data(benchmark::State& state) {
   for (auto _ : state) {
     const QString& card = cards.at(i++ % cards.size());
     DataSet ds;
-    ADOHelper::GetQuery(ds, kLookupSql, {card, card});
+    Database::GetQuery(ds, kLookupSql, {card, card});
     if (!ds.Eof()) {
       for (int c = 0; c < ds.FieldCount(); ++c) benchmark::DoNotOptimize(ds.AsString(c));
       ++found;
@@ -135,9 +135,7 @@ void BM_StoreReceipt40_Bare(benchmark::State& state) {
       Stmt m(Bare(), kInsertMainSql);
       m.bind(1, no).bind(2, QStringLiteral("2026-11-30 10:00:00")).bind(3, card);
       m.bind(4, QStringLiteral("微信")).bind(5, QString("")).bind(6, QString(""));
-      m.bind(7, QString(""))
-          .bind(8, 13640.0)
-          .bind(9, QStringLiteral("壹万叁仟陆佰肆拾元整"));
+      m.bind(7, QString("")).bind(8, 13640.0).bind(9, QStringLiteral("壹万叁仟陆佰肆拾元整"));
       m.bind(10, QString(""));
       m.step();
       Stmt d(Bare(), kInsertDetailSql);
@@ -168,16 +166,16 @@ void BM_StoreReceipt40_Data(benchmark::State& state) {
   const QString card = env().cardNos.first();
   for (auto _ : state) {
     const QString no = NextBenchNumber("data");
-    ADOHelper::Transaction t;
-    bool ok = ADOHelper::InsertSql(
-        kInsertMainSql, {no, QStringLiteral("2026-11-30 10:00:00"), card, QStringLiteral("微信"),
-                         QString(""), QString(""), QString(""), 13640.0,
-                         QStringLiteral("壹万叁仟陆佰肆拾元整"), QString("")});
+    Database::Transaction t;
+    bool ok = Database::InsertSql(
+        kInsertMainSql,
+        {no, QStringLiteral("2026-11-30 10:00:00"), card, QStringLiteral("微信"), QString(""),
+         QString(""), QString(""), 13640.0, QStringLiteral("壹万叁仟陆佰肆拾元整"), QString("")});
     int index = 0;
     for (const ReceiptLine& l : FortyLines()) {
       QVariantList v{++index, no, l.product, l.unit, l.price, l.num, l.amount.toDouble(), l.remark};
       for (const QString& d : l.digits) v << d;
-      ok = ADOHelper::InsertSql(kInsertDetailSql, v) && ok;
+      ok = Database::InsertSql(kInsertDetailSql, v) && ok;
     }
     if (!ok || !t.Commit()) state.SkipWithError("store failed");
   }

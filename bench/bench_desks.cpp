@@ -28,16 +28,16 @@
 #include <cstdio>
 #include <vector>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "Clock.h"
+#include "Database.h"
 #include "DelayProxy.h"
-#include "IniHelper.h"
 #include "Money.h"
 #include "ReceiptEntry.h"
 #include "ReceiptNumber.h"
 #include "ReceiptStore.h"
 #include "ServerConnection.h"
+#include "SettingsFile.h"
 #include "UiHandler.h"
 
 namespace {
@@ -93,17 +93,17 @@ void writeSettings(const QString& dir, int port, const Server& s, const QString&
                    const QString& prefix) {
   AppPaths::setDataDir(dir);
   QDir().mkpath(dir);
-  IniHelper::WriteIniString("Main", "DatabaseKind", "pgsql", kConfigIni);
-  IniHelper::WriteIniString("pgsql", "DataSource", "127.0.0.1:" + QString::number(port),
-                            kConfigIni);
-  IniHelper::WriteIniString("pgsql", "Database", database, kConfigIni);
-  IniHelper::WriteIniString("pgsql", "UserID", s.user, kConfigIni);
-  IniHelper::WriteIniString("pgsql", "Password",
-                            ADOHelper::EncryptString(s.password, ADOHelper::DecryptKey(), 77),
-                            kConfigIni);
-  IniHelper::WriteIniString("Main", "ReceiptNOPreCustom", prefix, kConfigIni);
-  IniHelper::WriteIniString("Main", "ReceiptNOPreDate", "0", kConfigIni);
-  IniHelper::WriteIniString("Main", "ReceiptNOBeginNum", "1", kConfigIni);
+  SettingsFile::WriteIniString("Main", "DatabaseKind", "pgsql", kConfigIni);
+  SettingsFile::WriteIniString("pgsql", "DataSource", "127.0.0.1:" + QString::number(port),
+                               kConfigIni);
+  SettingsFile::WriteIniString("pgsql", "Database", database, kConfigIni);
+  SettingsFile::WriteIniString("pgsql", "UserID", s.user, kConfigIni);
+  SettingsFile::WriteIniString("pgsql", "Password",
+                               Database::EncryptString(s.password, Database::DecryptKey(), 77),
+                               kConfigIni);
+  SettingsFile::WriteIniString("Main", "ReceiptNOPreCustom", prefix, kConfigIni);
+  SettingsFile::WriteIniString("Main", "ReceiptNOPreDate", "0", kConfigIni);
+  SettingsFile::WriteIniString("Main", "ReceiptNOBeginNum", "1", kConfigIni);
 }
 
 // One desk: `receipts` stores; prints one "store_ms N" line per store.
@@ -111,7 +111,7 @@ int runDesk(const QString& dir, int desk, int receipts) {
   CountingUi ui;
   UiHandler::install(&ui);
   AppPaths::setDataDir(dir);
-  if (!ADOHelper::OpenConnection(5, QString())) Die("a desk cannot reach the server");
+  if (!Database::OpenConnection(5, QString())) Die("a desk cannot reach the server");
   ReceiptEntry::Input in;
   for (int k = 1; k <= 5; ++k)
     in.rows.append({QStringLiteral("课程%1-%2").arg(desk).arg(k), QStringLiteral("课时"), "2",
@@ -138,7 +138,7 @@ int runDesk(const QString& dir, int desk, int receipts) {
   }
   std::printf("shown %d\n", ui.shown);
   std::fflush(stdout);
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   return 0;
 }
 
@@ -185,9 +185,9 @@ int main(int argc, char** argv) {
   UiHandler::install(&ui);
   // The tables, made by the program itself, and the student the desks serve.
   writeSettings(work.filePath("setup"), proxy.Port(), s, database, "X");
-  if (!ADOHelper::OpenConnection(5, QString())) Die("cannot open the server database");
-  ADOHelper::ExecSql("insert into tb_Student (StudentCardNo, StudentName) values ('S1', '张三')");
-  ADOHelper::CloseAll();
+  if (!Database::OpenConnection(5, QString())) Die("cannot open the server database");
+  Database::ExecSql("insert into tb_Student (StudentCardNo, StudentName) values ('S1', '张三')");
+  Database::CloseAll();
 
   std::printf("%d desks x %d receipts, half of them from the same running number\n", desks,
               receipts);

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
+#include "Database.h"
 #include "StringGrid.h"
 
 namespace {
@@ -82,7 +82,7 @@ void CreateDatabase(const QByteArray& path) {
 QString DatabasePath() {
   static QTemporaryDir dir;
   static const QString path = [] {
-    // Named like the program's database so ADOHelper opens it as it stands.
+    // Named like the program's database so Database opens it as it stands.
     const QString p = dir.filePath("Data.mdb");
     CreateDatabase(p.toUtf8());
     return p;
@@ -198,12 +198,12 @@ void BM_GridSortText(benchmark::State& state) {
   }
 }
 
-// The program's own door: ADOHelper::GetQuery, every value read as text.
+// The program's own door: Database::GetQuery, every value read as text.
 void BM_GetQuery(benchmark::State& state) {
   AppPaths::setDataDir(QFileInfo(DatabasePath()).absolutePath());
   for (auto _ : state) {
     DataSet ds;
-    ADOHelper::GetQuery(ds, QString::fromLatin1(kSelect));
+    Database::GetQuery(ds, QString::fromLatin1(kSelect));
     int n = 0;
     QVector<QStringList> rows;
     rows.reserve(kRows);
@@ -238,6 +238,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   delete &Grid();
   QSqlDatabase::removeDatabase("bench_grid");
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   return 0;
 }

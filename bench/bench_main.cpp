@@ -23,15 +23,15 @@
 #include <string>
 #include <vector>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "BenchCommon.h"
 #include "Clock.h"
 #include "DataGenerator.h"
+#include "Database.h"
 #include "FatalUi.h"
-#include "IniHelper.h"
-#include "MyHelper.h"
+#include "LoginUsers.h"
 #include "Schema.h"
+#include "SettingsFile.h"
 #include "ShippedTemplates.h"
 #include "UiHandler.h"
 
@@ -134,8 +134,7 @@ void PrintSummary(const SummaryReporter& rep) {
       {"A4 receipt prepared, written as PDF", "report_a4/program", nullptr, 0, 0, ""},
       {"A4 receipt prepared, drawn at 150 dpi", "report_a4/program_image", nullptr, 0, 0, ""},
       {"backup (the program's)", "backup/program", nullptr, 0, 1.0, "< 1 s"},
-      {"# data layer: the same statement through ADOHelper and DataSet", nullptr, nullptr, 0, 0,
-       ""},
+      {"# data layer: the same statement through Database and DataSet", nullptr, nullptr, 0, 0, ""},
       {"全部单据", "list_all/data", "list_all/bare", 0, 0, ""},
       {"当月单据", "list_month/data", "list_month/bare", 0, 0, ""},
       {"student lookup", "student_lookup/data", "student_lookup/bare", 0, 0, ""},
@@ -239,12 +238,12 @@ void Prepare(const QString& source, BenchData::Size size) {
   env().dbPath = (dir + "/Data.mdb").toUtf8();
   env().dbBytes = QFileInfo(dir + "/Data.mdb").size();
   AppPaths::setDataDir(dir);
-  if (!ADOHelper::OpenConnection(3, ADOHelper::kAccess)) Die("cannot open the data folder");
+  if (!Database::OpenConnection(3, Database::kAccess)) Die("cannot open the data folder");
   // A data folder written before the sale keys gets them now, not inside a figure.
-  if (!Schema::HasSaleKeys(ADOHelper::Database())) {
+  if (!Schema::HasSaleKeys(Database::Connection())) {
     QElapsedTimer t;
     t.start();
-    QSqlDatabase db = ADOHelper::Database();
+    QSqlDatabase db = Database::Connection();
     QString error;
     if (!Schema::Upgrade(db, &error)) Die(qPrintable("cannot add the sale keys: " + error));
     std::fprintf(stderr, "sale keys added to the data folder's copy in %.1f s\n",
@@ -269,7 +268,7 @@ void Prepare(const QString& source, BenchData::Size size) {
   // "Now" is the last day of the data, so the current month has its receipts.
   Clock::setNow(QDateTime(env().lastDay, QTime(17, 30)));
   // Windows open at start without asking for a login.
-  if (!MyHelper::SetDirectLogin(true)) Die("cannot set the direct login");
+  if (!LoginUsers::SetDirectLogin(true)) Die("cannot set the direct login");
   Stmt st(Bare(), "select StudentCardNo from tb_Student where ID % 97 = 1 order by ID");
   while (st.step()) env().cardNos << QString::fromStdString(st.text(0));
   if (env().cardNos.isEmpty()) Die("the data folder holds no students");
@@ -300,9 +299,9 @@ int main(int argc, char** argv) {
   // A data folder of the server kind: its figures are bench_pgsql's, on a
   // copy of its database.
   if (!source.isEmpty() &&
-      IniHelper::ReadIniString("Main", "DatabaseKind", "access", source + "/Config.ini")
+      SettingsFile::ReadIniString("Main", "DatabaseKind", "access", source + "/Config.ini")
               .trimmed()
-              .toLower() == ADOHelper::kPgsql) {
+              .toLower() == Database::kPgsql) {
     std::fprintf(stderr, "a data folder of the server kind: running bench_pgsql on it\n");
     QCoreApplication core(argc, argv);
     return QProcess::execute(QCoreApplication::applicationDirPath() + "/bench_pgsql",
@@ -325,6 +324,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintSummary(reporter);
   benchmark::Shutdown();
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   return 0;
 }

@@ -35,28 +35,29 @@
 #include <functional>
 #include <map>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "BackgroundCount.h"
 #include "Clock.h"
 #include "DataGenerator.h"
 #include "DataSet.h"
+#include "Database.h"
 #include "DbMaintenance.h"
 #include "DelayProxy.h"
 #include "FatalUi.h"
-#include "IniHelper.h"
+#include "LoginState.h"
+#include "LoginUsers.h"
+#include "LoginWindow.h"
 #include "Money.h"
-#include "MyHelper.h"
+#include "ReceiptEntryWindow.h"
 #include "ReceiptNumber.h"
 #include "ReceiptStore.h"
 #include "ServerBackup.h"
 #include "ServerConnection.h"
 #include "ServerTools.h"
+#include "SettingsFile.h"
 #include "ShippedTemplates.h"
 #include "StatRun.h"
 #include "UiHandler.h"
-#include "ufrmLogin.h"
-#include "ufrmPrint.h"
 
 namespace {
 
@@ -107,12 +108,12 @@ void writeServerSettings(const QString& dataDir, const QString& host, int port, 
                          const QString& database, const QString& kind) {
   AppPaths::setDataDir(dataDir);
   const QString ini = dataDir + "/Config.ini";
-  IniHelper::WriteIniString("Main", "DatabaseKind", kind, ini);
-  IniHelper::WriteIniString("pgsql", "DataSource", host + ":" + QString::number(port), ini);
-  IniHelper::WriteIniString("pgsql", "Database", database, ini);
-  IniHelper::WriteIniString("pgsql", "UserID", s.user, ini);
-  IniHelper::WriteIniString("pgsql", "Password",
-                            ADOHelper::EncryptString(s.password, ADOHelper::DecryptKey(), 77), ini);
+  SettingsFile::WriteIniString("Main", "DatabaseKind", kind, ini);
+  SettingsFile::WriteIniString("pgsql", "DataSource", host + ":" + QString::number(port), ini);
+  SettingsFile::WriteIniString("pgsql", "Database", database, ini);
+  SettingsFile::WriteIniString("pgsql", "UserID", s.user, ini);
+  SettingsFile::WriteIniString(
+      "pgsql", "Password", Database::EncryptString(s.password, Database::DecryptKey(), 77), ini);
 }
 
 bool copyFolder(const QString& from, const QString& to, bool withDatabase) {
@@ -130,9 +131,9 @@ bool copyFolder(const QString& from, const QString& to, bool withDatabase) {
 }
 
 void useFolder(const QString& dir) {
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   AppPaths::setDataDir(dir);
-  if (!ADOHelper::OpenConnection(5, QString())) Die("cannot open the data of " + dir);
+  if (!Database::OpenConnection(5, QString())) Die("cannot open the data of " + dir);
 }
 
 // ---------------------------------------------------------------------------
@@ -171,7 +172,7 @@ ReceiptStore::ReceiptMain header(const QString& no, const QVector<ReceiptStore::
   m.accountant = QStringLiteral("会计");
   m.recheck = QStringLiteral("复核");
   m.cashier = QStringLiteral("出纳");
-  m.totalMoney = MyHelper::FormatMoney(total);
+  m.totalMoney = Money::FormatMoney(total);
   m.totalMoneyBig = QStringLiteral("壹万元整");
   return m;
 }
@@ -231,9 +232,9 @@ std::vector<Action> actions() {
                3,
                0,
                0,
-               [] { IniHelper::WriteIniInteger("Main", "ReceiptListFilter", 2, kConfigIni); },
+               [] { SettingsFile::WriteIniInteger("Main", "ReceiptListFilter", 2, kConfigIni); },
                [] {
-                 auto* w = new TfrmPrint;
+                 auto* w = new ReceiptEntryWindow;
                  w->resize(1400, 900);
                  w->show();
                  QApplication::processEvents();
@@ -378,7 +379,7 @@ std::vector<Action> actions() {
                0,
                {},
                [] {
-                 if (ADOHelper::CurrentKind() == ADOHelper::kPgsql)
+                 if (Database::CurrentKind() == Database::kPgsql)
                    return ServerBackup::BackupServerDatabase(backupFile()).isEmpty();
                  return DbMaintenance::CopyDatabaseTo(backupFile());
                },
@@ -426,6 +427,8 @@ int main(int argc, char** argv) {
   env.self = QCoreApplication::applicationFilePath();
   FatalUi ui;
   UiHandler::install(&ui);
+  // The figures include edits and deletes, which are the administrator's.
+  LoginState::Set("admin", "管理员", "管理员");
   QString source;
   BenchData::Size size = BenchData::Size::Medium;
   QList<double> delays{0, 1, 20};
@@ -494,7 +497,7 @@ int main(int argc, char** argv) {
     QString db;
     bool keep;
     ~Drop() {
-      ADOHelper::CloseAll();
+      Database::CloseAll();
       if (keep)
         std::printf("the database %s is kept\n", qPrintable(db));
       else
@@ -511,7 +514,7 @@ int main(int argc, char** argv) {
     QString out, err;
     QTextStream o(&out), e(&err);
     if (ServerTools::CopyToServer(o, e) != 0) Die("the copy to the server failed: " + err);
-    ADOHelper::CloseAll();
+    Database::CloseAll();
     std::fprintf(stderr, "copied to the server in %.1f s\n", double(t.elapsed()) / 1000.0);
   }
   admin(server, "VACUUM ANALYZE");  // on the maintenance database: harmless
@@ -539,23 +542,23 @@ int main(int argc, char** argv) {
   if (!templateDb.isEmpty())
     writeServerSettings(env.fileDir, server.host, server.port, server, database, "pgsql");
   useFolder(env.fileDir);
-  MyHelper::SetDirectLogin(true);
+  LoginUsers::SetDirectLogin(true);
   {
     DataSet ds;
-    ADOHelper::GetQuery(ds, "select max(ReceiptDate) from tb_ReceiptMain");
+    Database::GetQuery(ds, "select max(ReceiptDate) from tb_ReceiptMain");
     env.lastDay = QDate::fromString(ds.AsString(0).left(10), "yyyy-MM-dd");
-    ADOHelper::GetQuery(ds, "select StudentCardNo from tb_Student where ID % 97 = 1 order by ID");
+    Database::GetQuery(ds, "select StudentCardNo from tb_Student where ID % 97 = 1 order by ID");
     for (; !ds.Eof(); ds.Next()) env.cardNos << ds.AsString(0);
-    ADOHelper::GetQuery(ds,
-                        "select count(*), (select count(*) from tb_ReceiptDetail) from "
-                        "tb_ReceiptMain");
+    Database::GetQuery(ds,
+                       "select count(*), (select count(*) from tb_ReceiptDetail) from "
+                       "tb_ReceiptMain");
     std::printf("data: %s receipts, %s lines\n", qPrintable(ds.AsString(0)),
                 qPrintable(ds.AsString(1)));
   }
   if (!env.lastDay.isValid() || env.cardNos.isEmpty()) Die("the data folder holds no receipts");
   Clock::setNow(QDateTime(env.lastDay, QTime(17, 30)));
   useFolder(env.serverDir);
-  MyHelper::SetDirectLogin(true);
+  LoginUsers::SetDirectLogin(true);
 
   std::vector<Action> list = actions();
   if (!only.isEmpty()) {
@@ -580,7 +583,7 @@ int main(int argc, char** argv) {
       figures[a.name].push_back(measure(a, &proxy, runs));
     }
   }
-  ADOHelper::CloseAll();
+  Database::CloseAll();
 
   std::printf("\nServer: fsync %s, synchronous_commit %s%s\n", qPrintable(durable[0]),
               qPrintable(durable[1]),

@@ -11,20 +11,20 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "AppStart.h"
 #include "BenchCommon.h"
+#include "Database.h"
 #include "DbMaintenance.h"
-#include "IniHelper.h"
+#include "MainWindow.h"
+#include "ReceiptEntryWindow.h"
 #include "ReceiptPrinting.h"
 #include "ReceiptStore.h"
 #include "ReportEngine.h"
 #include "ReportRender.h"
+#include "SettingsFile.h"
 #include "ShippedTemplates.h"
 #include "StringGrid.h"
-#include "ufrmMain.h"
-#include "ufrmPrint.h"
 
 namespace bench {
 
@@ -58,12 +58,12 @@ class FirstPaint : public QObject {
 int StartProbe(int argc, char** argv, const QString& dataDir) {
   QElapsedTimer timer;
   timer.start();
-  TApplication app(argc, argv);
+  Application app(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("Vesmor教育培训学校收据打印软件 V2.0"));
   AppPaths::setDataDir(dataDir);
   ApplyLook();
   if (!PrepareDataFolder()) return 1;
-  TfrmMain frmMain;
+  MainWindow frmMain;
   FirstPaint watch(&frmMain, [&] {
     std::printf("shown_ms %.3f\n", double(timer.nsecsElapsed()) / 1e6);
     std::fflush(stdout);
@@ -78,19 +78,19 @@ int StartProbe(int argc, char** argv, const QString& dataDir) {
 // (the remembered range) until its list stops growing. Prints the resident
 // memory of the idle program and the peak with the list open, in kB.
 int ListMemoryProbe(int argc, char** argv, const QString& dataDir) {
-  TApplication app(argc, argv);
+  Application app(argc, argv);
   AppPaths::setDataDir(dataDir);
   ApplyLook();
   if (!PrepareDataFolder()) return 1;
-  IniHelper::WriteIniInteger("Main", "ReceiptListFilter", 0, kConfigIni);
-  TfrmMain frmMain;
+  SettingsFile::WriteIniInteger("Main", "ReceiptListFilter", 0, kConfigIni);
+  MainWindow frmMain;
   ShowMaximizedOnDesktop(&frmMain);
   for (int i = 0; i < 20; ++i) QApplication::processEvents();
   const qint64 idle = RssKb();
   QElapsedTimer t;
   t.start();
   // The window itself, as its tab would hold it.
-  TfrmPrint* form = new TfrmPrint;
+  ReceiptEntryWindow* form = new ReceiptEntryWindow;
   form->resize(frmMain.size());
   form->show();
   StringGrid* list = form->findChild<StringGrid*>(QStringLiteral("sgList"));
@@ -122,7 +122,7 @@ int ListMemoryProbe(int argc, char** argv, const QString& dataDir) {
 int ListRowsProbe(int argc, char** argv, const QString& dataDir) {
   QApplication app(argc, argv);
   AppPaths::setDataDir(dataDir);
-  if (!ADOHelper::OpenConnection(3, QString())) return 1;
+  if (!Database::OpenConnection(3, QString())) return 1;
   auto inUseKb = [] { return qint64(mallinfo2().uordblks / 1024); };
   const qint64 before = inUseKb();
   const QVector<QStringList> rows =

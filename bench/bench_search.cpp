@@ -23,12 +23,12 @@ void Settle() {
 }
 
 // A reference-data window shown once for the whole run.
-QWidget& RefForm(const char* className) {
-  static std::map<std::string, QWidget*> forms;
-  QWidget*& w = forms[className];
+QWidget& RefForm(WorkWindow window) {
+  static std::map<WorkWindow, QWidget*> forms;
+  QWidget*& w = forms[window];
   if (!w) {
-    w = RefDataForms::CreateForm(QString::fromLatin1(className), nullptr);
-    if (!w) Die(className);
+    w = RefDataForms::CreateForm(window, nullptr);
+    if (!w) Die("reference-data window");
     w->resize(1400, 900);
     w->show();
     Settle();
@@ -76,7 +76,7 @@ QStringList StudentTexts() {
 }
 
 void BM_StudentSearch_Window(benchmark::State& state) {
-  QWidget& w = RefForm("TfrmStudent");
+  QWidget& w = RefForm(WorkWindow::Students);
   auto* box = w.findChild<QLineEdit*>(QStringLiteral("edtSearch"));
   auto* grid = w.findChild<StringGrid*>(QStringLiteral("sgList"));
   if (!box || !grid) Die("edtSearch");
@@ -85,7 +85,7 @@ void BM_StudentSearch_Window(benchmark::State& state) {
 }
 
 void BM_ProductSearch_Window(benchmark::State& state) {
-  QWidget& w = RefForm("TfrmProduct");
+  QWidget& w = RefForm(WorkWindow::Products);
   auto* box = w.findChild<QLineEdit*>(QStringLiteral("edtSearch"));
   auto* grid = w.findChild<StringGrid*>(QStringLiteral("sgList"));
   if (!box || !grid) Die("edtSearch");

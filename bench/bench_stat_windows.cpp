@@ -9,13 +9,13 @@
 #include <QSqlDriver>
 #include <type_traits>
 
-#include "ADOHelper.h"
 #include "BenchCommon.h"
+#include "Database.h"
 #include "DayClosing.h"
-#include "StudentPayments.h"
+#include "ReceiptStatsWindow.h"
+#include "SalesStatsWindow.h"
 #include "StringGrid.h"
-#include "ufrmStatReceipt.h"
-#include "ufrmStatSale.h"
+#include "StudentPayments.h"
 
 namespace bench {
 
@@ -100,7 +100,7 @@ void BM_StatWindow(benchmark::State& state) {
     Settle();
   }
   state.counters["rows"] = grid->RowCount() - 1;
-  if constexpr (std::is_same_v<Form, TfrmStatSale>) {
+  if constexpr (std::is_same_v<Form, SalesStatsWindow>) {
     if (!SaleWindowShowsTheBareRows<kYear>(grid))
       state.SkipWithError("the window shows other rows than the bare statement");
   }
@@ -150,11 +150,13 @@ void RegisterStatFigures() {
     b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
   };
   heavy(benchmark::RegisterBenchmark("stat_receipt_all/window",
-                                     BM_StatWindow<TfrmStatReceipt, false>));
+                                     BM_StatWindow<ReceiptStatsWindow, false>));
   heavy(benchmark::RegisterBenchmark("stat_receipt_year/window",
-                                     BM_StatWindow<TfrmStatReceipt, true>));
-  heavy(benchmark::RegisterBenchmark("stat_sale_all/window", BM_StatWindow<TfrmStatSale, false>));
-  heavy(benchmark::RegisterBenchmark("stat_sale_year/window", BM_StatWindow<TfrmStatSale, true>));
+                                     BM_StatWindow<ReceiptStatsWindow, true>));
+  heavy(
+      benchmark::RegisterBenchmark("stat_sale_all/window", BM_StatWindow<SalesStatsWindow, false>));
+  heavy(
+      benchmark::RegisterBenchmark("stat_sale_year/window", BM_StatWindow<SalesStatsWindow, true>));
   benchmark::RegisterBenchmark("day_closing_busy/program", BM_DayClosing)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();

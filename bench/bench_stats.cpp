@@ -13,13 +13,13 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
+#include "Database.h"
+#include "ReceiptStatsWindow.h"
+#include "SalesStatsWindow.h"
 #include "StatConditions.h"
 #include "StatRun.h"
 #include "StringGrid.h"
-#include "ufrmStatReceipt.h"
-#include "ufrmStatSale.h"
 
 namespace {
 
@@ -107,8 +107,8 @@ QByteArray DatabaseFile() {
 void Prepare() {
   AppPaths::setDataDir(Dir().path() + "/Data");
   QDir().mkpath(AppPaths::dataDir());
-  if (!ADOHelper::OpenConnection(3, QString())) qFatal("cannot create the bench database");
-  ADOHelper::CloseAll();
+  if (!Database::OpenConnection(3, QString())) qFatal("cannot create the bench database");
+  Database::CloseAll();
   Fill(DatabaseFile());
 }
 
@@ -197,17 +197,17 @@ void WindowRun(benchmark::State& state, const char* gridName) {
   }
   auto* grid = w.template findChild<StringGrid*>(gridName);
   for (auto _ : state) {
-    w.btnStatClick();
+    w.runStatistics();
     QApplication::processEvents();
   }
   state.SetLabel(RangeName(state.range(0)));
   state.counters["rows"] = grid->RowCount() - 1;
 }
 void BM_ReceiptWindow(benchmark::State& state) {
-  WindowRun<TfrmStatReceipt>(state, "sgMain");
+  WindowRun<ReceiptStatsWindow>(state, "sgMain");
 }
 void BM_SaleWindow(benchmark::State& state) {
-  WindowRun<TfrmStatSale>(state, "sg1");
+  WindowRun<SalesStatsWindow>(state, "sg1");
 }
 
 BENCHMARK(BM_SaleStatBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -227,6 +227,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   return 0;
 }

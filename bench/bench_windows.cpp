@@ -15,9 +15,9 @@
 #include "BackgroundCount.h"
 #include "BenchCommon.h"
 #include "Clock.h"
+#include "ReceiptEntryWindow.h"
 #include "ReceiptStore.h"
 #include "StringGrid.h"
-#include "ufrmPrint.h"
 
 namespace bench {
 
@@ -37,9 +37,9 @@ void Settle() {
 }
 
 // The receipt entry window, shown once for the whole run like the program's one instance.
-TfrmPrint& PrintForm() {
-  static TfrmPrint* w = [] {
-    auto* f = new TfrmPrint;
+ReceiptEntryWindow& PrintForm() {
+  static ReceiptEntryWindow* w = [] {
+    auto* f = new ReceiptEntryWindow;
     f->resize(1400, 900);
     f->show();
     // Figures of the other controls start with the list complete.
@@ -50,7 +50,7 @@ TfrmPrint& PrintForm() {
   return *w;
 }
 
-void SelectListFilter(TfrmPrint& w, const QString& text) {
+void SelectListFilter(ReceiptEntryWindow& w, const QString& text) {
   QComboBox* box = Child<QComboBox>(&w, "cbListFilter");
   const int i = box->findText(text);
   if (i < 0) Die(qPrintable(text));
@@ -66,7 +66,7 @@ void SelectListFilter(TfrmPrint& w, const QString& text) {
 // caption_ms, until the caption had the count (a long list counts on a
 // connection of its own meanwhile).
 void ListWindow(benchmark::State& state, const QString& filter) {
-  TfrmPrint& w = PrintForm();
+  ReceiptEntryWindow& w = PrintForm();
   SelectListFilter(w, filter);
   StringGrid* grid = Child<StringGrid>(&w, "sgList");
   const int n = ReceiptStore::ReceiptListCount(filter, Clock::now());
@@ -106,7 +106,7 @@ void BM_ListMonth_Window(benchmark::State& state) {
 
 // The whole list on screen, then scrolled to its last row.
 void BM_ListAll_WindowScrollEnd(benchmark::State& state) {
-  TfrmPrint& w = PrintForm();
+  ReceiptEntryWindow& w = PrintForm();
   SelectListFilter(w, QStringLiteral("全部单据"));
   StringGrid* grid = Child<StringGrid>(&w, "sgList");
   const int n = ReceiptStore::ReceiptListCount(QStringLiteral("全部单据"), Clock::now());
@@ -128,7 +128,7 @@ void BM_ListAll_WindowScrollEnd(benchmark::State& state) {
 
 // The loaded list sorted by a click on a column title (the date, then the name).
 void BM_ListAll_WindowSort(benchmark::State& state) {
-  TfrmPrint& w = PrintForm();
+  ReceiptEntryWindow& w = PrintForm();
   SelectListFilter(w, QStringLiteral("全部单据"));
   StringGrid* grid = Child<StringGrid>(&w, "sgList");
   if (grid->RowCount() < 2) w.BindReceiptList();
@@ -145,7 +145,7 @@ void BM_ListAll_WindowSort(benchmark::State& state) {
 
 // A student number typed into the number box; the boxes filled.
 void BM_StudentLookup_Window(benchmark::State& state) {
-  TfrmPrint& w = PrintForm();
+  ReceiptEntryWindow& w = PrintForm();
   QLineEdit* card = Child<QLineEdit>(&w, "edtCardNo");
   QLineEdit* school = Child<QLineEdit>(&w, "edtSchool");
   const QStringList& cards = env().cardNos;
@@ -168,7 +168,7 @@ void BM_StudentLookup_Program(benchmark::State& state) {
 
 // One search of the picker over the course items, its rows painted.
 void BM_PickerSearch_Window(benchmark::State& state) {
-  TfrmPrint& w = PrintForm();
+  ReceiptEntryWindow& w = PrintForm();
   StringGrid* picker = Child<StringGrid>(&w, "sgSelectProduct");
   picker->show();
   picker->raise();
@@ -219,7 +219,7 @@ void BM_StoreReceipt40_Program(benchmark::State& state) {
 // "添加收据" with 40 lines filled in, as the clerk does it: the store, the
 // list bound again for its range ("全部单据" here), the number advanced.
 void BM_AddReceipt_Window(benchmark::State& state) {
-  TfrmPrint& w = PrintForm();
+  ReceiptEntryWindow& w = PrintForm();
   SelectListFilter(w, QStringLiteral("全部单据"));
   StringGrid* grid = Child<StringGrid>(&w, "sgAdd");
   QLineEdit* card = Child<QLineEdit>(&w, "edtCardNo");

@@ -9,13 +9,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString all = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
   const QStringList parts = all.split(QChar(u'\n'));
   const QString prefix = parts.value(0), preDate = parts.value(1), begin = parts.value(2);
-  const QString usable = MyHelper::UsableBeginNum(begin);
+  const QString usable = ReceiptNumber::UsableBeginNum(begin);
   if (usable.isEmpty()) __builtin_trap();
   for (const QChar c : usable)
     if (c < u'0' || c > u'9') __builtin_trap();
-  const QString next = MyHelper::NextBeginNum(usable);
+  const QString next = ReceiptNumber::NextBeginNum(usable);
   if (next.size() < usable.size()) __builtin_trap();
-  if (MyHelper::ComposeReceiptNO(prefix, preDate, usable, QDate(2024, 2, 29)).isEmpty())
+  if (ReceiptNumber::ComposeReceiptNO(prefix, preDate, usable, QDate(2024, 2, 29)).isEmpty())
     __builtin_trap();
   return 0;
 }

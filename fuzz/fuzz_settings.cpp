@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "IniHelper.h"
+#include "SettingsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static QTemporaryDir dir;
@@ -15,17 +15,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     f.write(bytes);
   }
-  IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("DatabaseKind"), QString(), file);
-  IniHelper::ReadIniInteger(QStringLiteral("Main"), QStringLiteral("ReceiptNOBeginNum"), 0, file);
-  IniHelper::ReadIniBool(QStringLiteral("Main"), QStringLiteral("DirectLogin"), false, file);
-  IniHelper::ReadIniString(QStringLiteral("pgsql"), QStringLiteral("Password"), QString(), file);
+  SettingsFile::ReadIniString(QStringLiteral("Main"), QStringLiteral("DatabaseKind"), QString(),
+                              file);
+  SettingsFile::ReadIniInteger(QStringLiteral("Main"), QStringLiteral("ReceiptNOBeginNum"), 0,
+                               file);
+  SettingsFile::ReadIniBool(QStringLiteral("Main"), QStringLiteral("DirectLogin"), false, file);
+  SettingsFile::ReadIniString(QStringLiteral("pgsql"), QStringLiteral("Password"), QString(), file);
   {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly) || f.readAll() != bytes) __builtin_trap();  // read-only
   }
-  if (IniHelper::WriteIniString(QStringLiteral("Fuzz"), QStringLiteral("Key"),
-                                QStringLiteral("值 value"), file) &&
-      IniHelper::ReadIniString(QStringLiteral("Fuzz"), QStringLiteral("Key"), QString(), file) !=
+  if (SettingsFile::WriteIniString(QStringLiteral("Fuzz"), QStringLiteral("Key"),
+                                   QStringLiteral("值 value"), file) &&
+      SettingsFile::ReadIniString(QStringLiteral("Fuzz"), QStringLiteral("Key"), QString(), file) !=
           QStringLiteral("值 value"))
     __builtin_trap();
   return 0;

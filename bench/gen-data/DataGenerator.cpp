@@ -12,18 +12,18 @@
 #include <random>
 #include <set>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
-#include "IniHelper.h"
+#include "Database.h"
 #include "Money.h"
+#include "SettingsFile.h"
 #include "ShippedTemplates.h"
 
 namespace BenchData {
 
-using MyHelper::FormatMoney;
-using MyHelper::GetMoneyBig;
-using MyHelper::GetMoneyDigit;
-using MyHelper::ParseMoney;
+using Money::FormatMoney;
+using Money::GetMoneyBig;
+using Money::GetMoneyDigit;
+using Money::ParseMoney;
 
 Plan PlanFor(Size size) {
   switch (size) {
@@ -364,21 +364,21 @@ bool Generate(const QString& dataDir, const Options& options, Result* result, QS
   }
 
   const QString previousDir = AppPaths::dataDir();
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   AppPaths::setDataDir(dir);
   struct Restore {
     QString dir;
     ~Restore() {
-      ADOHelper::CloseAll();
+      Database::CloseAll();
       AppPaths::setDataDir(dir);
     }
   } restore{previousDir};
 
-  if (!ADOHelper::OpenConnection(3, ADOHelper::kAccess)) {
+  if (!Database::OpenConnection(3, Database::kAccess)) {
     *error = QStringLiteral("cannot create the database in %1").arg(dir);
     return false;
   }
-  Writer w(ADOHelper::Database(ADOHelper::kAccess), error);
+  Writer w(Database::Connection(Database::kAccess), error);
   // Speed while filling; the program's own setting is back before the end.
   if (!w.exec("PRAGMA synchronous=OFF")) return false;
 
@@ -641,9 +641,9 @@ bool Generate(const QString& dataDir, const Options& options, Result* result, QS
   // The next number the entry window offers continues the running part.
   const QString ini = AppPaths::configIniPath();
   const QString next = QStringLiteral("%1").arg(plan.receipts + 1, 7, 10, QLatin1Char('0'));
-  if (!IniHelper::WriteIniString("Main", "ReceiptNOPreCustom", "SJ", ini) ||
-      !IniHelper::WriteIniString("Main", "ReceiptNOPreDate", "-1", ini) ||
-      !IniHelper::WriteIniString("Main", "ReceiptNOBeginNum", next, ini)) {
+  if (!SettingsFile::WriteIniString("Main", "ReceiptNOPreCustom", "SJ", ini) ||
+      !SettingsFile::WriteIniString("Main", "ReceiptNOPreDate", "-1", ini) ||
+      !SettingsFile::WriteIniString("Main", "ReceiptNOBeginNum", next, ini)) {
     *error = QStringLiteral("cannot write %1").arg(ini);
     return false;
   }

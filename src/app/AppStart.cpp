@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <exception>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
+#include "Database.h"
 #include "FormRegistry.h"
+#include "MainWindow.h"
 #include "ReceiptCheck.h"
 #include "ShippedTemplates.h"
 #include "UiHandler.h"
-#include "ufrmMain.h"
 
 static void initVesmorResources() {
   Q_INIT_RESOURCE(vesmor);
@@ -152,9 +152,9 @@ void SetAppIdentity() {
   QGuiApplication::setDesktopFileName(QStringLiteral(VESMOR_APP_ID));
 }
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
+bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
@@ -201,7 +201,7 @@ bool PrepareDataFolder() {
   QDir().mkpath(AppPaths::dataDir());
   // A new data folder, or one whose templates were all removed, gets the shipped ones.
   InstallShippedTemplates(AppPaths::templateDir());
-  return ADOHelper::OpenConnection(3, QString());
+  return Database::OpenConnection(3, QString());
 }
 
 namespace {
@@ -231,39 +231,40 @@ void InstallConsoleUi() {
   UiHandler::install(&ui);
 }
 
-int RunSelfTest() {
+int RunSelfTest(const std::function<void()>& beforeWindows) {
   SelfTestUi ui;
   UiHandler::install(&ui);
   int failures = 0;
   {
-    TfrmMain::SetLoginRunner([](TfrmLogin&) {});
-    TfrmMain main;
+    MainWindow::SetLoginRunner([](LoginWindow&) {});
+    MainWindow main;
     main.show();
     QApplication::processEvents();
-    const QStringList classes = FormRegistry::ClassNames();
-    for (const QString& formClass : classes) {
+    if (beforeWindows) beforeWindows();
+    const QVector<WorkWindow> windows = FormRegistry::Windows();
+    for (const WorkWindow window : windows) {
+      const QString name = FormRegistry::Caption(window);
       try {
-        QWidget* form = main.ShowForm(formClass);
+        QWidget* form = main.ShowForm(window);
         QApplication::processEvents();
         if (!form || !form->isVisible()) {
-          std::fprintf(stderr, "FAIL %s was not shown\n", qPrintable(formClass));
+          std::fprintf(stderr, "FAIL %s was not shown\n", qPrintable(name));
           ++failures;
         } else {
-          std::fprintf(stderr, "ok   %s %s\n", qPrintable(formClass),
-                       qPrintable(form->windowTitle()));
+          std::fprintf(stderr, "ok   %s %s\n", qPrintable(name), qPrintable(form->windowTitle()));
         }
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "FAIL %s: %s\n", qPrintable(formClass), e.what());
+        std::fprintf(stderr, "FAIL %s: %s\n", qPrintable(name), e.what());
         ++failures;
       }
     }
     auto* strip = main.findChild<QTabBar*>(QStringLiteral("chrmtbsMain"));
-    if (!strip || strip->count() != classes.size()) {
+    if (!strip || strip->count() != windows.size()) {
       std::fprintf(stderr, "FAIL %d tabs for %d windows\n", strip ? strip->count() : -1,
-                   int(classes.size()));
+                   int(windows.size()));
       ++failures;
     }
-    TfrmMain::SetLoginRunner(nullptr);
+    MainWindow::SetLoginRunner(nullptr);
   }
   UiHandler::install(nullptr);
   return failures + ui.failures;

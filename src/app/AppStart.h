@@ -1,6 +1,7 @@
 #pragma once
 #include <QApplication>
 #include <QStringList>
+#include <functional>
 
 // Options of the command line.
 struct StartOptions {
@@ -33,9 +34,9 @@ void SetAppIdentity();
 
 // The application object. An error no handler caught is shown in a message
 // box, and the program goes on.
-class TApplication : public QApplication {
+class Application : public QApplication {
  public:
-  TApplication(int& argc, char** argv);
+  Application(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
 // Shows an uncaught error the way the program does.
@@ -60,7 +61,9 @@ void InstallConsoleUi();
 
 // The smoke run: the main window without login, every work window opened once
 // in its tab. Returns 0 when nothing failed; otherwise the number of failures.
-int RunSelfTest();
+// `beforeWindows` runs once the main window has registered its windows (a test
+// puts a broken one in place there).
+int RunSelfTest(const std::function<void()>& beforeWindows = {});
 
 // --check-data: lists on standard output every stored receipt that breaks the
 // store's rules. 0 when none does, 1 when some do, 2 when the database cannot

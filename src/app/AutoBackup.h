@@ -6,9 +6,9 @@
 
 // Backups the program makes on its own: at the first start of each day and
 // at exit, into the backup folder, under names of their own ("Auto_…") so
-// that rotation never touches a backup made by hand. Each copy is written
-// under a temporary name, checked (the file's integrity check; a server dump:
-// its table of contents), then renamed. Only the last KeepCount() stay.
+// that rotation never touches a backup made by hand. Each copy is written and
+// checked by the runner the backup button uses (BackupCopy). Only the last
+// KeepCount() stay.
 namespace AutoBackup {
 
 inline constexpr int kDefaultKeep = 30;
@@ -26,7 +26,7 @@ bool DoneOn(const QDate& day);
 QString RunNow(QString* file = nullptr);
 // Removes the oldest automatic backups beyond KeepCount(); the names removed.
 QStringList Rotate();
-// The check of a finished SQLite copy: PRAGMA integrity_check says ok.
+// The check of a finished SQLite copy (BackupCopy::CheckFile).
 bool CheckSqliteCopy(const QString& path, QString* problem = nullptr);
 
 // At start: runs in the background when today has no automatic backup yet;

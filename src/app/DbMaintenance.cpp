@@ -15,16 +15,17 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "AuditLog.h"
+#include "BackupCopy.h"
 #include "Clock.h"
 #include "Config.h"
 #include "DataFile.h"
-#include "IniHelper.h"
+#include "Database.h"
 #include "LoginState.h"
 #include "Schema.h"
 #include "ServerBackup.h"
+#include "SettingsFile.h"
 #include "UiHandler.h"
 
 namespace DbMaintenance {
@@ -57,9 +58,9 @@ sqlite3* rawHandle(const QSqlDatabase& db) {
 // The open SQLite connection of the program, or nullptr when the database in
 // use is not the embedded file.
 sqlite3* openSqliteHandle() {
-  if (ADOHelper::CurrentKind() != ADOHelper::kAccess) return nullptr;
-  if (!ADOHelper::OpenConnection(3, ADOHelper::kAccess)) return nullptr;
-  return rawHandle(ADOHelper::Database(ADOHelper::kAccess));
+  if (Database::CurrentKind() != Database::kAccess) return nullptr;
+  if (!Database::OpenConnection(3, Database::kAccess)) return nullptr;
+  return rawHandle(Database::Connection(Database::kAccess));
 }
 
 // What a backup is called while it is written and checked.
@@ -100,48 +101,9 @@ bool CopyDatabaseTo(const QString& target, QString* why) {
     return false;
   };
   if (QFileInfo::exists(target)) return failed(QStringLiteral("文件已存在: ") + target);
-  sqlite3* source = openSqliteHandle();
-  if (!source) return failed(QStringLiteral("无法打开数据库"));
-  // The copy is made under a name no backup has, and takes its own name only
-  // when it is whole.
-  const QString part = target + kPartSuffix;
-  removeSqliteFile(part);
-  {
-    QFile claim(part);
-    if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-      return failed(QStringLiteral("无法写入文件: ") + part + QStringLiteral("（") +
-                    claim.errorString() + QStringLiteral("）"));
-  }
-  QString reason;
-  sqlite3* dest = nullptr;
-  bool ok = sqlite3_open_v2(part.toUtf8().constData(), &dest, SQLITE_OPEN_READWRITE, nullptr) ==
-            SQLITE_OK;
-  if (ok) {
-    sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
-    ok = backup != nullptr;
-    if (backup) {
-      const int rc = sqlite3_backup_step(backup, -1);
-      ok = rc == SQLITE_DONE;
-      if (sqlite3_backup_finish(backup) != SQLITE_OK) ok = false;
-    }
-  }
-  if (!ok && dest) reason = QString::fromUtf8(sqlite3_errmsg(dest));
-  if (dest && sqlite3_close(dest) != SQLITE_OK) ok = false;
-  if (ok) {
-    reason = DataFile::CheckCopy(part);
-    ok = reason.isEmpty();
-  }
-  // QFile::rename never replaces an existing file.
-  if (ok && !QFile::rename(part, target)) {
-    ok = false;
-    reason = QStringLiteral("无法改名为 ") + target;
-  }
-  if (!ok) {
-    removeSqliteFile(part);
-    if (reason.isEmpty()) reason = QStringLiteral("复制未完成");
-    return failed(reason);
-  }
-  return true;
+  if (!openSqliteHandle()) return failed(QStringLiteral("无法打开数据库"));
+  const QString problem = BackupCopy::CopyFile(AppPaths::databasePath(), target);
+  return problem.isEmpty() || failed(problem);
 }
 
 QString BackupDatabase(QString* why) {
@@ -192,7 +154,7 @@ bool RestoreDatabase(const QString& source, QString* why) {
     if (why) *why = reason;
     return false;
   };
-  if (ADOHelper::CurrentKind() != ADOHelper::kAccess) return failed(QString());
+  if (Database::CurrentKind() != Database::kAccess) return failed(QString());
   const QString dbPath = AppPaths::databasePath();
   if (!QFileInfo(source).isFile()) return failed(QStringLiteral("找不到文件 ") + source);
   if (QFileInfo(source).canonicalFilePath() == QFileInfo(dbPath).canonicalFilePath())
@@ -235,10 +197,10 @@ bool RestoreDatabase(const QString& source, QString* why) {
 
   // 3. Let go of the current file. A write-ahead log still there after our
   // connection closed means another program holds the database.
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   if (QFileInfo::exists(dbPath + QStringLiteral("-wal"))) {
     removeSqliteFile(temp);
-    ADOHelper::OpenConnection(3, QString());
+    Database::OpenConnection(3, QString());
     return failed(QStringLiteral("另一个程序正在使用数据库"));
   }
   QFile::remove(dbPath + QStringLiteral("-shm"));
@@ -248,7 +210,7 @@ bool RestoreDatabase(const QString& source, QString* why) {
   std::filesystem::rename(fsPath(temp), fsPath(dbPath), ec);
   if (ec) {
     removeSqliteFile(temp);
-    ADOHelper::OpenConnection(3, QString());
+    Database::OpenConnection(3, QString());
     return failed(QString::fromStdString(ec.message()));
   }
   return true;
@@ -298,7 +260,7 @@ void RestoreDatabaseClick(QWidget* parent) {
   }
   // The row goes into the database now in place (the one restored).
   AuditLog::Record(AuditLog::kRestore, QString(), QFileInfo(file).fileName());
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   ShowDoneMsg(QStringLiteral("恢复数据库成功，请重新运行程序！"));
   if (exitHandler())
     exitHandler()();

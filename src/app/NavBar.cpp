@@ -20,7 +20,7 @@ class TitleKeys : public QObject {
 };
 }  // namespace
 
-TNavBar::TNavBar(QWidget* parent) : QWidget(parent) {
+NavBar::NavBar(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_StyledBackground, true);
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
@@ -30,7 +30,7 @@ TNavBar::TNavBar(QWidget* parent) : QWidget(parent) {
   layout_->addWidget(filler_, 1);
 }
 
-int TNavBar::AddItem(const QString& caption, const QIcon& icon, CreateFrame createFrame) {
+int NavBar::AddItem(const QString& caption, const QIcon& icon, CreateFrame createFrame) {
   const int index = items_.size();
   auto* title = new QToolButton(this);
   title->setText(caption);
@@ -51,7 +51,7 @@ int TNavBar::AddItem(const QString& caption, const QIcon& icon, CreateFrame crea
   return index;
 }
 
-void TNavBar::titleClicked(int index) {
+void NavBar::titleClicked(int index) {
   OpenItem(open_ == index ? -1 : index);
   // The keyboard goes on in the opened panel's entries.
   if (open_ == index && items_[index].frame) {
@@ -59,7 +59,7 @@ void TNavBar::titleClicked(int index) {
   }
 }
 
-void TNavBar::OpenItem(int index) {
+void NavBar::OpenItem(int index) {
   if (index < -1 || index >= items_.size()) return;
   if (open_ >= 0 && items_[open_].frame) items_[open_].frame->hide();
   open_ = index;

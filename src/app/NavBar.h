@@ -10,11 +10,11 @@ class QVBoxLayout;
 // The navigation bar on the left of the main window: titled items, at most one
 // open at a time, all of them may be closed. An item creates its panel the
 // first time it is opened and keeps it.
-class TNavBar : public QWidget {
+class NavBar : public QWidget {
   Q_OBJECT
  public:
   using CreateFrame = std::function<QWidget*()>;
-  explicit TNavBar(QWidget* parent = nullptr);
+  explicit NavBar(QWidget* parent = nullptr);
 
   int AddItem(const QString& caption, const QIcon& icon, CreateFrame createFrame);
   int Count() const { return items_.size(); }

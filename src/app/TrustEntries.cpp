@@ -11,9 +11,9 @@ void TrustEntryClick(const QString& entry) {
     return;
   }
   if (entry == QStringLiteral("操作日志")) {
-    FormRegistry::Show(QStringLiteral("TfrmAuditLog"));
+    FormRegistry::Show(WorkWindow::AuditLog);
   } else if (entry == QStringLiteral("已删除收据")) {
-    FormRegistry::Show(QStringLiteral("TfrmRecycleBin"));
+    FormRegistry::Show(WorkWindow::RecycleBin);
   } else if (entry == QStringLiteral("检查操作日志")) {
     const AuditLog::Check c = AuditLog::Verify();
     if (c.ok)

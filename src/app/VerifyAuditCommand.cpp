@@ -3,14 +3,14 @@
 #include <QTextStream>
 #include <cstdio>
 
-#include "ADOHelper.h"
 #include "AuditLog.h"
+#include "Database.h"
 #include "ServerConnection.h"
 
 int VerifyAuditCommand() {
   QTextStream out(stdout), err(stderr);
-  if (!ADOHelper::OpenConnection(5, QString())) {
-    err << ADOHelper::DescribeConnectionProblem() << "\n";
+  if (!Database::OpenConnection(5, QString())) {
+    err << Database::DescribeConnectionProblem() << "\n";
     return 2;
   }
   const AuditLog::Check c = AuditLog::Verify();

@@ -3,19 +3,19 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "AppStart.h"
 #include "AutoBackup.h"
 #include "DataFile.h"
+#include "Database.h"
 #include "DbMaintenance.h"
 #include "DialogHandler.h"
+#include "MainWindow.h"
 #include "QtTranslations.h"
 #include "ServerConnection.h"
 #include "ServerTools.h"
 #include "UiHandler.h"
 #include "VerifyAuditCommand.h"
-#include "ufrmMain.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
-  TApplication app(argc, argv);
+  Application app(argc, argv);
   SetAppIdentity();
   QApplication::setApplicationDisplayName(QStringLiteral("Vesmor教育培训学校收据打印软件 V2.0"));
   if (!options.dataDir.isEmpty()) AppPaths::setDataDir(options.dataDir);
@@ -65,19 +65,19 @@ int main(int argc, char** argv) {
   if (options.checkData) return RunDataCheck();
   if (options.verifyAudit) {
     const int rc = VerifyAuditCommand();
-    ADOHelper::CloseAll();
+    Database::CloseAll();
     return rc;
   }
   ApplyLook();
   InstallQtTranslations();
   if (!PrepareDataFolder()) {
-    const QString problem = ADOHelper::DescribeConnectionProblem();
+    const QString problem = Database::DescribeConnectionProblem();
     std::fprintf(stderr, "%s\n", qPrintable(problem));
     if (!options.selfTest) ShowErrorMsg(problem);
     // Without its file the program cannot work; a server may come back, and
     // the next operation then works without a restart.
     // A kind the program does not know has nothing to come back to either.
-    if (options.selfTest || ADOHelper::CurrentKind() != ADOHelper::kPgsql) return 1;
+    if (options.selfTest || Database::CurrentKind() != Database::kPgsql) return 1;
   }
   // What a backup or restore cut short left behind goes, with a note.
   const QStringList leftovers = DbMaintenance::CleanLeftovers();
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   AutoBackup::AtStart();
   int rc = 0;
   {
-    TfrmMain frmMain;
+    MainWindow frmMain;
     // Shown from inside the event loop, so that leaving the login window with
     // its exit picture ends the program.
     QTimer::singleShot(0, &frmMain, [&frmMain] { ShowMaximizedOnDesktop(&frmMain); });
@@ -106,6 +106,6 @@ int main(int argc, char** argv) {
   }
   AutoBackup::AtExit();
   // The windows and their results are gone; the connections close cleanly.
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   return rc;
 }

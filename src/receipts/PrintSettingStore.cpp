@@ -1,20 +1,20 @@
 #include "PrintSettingStore.h"
 
-#include "ADOHelper.h"
+#include "Database.h"
 
 namespace PrintSettingStore {
 
 std::optional<PrintSetting> Load() {
   DataSet ds;
-  ADOHelper::GetQuery(ds, QStringLiteral("select Logo, QRCode, ReceiptTitle, RightRemark, "
-                                         "BottomRemark from tb_PrintSetting where id = 1"));
+  Database::GetQuery(ds, QStringLiteral("select Logo, QRCode, ReceiptTitle, RightRemark, "
+                                        "BottomRemark from tb_PrintSetting where id = 1"));
   if (ds.Eof()) return std::nullopt;
   return PrintSetting{ds.AsString(0), ds.AsString(1), ds.AsString(2), ds.AsString(3),
                       ds.AsString(4)};
 }
 
 bool Save(const PrintSetting& s) {
-  return ADOHelper::ExecSql(
+  return Database::ExecSql(
       QStringLiteral("update tb_PrintSetting set Logo = ?, QRCode = ?, ReceiptTitle = ?, "
                      "RightRemark = ?, BottomRemark = ? where id = 1"),
       {s.logo, s.qrCode, s.receiptTitle, s.rightRemark, s.bottomRemark});

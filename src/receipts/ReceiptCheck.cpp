@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "ADOHelper.h"
 #include "DataSet.h"
+#include "Database.h"
 #include "LoginState.h"
 #include "Money.h"
 #include "ReceiptStore.h"
@@ -16,7 +16,7 @@ namespace {
 
 // Runs `sql`; false when it cannot be read.
 bool query(DataSet& ds, const QString& sql) {
-  ADOHelper::GetQuery(ds, sql);
+  Database::GetQuery(ds, sql);
   return ds.Active();
 }
 
@@ -24,8 +24,8 @@ bool query(DataSet& ds, const QString& sql) {
 
 QStringList FindProblems(bool* ok) {
   QStringList out;
-  bool read = ADOHelper::OpenConnection(3, QString());
-  if (read && ADOHelper::CurrentKind() == ADOHelper::kAccess) {
+  bool read = Database::OpenConnection(3, QString());
+  if (read && Database::CurrentKind() == Database::kAccess) {
     DataSet ds;
     read = query(ds, QStringLiteral("PRAGMA integrity_check(20)"));
     QStringList said;
@@ -52,8 +52,8 @@ QStringList FindProblems(bool* ok) {
                       " order by m.ReceiptNO"));
     for (; !ds.Eof(); ds.Next())
       out << QStringLiteral("收据 %1 的合计金额 %2 与明细金额之和 %3 不符")
-                 .arg(ds.AsString(0), MyHelper::FormatMoney(ds.Value(1).toDouble()),
-                      MyHelper::FormatMoney(ds.Value(2).toDouble()));
+                 .arg(ds.AsString(0), Money::FormatMoney(ds.Value(1).toDouble()),
+                      Money::FormatMoney(ds.Value(2).toDouble()));
   }
   if (read) {
     DataSet ds;
@@ -62,7 +62,7 @@ QStringList FindProblems(bool* ok) {
                          " Money5, Money4, Money3, Money2, Money1 from tb_ReceiptDetail "
                          " order by ReceiptNO, \"index\""));
     for (; !ds.Eof(); ds.Next()) {
-      const QString amount = MyHelper::FormatMoney(ds.Value(2).toDouble());
+      const QString amount = Money::FormatMoney(ds.Value(2).toDouble());
       QStringList digits;
       for (int c = 3; c < 12; ++c) digits << ds.AsString(c);
       if (digits != ReceiptStore::MoneyDigits(amount))
@@ -79,7 +79,7 @@ QStringList FindProblems(bool* ok) {
       out << QStringLiteral("收据编号 %1 出现了 %2 次").arg(ds.AsString(0), ds.AsString(1));
   }
   if (!read) {
-    QString why = ADOHelper::DescribeConnectionProblem();
+    QString why = Database::DescribeConnectionProblem();
     out << (why.isEmpty() ? QStringLiteral("无法读取数据库") : why);
   }
   if (ok) *ok = read;

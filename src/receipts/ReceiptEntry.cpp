@@ -1,12 +1,16 @@
 #include "ReceiptEntry.h"
 
+#include "ReceiptRights.h"
+#include "ServerConnection.h"
+
 #include "Money.h"
-#include "MyHelper.h"
+
 #include "ReceiptNumber.h"
 
 namespace ReceiptEntry {
 
-using namespace MyHelper;
+using namespace Money;
+using namespace ReceiptNumber;
 
 std::optional<QString> Collect(const Input& in, Receipt* out) {
   const double total = ParseMoney(in.totalMoney).value_or(0);
@@ -59,8 +63,50 @@ Outcome Add(const Input& in) {
   return o;
 }
 
+ReceiptStore::GridLine PickedLine(const QString& item, const QString& unit,
+                                  const QString& priceText, const QString& remark) {
+  const double price = ParseMoney(priceText).value_or(0);
+  return {item, unit, QStringLiteral("1"), FormatDecimal(price, 2), FormatMoney(price), remark};
+}
+
+QString ProposedNumber() {
+  return ReceiptStore::NextFreeReceiptNO();
+}
+
+Loaded Load(const QString& receiptNo) {
+  Loaded l;
+  const QString no = receiptNo.trimmed();
+  if (!ReceiptRights::MayChange()) {
+    l.message = ReceiptRights::Refusal();
+    return l;
+  }
+  // The lines first: a header shown without its lines could be stored as a
+  // receipt without lines.
+  bool read = false;
+  l.lines = ReceiptStore::ReceiptLines(no, &read);
+  std::optional<ReceiptStore::ReceiptMain> header;
+  if (read && !l.lines.isEmpty()) header = ReceiptStore::ReadHeader(no, &read);
+  if (!read) {
+    l.message = QStringLiteral("读取收据 %1 的明细失败，未载入。").arg(no);
+    if (!ServerConnection::LastError().isEmpty())
+      l.message += QStringLiteral("\r\r") + ServerConnection::LastError();
+    return l;
+  }
+  if (l.lines.isEmpty() || !header) {
+    l.message = QStringLiteral("收据 %1 没有明细（可能已被删除），未载入。").arg(no);
+    return l;
+  }
+  l.main = *header;
+  l.ok = true;
+  return l;
+}
+
 Outcome Edit(const Input& in, const QString& loadedNo) {
   Outcome o;
+  if (!ReceiptRights::MayChange()) {
+    o.message = ReceiptRights::Refusal();
+    return o;
+  }
   const QString loaded = loadedNo.trimmed();
   if (loaded.isEmpty() || loaded == QLatin1String("0")) {
     o.message = QStringLiteral("没有要修改的收据！\n\n请先在收据列表中双击要修改的收据。");

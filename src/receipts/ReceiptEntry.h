@@ -40,11 +40,33 @@ struct Outcome {
   QString nextNo;     // the number for the next receipt (after a store)
 };
 
+// The item grid row a course item picked from the list makes: one of it at
+// its price (every decimal the price has), the amount of one rounded, and
+// `remark` as given.
+ReceiptStore::GridLine PickedLine(const QString& item, const QString& unit,
+                                  const QString& priceText, const QString& remark);
+
+// The number the entry window proposes for a new receipt: the composed number,
+// its running part moved past numbers already stored (by other desks, or
+// after the running number was set back).
+QString ProposedNumber();
+
 // A new receipt: the number in the box, or the next free one when the box is
 // empty or the number is taken; stored (another desk may take the number
 // meanwhile: the store then takes the next free one); the running number
 // advanced; the next free number found.
 Outcome Add(const Input& in);
+
+// A stored receipt for an edit, read from the store (never from the list's
+// display cells): its header and its lines as the item grid's texts, or the
+// message why it is not loaded (the user may not edit, no lines, a failed read).
+struct Loaded {
+  bool ok = false;
+  QString message;
+  ReceiptStore::ReceiptMain main;
+  QVector<QStringList> lines;  // item, unit, quantity, price, amount, remark
+};
+Loaded Load(const QString& receiptNo);
 
 // The receipt loaded from the list (`loadedNo`) replaced by the input, its
 // number possibly changed; refused when it is voided or the new number is

@@ -5,8 +5,8 @@
 #include <QImageReader>
 #include <QStandardPaths>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
+#include "Database.h"
 #include "Money.h"
 #include "PrintOptions.h"
 #include "PrintSettingStore.h"
@@ -22,7 +22,7 @@ namespace {
 
 Report::Dataset query(const QString& name, const QString& sql, const QVariantList& params) {
   DataSet ds;
-  ADOHelper::GetQuery(ds, sql, params);
+  Database::GetQuery(ds, sql, params);
   Report::Dataset out = Report::Dataset::FromDataSet(name, ds);
   ds.Close();
   return out;
@@ -69,7 +69,7 @@ Report::ReportData LoadReceiptData(const QString& receiptNo) {
   const int total = main.fieldIndex(QStringLiteral("TotalMoney"));
   if (PrintOptions::MoneyBigFinancial() && big >= 0 && total >= 0)
     for (QVector<QVariant>& row : main.rows) {
-      const QString financial = MyHelper::GetMoneyBigFinancial(row[total].toDouble());
+      const QString financial = Money::GetMoneyBigFinancial(row[total].toDouble());
       if (!financial.isEmpty()) row[big] = financial;
     }
   data.add(main);
@@ -101,8 +101,8 @@ bool PrepareReceipt(const QString& receiptNo, const QString& templateName,
     ShowErrorMsg(error);
     return false;
   }
-  if (!ADOHelper::Exists(QStringLiteral("tb_ReceiptMain"), QStringLiteral("ReceiptNO"), receiptNo,
-                         false)) {
+  if (!Database::Exists(QStringLiteral("tb_ReceiptMain"), QStringLiteral("ReceiptNO"), receiptNo,
+                        false)) {
     ShowHintMsg(QStringLiteral("找不到收据“%1”，无法打印！").arg(receiptNo));
     return false;
   }

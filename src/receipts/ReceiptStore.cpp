@@ -6,21 +6,24 @@
 #include <tuple>
 
 #include <QSet>
-#include "ADOHelper.h"
 #include "AuditLog.h"
 #include "Clock.h"
 #include "Config.h"
-#include "IniHelper.h"
+#include "Database.h"
 #include "Money.h"
 #include "ReceiptNumber.h"
+#include "ReceiptRights.h"
 #include "RecycleBin.h"
+#include "SettingsFile.h"
 #include "TextLimits.h"
 #include "TextRules.h"
 #include "UiHandler.h"
+#include "ValueText.h"
 
 namespace ReceiptStore {
 
-using namespace MyHelper;
+using namespace Money;
+using namespace ReceiptNumber;
 
 QStringList ListFilters() {
   return {QStringLiteral("全部单据"), QStringLiteral("当天单据"), QStringLiteral("当月单据"),
@@ -169,7 +172,7 @@ QVariant text(const QString& s) {
 }  // namespace
 
 bool InsertReceiptMain(const ReceiptMain& m) {
-  return ADOHelper::ExecDeferred(
+  return Database::ExecDeferred(
       QStringLiteral(" insert into tb_ReceiptMain "
                      "(ReceiptNO, ReceiptDate, CardNo, PayType, Accountant, "
                      " Recheck, Cashier, TotalMoney, TotalMoneyBig, Remark ) "
@@ -204,15 +207,15 @@ bool insertLines(const QString& receiptNo, const QVector<ReceiptDetail>& lines, 
            << d.subTotal << text(d.remark);
     for (const QString& m : d.money) values << text(m);
   }
-  return ADOHelper::ExecDeferred(sql, values);
+  return Database::ExecDeferred(sql, values);
 }
 
 // Deletes within the caller's transaction; a receipt that is gone already is fine.
 bool deleteRows(const QString& receiptNo) {
-  return ADOHelper::ExecDeferred(QStringLiteral(" delete from tb_ReceiptMain   where ReceiptNO=?"),
-                                 {receiptNo}) &&
-         ADOHelper::ExecDeferred(QStringLiteral(" delete from tb_ReceiptDetail where ReceiptNO=?"),
-                                 {receiptNo});
+  return Database::ExecDeferred(QStringLiteral(" delete from tb_ReceiptMain   where ReceiptNO=?"),
+                                {receiptNo}) &&
+         Database::ExecDeferred(QStringLiteral(" delete from tb_ReceiptDetail where ReceiptNO=?"),
+                                {receiptNo});
 }
 
 }  // namespace
@@ -247,11 +250,11 @@ struct Before {
 Before before(const QString& receiptNo) {
   Before b;
   DataSet ds;
-  ADOHelper::GetQuery(ds,
-                      QStringLiteral("select TotalMoney, PrintCount, Voided, (select count(*) from "
-                                     "tb_ReceiptDetail d where d.ReceiptNO = m.ReceiptNO) "
-                                     "from tb_ReceiptMain m where m.ReceiptNO = ?"),
-                      {receiptNo});
+  Database::GetQuery(ds,
+                     QStringLiteral("select TotalMoney, PrintCount, Voided, (select count(*) from "
+                                    "tb_ReceiptDetail d where d.ReceiptNO = m.ReceiptNO) "
+                                    "from tb_ReceiptMain m where m.ReceiptNO = ?"),
+                     {receiptNo});
   if (ds.Eof()) return b;
   b.found = true;
   b.total = ds.AsFloat(0);
@@ -265,8 +268,9 @@ Before before(const QString& receiptNo) {
 
 bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
                   const QString& replaceNo) {
+  if (!replaceNo.isEmpty() && !ReceiptRights::MayChange()) return false;
   if (refused(main, lines)) return false;
-  ADOHelper::Transaction tx;
+  Database::Transaction tx;
   if (!tx.ok()) return false;
   if (replaceNo.isEmpty()) {
     if (!InsertReceiptMain(main) || !InsertReceiptDetail(main.receiptNo, lines) ||
@@ -282,7 +286,7 @@ bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
   if (!InsertReceiptDetail(main.receiptNo, lines)) return false;
   // The edited receipt was printed as often as the one it replaces.
   if (old.printCount > 0 &&
-      !ADOHelper::ExecDeferred(
+      !Database::ExecDeferred(
           QStringLiteral("update tb_ReceiptMain set PrintCount = ? where ReceiptNO = ?"),
           {old.printCount, main.receiptNo}))
     return false;
@@ -303,8 +307,8 @@ bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
 
 bool IsVoided(const QString& receiptNo) {
   DataSet ds;
-  ADOHelper::GetQuery(ds, QStringLiteral("select Voided from tb_ReceiptMain where ReceiptNO = ?"),
-                      {receiptNo});
+  Database::GetQuery(ds, QStringLiteral("select Voided from tb_ReceiptMain where ReceiptNO = ?"),
+                     {receiptNo});
   return !ds.Eof() && ds.Value(0).toInt() != 0;
 }
 
@@ -315,7 +319,7 @@ namespace {
 // waits for that desk and changes no row if it keeps the number), -1 when the
 // statement fails.
 int insertMainUnlessTaken(const ReceiptMain& m) {
-  return ADOHelper::ExecSqlCount(
+  return Database::ExecSqlCount(
       QStringLiteral(" insert into tb_ReceiptMain "
                      "(ReceiptNO, ReceiptDate, CardNo, PayType, Accountant, "
                      " Recheck, Cashier, TotalMoney, TotalMoneyBig, Remark ) "
@@ -332,7 +336,7 @@ bool AddReceipt(ReceiptMain* main, const QVector<ReceiptDetail>& lines) {
   if (refused(*main, lines)) return false;
   for (int attempt = 0; attempt < kAddReceiptTries; ++attempt) {
     {
-      ADOHelper::Transaction tx;
+      Database::Transaction tx;
       if (!tx.ok()) return false;
       const int stored = insertMainUnlessTaken(*main);
       if (stored < 0) return false;
@@ -349,7 +353,8 @@ bool AddReceipt(ReceiptMain* main, const QVector<ReceiptDetail>& lines) {
 }
 
 bool DeleteReceipt(const QString& receiptNo) {
-  ADOHelper::Transaction tx;
+  if (!ReceiptRights::MayChange()) return false;
+  Database::Transaction tx;
   if (!tx.ok()) return false;
   // The copy goes to the recycle bin in the same transaction.
   if (!RecycleBin::Keep(receiptNo) || !deleteRows(receiptNo)) return false;
@@ -357,7 +362,8 @@ bool DeleteReceipt(const QString& receiptNo) {
 }
 
 bool DeleteReceipts(const QStringList& receiptNos) {
-  ADOHelper::Transaction tx;
+  if (!ReceiptRights::MayChange()) return false;
+  Database::Transaction tx;
   if (!tx.ok()) return false;
   for (const QString& no : receiptNos)
     if (!no.trimmed().isEmpty() && (!RecycleBin::Keep(no) || !deleteRows(no))) return false;
@@ -385,7 +391,7 @@ QString NextFreeReceiptNO() {
       marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
     }
     DataSet ds;
-    ADOHelper::GetQuery(
+    Database::GetQuery(
         ds,
         QStringLiteral("select ReceiptNO from tb_ReceiptMain where ReceiptNO in (%1)").arg(marks),
         params);
@@ -454,11 +460,11 @@ QString ListState(bool voided, const QString& reason, int printCount) {
 }
 
 ReceiptListReader::ReceiptListReader(const QString& filter, const QDateTime& now)
-    : paged_(ADOHelper::CurrentKind() == ADOHelper::kPgsql), filter_(filter), now_(now) {
+    : paged_(Database::CurrentKind() == Database::kPgsql), filter_(filter), now_(now) {
   if (paged_) return;
   const auto [sql, params] =
       listQuery(kListColumns, filter, now, QStringLiteral(" order by a.ID desc "));
-  ADOHelper::GetQuery(ds_, sql, params);
+  Database::GetQuery(ds_, sql, params);
 }
 
 QVector<QStringList> ReceiptListReader::Read(int maxRows) {
@@ -472,7 +478,7 @@ QVector<QStringList> ReceiptListReader::Read(int maxRows) {
     auto [sql, params] = listQuery(kListColumns + QStringLiteral(", a.ID "), filter_, now_, extra);
     if (lastId_ >= 0) params << lastId_;
     if (limited) params << maxRows;
-    ADOHelper::GetQuery(ds_, sql, params);
+    Database::GetQuery(ds_, sql, params);
     for (; !ds_.Eof(); ds_.Next()) {
       rows.append(listRow(ds_, next_++));
       lastId_ = ds_.Value(13).toLongLong();
@@ -502,7 +508,7 @@ namespace {
 // The number a count statement answers (0 when it fails: the report is shown).
 int countOf(const QString& sql, const QVariantList& params) {
   DataSet ds;
-  ADOHelper::GetQuery(ds, sql, params);
+  Database::GetQuery(ds, sql, params);
   return ds.Eof() ? 0 : ds.Value(0).toInt();
 }
 }  // namespace
@@ -523,7 +529,7 @@ std::optional<QStringList> ReceiptListRow(const QString& receiptNo, const QStrin
   auto [sql, params] = listQuery(kListColumns, filter, now, QStringLiteral(" and a.ReceiptNO = ?"));
   params << receiptNo;
   DataSet ds;
-  ADOHelper::GetQuery(ds, sql, params);
+  Database::GetQuery(ds, sql, params);
   if (ds.Eof()) return std::nullopt;
   return listRow(ds, 1);
 }
@@ -531,12 +537,12 @@ std::optional<QStringList> ReceiptListRow(const QString& receiptNo, const QStrin
 QVector<QStringList> ReceiptLines(const QString& receiptNo, bool* ok) {
   QVector<QStringList> rows;
   DataSet ds;
-  ADOHelper::GetQuery(ds,
-                      QStringLiteral(" select Product, ProUnit, Num, Price, SubTotal, Remark "
-                                     " from tb_ReceiptDetail "
-                                     " where ReceiptNO=?"
-                                     " order by ID asc "),
-                      {receiptNo});
+  Database::GetQuery(ds,
+                     QStringLiteral(" select Product, ProUnit, Num, Price, SubTotal, Remark "
+                                    " from tb_ReceiptDetail "
+                                    " where ReceiptNO=?"
+                                    " order by ID asc "),
+                     {receiptNo});
   if (ok) *ok = ds.Active();
   for (; !ds.Eof(); ds.Next()) {
     rows.append({ds.AsString(0), ds.AsString(1), FormatDecimal(ds.Value(2).toDouble(), 0),
@@ -546,16 +552,39 @@ QVector<QStringList> ReceiptLines(const QString& receiptNo, bool* ok) {
   return rows;
 }
 
+std::optional<ReceiptMain> ReadHeader(const QString& receiptNo, bool* ok) {
+  DataSet ds;
+  Database::GetQuery(ds,
+                     QStringLiteral("select ReceiptNO, ReceiptDate, CardNo, PayType, Accountant, "
+                                    "Recheck, Cashier, TotalMoney, TotalMoneyBig, Remark "
+                                    "from tb_ReceiptMain where ReceiptNO = ?"),
+                     {receiptNo});
+  if (ok) *ok = ds.Active();
+  if (ds.Eof()) return std::nullopt;
+  ReceiptMain m;
+  m.receiptNo = ds.AsString(0);
+  m.receiptDate = ValueText(ds.Value(1)).left(19);
+  m.cardNo = ds.AsString(2);
+  m.payType = ds.AsString(3);
+  m.accountant = ds.AsString(4);
+  m.recheck = ds.AsString(5);
+  m.cashier = ds.AsString(6);
+  m.totalMoney = FormatMoney(ds.AsFloat(7));
+  m.totalMoneyBig = ds.AsString(8);
+  m.remark = ds.AsString(9);
+  return m;
+}
+
 std::optional<Student> FindStudent(const QString& text) {
   // One statement over both indexed columns (one round trip to a server):
   // the student of that number first, else the first entered of that name.
   DataSet ds;
-  ADOHelper::GetQuery(ds,
-                      QStringLiteral(" select * from vb_Student a "
-                                     "  where a.StudentCardNo = ? or a.StudentName = ? "
-                                     "  order by case when a.StudentCardNo = ? then 0 else 1 end, "
-                                     "           a.aID limit 1"),
-                      {text, text, text});
+  Database::GetQuery(ds,
+                     QStringLiteral(" select * from vb_Student a "
+                                    "  where a.StudentCardNo = ? or a.StudentName = ? "
+                                    "  order by case when a.StudentCardNo = ? then 0 else 1 end, "
+                                    "           a.aID limit 1"),
+                     {text, text, text});
   if (ds.Eof()) return std::nullopt;
   return Student{
       ds.AsString("StudentCardNo"), ds.AsString("StudentName"), ds.AsString("SchoolName"),
@@ -592,25 +621,25 @@ QVector<Student> FindStudents(const QString& typed, int limit) {
   if (text.isEmpty()) return {};
   // A student number names one student.
   DataSet ds;
-  ADOHelper::GetQuery(ds, QStringLiteral(" select * from vb_Student a where a.StudentCardNo = ? "),
-                      {text});
+  Database::GetQuery(ds, QStringLiteral(" select * from vb_Student a where a.StudentCardNo = ? "),
+                     {text});
   if (!ds.Eof()) return {studentOf(ds)};
   DataSet byName;
-  ADOHelper::GetQuery(byName,
-                      QStringLiteral(" select * from vb_Student a where a.StudentName = ? "
-                                     " order by a.StudentCardNo limit ?"),
-                      {text, limit});
+  Database::GetQuery(byName,
+                     QStringLiteral(" select * from vb_Student a where a.StudentName = ? "
+                                    " order by a.StudentCardNo limit ?"),
+                     {text, limit});
   QVector<Student> named = studentsOf(byName);
   if (!named.isEmpty()) return named;
   const QString pattern = startsWithPattern(text);
   DataSet started;
-  ADOHelper::GetQuery(started,
-                      QStringLiteral(" select * from vb_Student a "
-                                     "  where a.StudentCardNo like ? escape '\\' "
-                                     "     or a.StudentName like ? escape '\\' "
-                                     "     or a.Phone like ? escape '\\' "
-                                     "  order by a.StudentCardNo limit ?"),
-                      {pattern, pattern, pattern, limit});
+  Database::GetQuery(started,
+                     QStringLiteral(" select * from vb_Student a "
+                                    "  where a.StudentCardNo like ? escape '\\' "
+                                    "     or a.StudentName like ? escape '\\' "
+                                    "     or a.Phone like ? escape '\\' "
+                                    "  order by a.StudentCardNo limit ?"),
+                     {pattern, pattern, pattern, limit});
   return studentsOf(started);
 }
 
@@ -627,7 +656,7 @@ QVector<QStringList> SearchProduct(const QString& text, int limit) {
   params << limit;
   QVector<QStringList> rows;
   DataSet ds;
-  ADOHelper::GetQuery(ds, sql, params);
+  Database::GetQuery(ds, sql, params);
   for (; !ds.Eof(); ds.Next())
     rows.append({ds.AsString(0), ds.AsString(1), ds.AsString(2),
                  FormatDecimal(ds.Value(3).toDouble(), 2), ds.AsString(4)});
@@ -635,11 +664,11 @@ QVector<QStringList> SearchProduct(const QString& text, int limit) {
 }
 
 QStringList GetProductUnitList() {
-  return ADOHelper::GetStringList(QStringLiteral(" select Name  from tb_ProductUnit order by ID"));
+  return Database::GetStringList(QStringLiteral(" select Name  from tb_ProductUnit order by ID"));
 }
 
 QStringList GetRemarkList() {
-  return ADOHelper::GetStringList(QStringLiteral(" select Name  from tb_Remark  order by ID"));
+  return Database::GetStringList(QStringLiteral(" select Name  from tb_Remark  order by ID"));
 }
 
 }  // namespace ReceiptStore

@@ -65,10 +65,11 @@ QStringList MoneyDigits(const QString& amountText);
 bool InsertReceiptMain(const ReceiptMain& main);
 bool InsertReceiptDetail(const QString& receiptNo, const QVector<ReceiptDetail>& lines);
 
-// Writes header and lines in one transaction. With `replaceNo` set (an edit),
-// the receipt stored under that number is deleted in the same transaction.
-// False (nothing changed) when any statement fails, or when CheckReceipt
-// refuses the receipt (its message is shown).
+// Writes header and lines in one transaction. With `replaceNo` set (an edit,
+// which only an administrator may make), the receipt stored under that number
+// is deleted in the same transaction. False (nothing changed) when any
+// statement fails, when CheckReceipt refuses the receipt (its message is
+// shown), or when the user may not edit.
 bool StoreReceipt(const ReceiptMain& main, const QVector<ReceiptDetail>& lines,
                   const QString& replaceNo = QString());
 // Stores a new receipt. When another desk has stored `main->receiptNo` in the
@@ -87,6 +88,7 @@ inline constexpr int kAddReceiptTries = 100;
 bool IsVoided(const QString& receiptNo);
 // Deletes header and lines of one receipt in one transaction; a copy goes to
 // the recycle bin and a row to the operation log in the same transaction.
+// Only an administrator deletes: false, nothing changed, for anyone else.
 bool DeleteReceipt(const QString& receiptNo);
 // Deletes several receipts in one transaction (all or none), each kept as above.
 bool DeleteReceipts(const QStringList& receiptNos);
@@ -142,6 +144,10 @@ std::optional<QStringList> ReceiptListRow(const QString& receiptNo, const QStrin
 // text), remark (in the order they were stored). `ok` tells a failed read
 // (server gone) from a receipt without lines.
 QVector<QStringList> ReceiptLines(const QString& receiptNo, bool* ok = nullptr);
+// The header of a stored receipt as stored (the total as a two-decimal text,
+// the date as yyyy-MM-dd hh:mm:ss); nullopt when there is none. `ok` tells a
+// failed read from a receipt that is not stored.
+std::optional<ReceiptMain> ReadHeader(const QString& receiptNo, bool* ok = nullptr);
 
 // A student of vb_Student found by exact student number, else by exact name.
 struct Student {
@@ -157,6 +163,10 @@ QVector<Student> FindStudents(const QString& text, int limit = kStudentPickLimit
 
 // Most rows one picker search brings.
 inline constexpr int kPickerLimit = 200;
+// The receipt list: rows shown at once (a few screens), then rows read per
+// step as the list is scrolled (each step short enough not to be felt).
+inline constexpr int kFirstListRows = 200;
+inline constexpr int kListStepRows = 5000;
 // Course items whose code or name contains `text` ("%" acts as a wildcard),
 // newest first: code, name, unit, price (every decimal it has, at least two), remark.
 QVector<QStringList> SearchProduct(const QString& text, int limit = kPickerLimit);

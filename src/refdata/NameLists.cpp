@@ -1,38 +1,39 @@
 #include "NameLists.h"
 
-#include "ufrmBaseForm.h"
-#include "ufrmProduct.h"
-#include "ufrmStudent.h"
-#include "ufrmUser.h"
+#include "NameListWindow.h"
+#include "ProductWindow.h"
+#include "StudentWindow.h"
+#include "UserWindow.h"
 
 namespace NameLists {
 
 const QList<NameListKind>& Kinds() {
-  // class, caption, table, receipt list, disable after change, empty name
+  // window, object name, caption, list, receipt list, disable after change, empty name
   static const QList<NameListKind> kinds{
-      {"TfrmSchool", "学校信息", "tb_School", false, true, false},
-      {"TfrmMajor", "专业课程", "tb_Major", false, true, false},
-      {"TfrmTeacher", "专业教师", "tb_Teacher", false, false, false},
-      {"TfrmStudyTime", "学习时间", "tb_StudyTime", false, false, false},
-      {"TfrmProductUnit", "课程单位", "tb_ProductUnit", false, true, false},
-      {"TfrmPayType", "付款方式", "tb_PayType", true, false, false},
-      {"TfrmAccountant", "会计", "tb_Accountant", true, false, false},
-      {"TfrmReCheck", "复核", "tb_ReCheck", true, true, false},
-      {"TfrmCashier", "出纳", "tb_Cashier", true, true, false},
-      {"TfrmRemark", "备注", "tb_Remark", false, true, true},
+      {WorkWindow::School, "frmSchool", "学校信息", NameList::School, false, true, false},
+      {WorkWindow::Major, "frmMajor", "专业课程", NameList::Major, false, true, false},
+      {WorkWindow::Teacher, "frmTeacher", "专业教师", NameList::Teacher, false, false, false},
+      {WorkWindow::StudyTime, "frmStudyTime", "学习时间", NameList::StudyTime, false, false, false},
+      {WorkWindow::ProductUnit, "frmProductUnit", "课程单位", NameList::ProductUnit, false, true,
+       false},
+      {WorkWindow::PayType, "frmPayType", "付款方式", NameList::PayType, true, false, false},
+      {WorkWindow::Accountant, "frmAccountant", "会计", NameList::Accountant, true, false, false},
+      {WorkWindow::ReCheck, "frmReCheck", "复核", NameList::ReCheck, true, true, false},
+      {WorkWindow::Cashier, "frmCashier", "出纳", NameList::Cashier, true, true, false},
+      {WorkWindow::Remark, "frmRemark", "备注", NameList::Remark, false, true, true},
   };
   return kinds;
 }
 
-const NameListKind* Find(const QString& className) {
+const NameListKind* Find(WorkWindow window) {
   for (const NameListKind& k : Kinds())
-    if (k.className == className) return &k;
+    if (k.window == window) return &k;
   return nullptr;
 }
 
-QWidget* CreateNameListForm(const QString& className, QWidget* parent) {
-  const NameListKind* kind = Find(className);
-  return kind ? new TfrmBaseForm(*kind, parent) : nullptr;
+QWidget* CreateNameListForm(WorkWindow window, QWidget* parent) {
+  const NameListKind* kind = Find(window);
+  return kind ? new NameListWindow(*kind, parent) : nullptr;
 }
 
 }  // namespace NameLists
@@ -41,18 +42,24 @@ namespace RefDataForms {
 
 QList<FormInfo> Forms() {
   QList<FormInfo> forms;
-  for (const NameListKind& k : NameLists::Kinds()) forms.append({k.className, k.caption});
-  forms.append({QStringLiteral("TfrmProduct"), QStringLiteral("课程项目")});
-  forms.append({QStringLiteral("TfrmStudent"), QStringLiteral("学生档案")});
-  forms.append({QStringLiteral("TfrmUser"), QStringLiteral("登录用户")});
+  for (const NameListKind& k : NameLists::Kinds()) forms.append({k.window, k.caption});
+  forms.append({WorkWindow::Products, QStringLiteral("课程项目")});
+  forms.append({WorkWindow::Students, QStringLiteral("学生档案")});
+  forms.append({WorkWindow::Users, QStringLiteral("登录用户")});
   return forms;
 }
 
-QWidget* CreateForm(const QString& className, QWidget* parent) {
-  if (className == QLatin1String("TfrmProduct")) return new TfrmProduct(parent);
-  if (className == QLatin1String("TfrmStudent")) return new TfrmStudent(parent);
-  if (className == QLatin1String("TfrmUser")) return new TfrmUser(parent);
-  return NameLists::CreateNameListForm(className, parent);
+QWidget* CreateForm(WorkWindow window, QWidget* parent) {
+  switch (window) {
+    case WorkWindow::Products:
+      return new ProductWindow(parent);
+    case WorkWindow::Students:
+      return new StudentWindow(parent);
+    case WorkWindow::Users:
+      return new UserWindow(parent);
+    default:
+      return NameLists::CreateNameListForm(window, parent);
+  }
 }
 
 }  // namespace RefDataForms

@@ -21,6 +21,8 @@ inline const QVector<int> kSearchColumns{2, 3};
 bool InsertProduct(const Product& p);
 bool UpdateProduct(const QString& id, const Product& p);
 bool DeleteProduct(const QString& id);
+// True when a course item of that name is stored (letter case ignored).
+bool NameExists(const QString& name);
 
 // The price box's text (already trimmed) as a two-decimal number, by the
 // same rule as the item grid; nullopt (with `why`) when it is not one (a lone

@@ -1,6 +1,6 @@
 #include "StudentStore.h"
 
-#include "ADOHelper.h"
+#include "Database.h"
 
 namespace StudentStore {
 
@@ -22,9 +22,9 @@ QVariantList values(const Student& s) {
 
 QVector<QStringList> StudentRows() {
   DataSet ds;
-  ADOHelper::GetQuery(ds, QStringLiteral("select aID, SchoolName, MajorName, TeacherName, "
-                                         "StudyTimeName, StudentCardNo, StudentName, Sex, Phone, "
-                                         "QQ, IDcard, Addr from vb_Student"));
+  Database::GetQuery(ds, QStringLiteral("select aID, SchoolName, MajorName, TeacherName, "
+                                        "StudyTimeName, StudentCardNo, StudentName, Sex, Phone, "
+                                        "QQ, IDcard, Addr from vb_Student"));
   QVector<QStringList> rows;
   for (int n = 1; !ds.Eof(); ds.Next(), ++n) {
     QStringList row{QString::number(n)};
@@ -36,15 +36,15 @@ QVector<QStringList> StudentRows() {
 
 bool StudentCardNoExists(const QString& cardNo) {
   DataSet ds;
-  ADOHelper::GetQuery(ds,
-                      QStringLiteral("select ID from tb_Student "
-                                     "where lower(trim(StudentCardNo)) = lower(trim(?))"),
-                      {cardNo});
+  Database::GetQuery(ds,
+                     QStringLiteral("select ID from tb_Student "
+                                    "where lower(trim(StudentCardNo)) = lower(trim(?))"),
+                     {cardNo});
   return ds.Active() && !ds.Eof();
 }
 
 bool InsertStudent(const Student& s) {
-  return ADOHelper::InsertSql(
+  return Database::InsertSql(
       QStringLiteral("insert into tb_Student (SchoolID, MajorID, TeacherID, StudyTimeID, Sex, "
                      "StudentCardNo, StudentName, Phone, QQ, IDcard, Addr) "
                      "values (?,?,?,?,?,?,?,?,?,?,?)"),
@@ -54,7 +54,7 @@ bool InsertStudent(const Student& s) {
 bool UpdateStudent(const QString& id, const Student& s) {
   QVariantList v = values(s);
   v << id.trimmed().toLongLong();
-  return ADOHelper::UpdateSql(
+  return Database::UpdateSql(
       QStringLiteral("update tb_Student set SchoolID=?, MajorID=?, TeacherID=?, StudyTimeID=?, "
                      "Sex=?, StudentCardNo=?, StudentName=?, Phone=?, QQ=?, IDcard=?, Addr=? "
                      "where ID=?"),
@@ -62,8 +62,8 @@ bool UpdateStudent(const QString& id, const Student& s) {
 }
 
 bool DeleteStudent(const QString& id) {
-  return ADOHelper::DeleteSql(QStringLiteral("delete from tb_Student where ID=?"),
-                              {id.trimmed().toLongLong()});
+  return Database::DeleteSql(QStringLiteral("delete from tb_Student where ID=?"),
+                             {id.trimmed().toLongLong()});
 }
 
 QString Quoted(const QString& text) {

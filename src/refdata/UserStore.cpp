@@ -1,8 +1,8 @@
 #include "UserStore.h"
 
-#include "ADOHelper.h"
 #include "AuditLog.h"
-#include "MyHelper.h"
+#include "Database.h"
+#include "LoginUsers.h"
 
 namespace UserStore {
 
@@ -30,7 +30,7 @@ RowRights RightsForRow(const QString& power, const QString& loginName, const QSt
 
 QVector<QStringList> UserRows() {
   DataSet ds;
-  ADOHelper::GetQuery(
+  Database::GetQuery(
       ds, QStringLiteral("select ID, UserName, RealName, Power, Status from tb_User order by ID"));
   QVector<QStringList> rows;
   for (int n = 1; !ds.Eof(); ds.Next(), ++n) {
@@ -43,26 +43,26 @@ QVector<QStringList> UserRows() {
 
 QStringList ActiveUserNames() {
   DataSet ds;
-  ADOHelper::GetQuery(ds, QStringLiteral("select UserName from tb_User where Status = ?"),
-                      {QStringLiteral("有效")});
+  Database::GetQuery(ds, QStringLiteral("select UserName from tb_User where Status = ?"),
+                     {QStringLiteral("有效")});
   QStringList names;
   for (; !ds.Eof(); ds.Next()) names << ds.AsString(0);
   return names;
 }
 
 bool UserNameExists(const QString& userName) {
-  return ADOHelper::Exists(QStringLiteral("tb_User"), QStringLiteral("UserName"), userName, true);
+  return Database::Exists(QStringLiteral("tb_User"), QStringLiteral("UserName"), userName, true);
 }
 
 bool RealNameExists(const QString& realName) {
-  return ADOHelper::Exists(QStringLiteral("tb_User"), QStringLiteral("RealName"), realName, true);
+  return Database::Exists(QStringLiteral("tb_User"), QStringLiteral("RealName"), realName, true);
 }
 
 bool AddUser(const QString& userName, const QString& realName, const QString& password,
              const QString& power, const QString& status) {
-  ADOHelper::Transaction tx;
+  Database::Transaction tx;
   if (!tx.ok()) return false;
-  if (!MyHelper::InsertUser(userName, realName, password, power, status)) return false;
+  if (!LoginUsers::InsertUser(userName, realName, password, power, status)) return false;
   if (!AuditLog::Record(AuditLog::kUserChange, QString(),
                         QStringLiteral("添加用户 %1（%2，%3）").arg(userName, power, status)))
     return false;
@@ -73,16 +73,16 @@ bool UpdateUser(const QString& id, const QString& userName, const QString& realN
                 const std::optional<QString>& password, const QString& power,
                 const QString& status) {
   const qlonglong key = id.trimmed().toLongLong();
-  ADOHelper::Transaction tx;
+  Database::Transaction tx;
   if (!tx.ok()) return false;
-  if (!ADOHelper::UpdateSql(QStringLiteral("update tb_User set UserName=?, RealName=?, Power=?, "
-                                           "Status=? where ID=?"),
-                            {userName, realName, power, status, key}))
+  if (!Database::UpdateSql(QStringLiteral("update tb_User set UserName=?, RealName=?, Power=?, "
+                                          "Status=? where ID=?"),
+                           {userName, realName, power, status, key}))
     return false;
   if (!AuditLog::Record(AuditLog::kUserChange, QString(),
                         QStringLiteral("修改用户 %1（%2，%3）").arg(userName, power, status)))
     return false;
-  if (password && (!MyHelper::SetUserPassword(int(key), *password) ||
+  if (password && (!LoginUsers::SetUserPassword(int(key), *password) ||
                    !AuditLog::Record(AuditLog::kPasswordChange, QString(),
                                      QStringLiteral("用户 %1").arg(userName))))
     return false;
@@ -91,11 +91,11 @@ bool UpdateUser(const QString& id, const QString& userName, const QString& realN
 
 bool DeleteUser(const QString& id) {
   const qlonglong key = id.trimmed().toLongLong();
-  ADOHelper::Transaction tx;
+  Database::Transaction tx;
   if (!tx.ok()) return false;
   const QStringList name =
-      ADOHelper::GetStringList(QStringLiteral("select UserName from tb_User where ID=?"), {key});
-  if (!ADOHelper::DeleteSql(QStringLiteral("delete from tb_User where ID=?"), {key})) return false;
+      Database::GetStringList(QStringLiteral("select UserName from tb_User where ID=?"), {key});
+  if (!Database::DeleteSql(QStringLiteral("delete from tb_User where ID=?"), {key})) return false;
   if (!AuditLog::Record(AuditLog::kUserChange, QString(),
                         QStringLiteral("删除用户 %1").arg(name.value(0))))
     return false;

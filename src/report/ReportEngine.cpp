@@ -1,5 +1,7 @@
 #include "ReportEngine.h"
 
+#include "ValueText.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <cmath>
@@ -56,24 +58,9 @@ void ReportData::add(const Dataset& ds) {
 
 namespace {
 
-QString plainText(const QVariant& v) {
-  if (v.isNull()) return QString();
-  switch (v.typeId()) {
-    case QMetaType::QDateTime:
-      return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    case QMetaType::QDate:
-      return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return QString::number(v.toDouble(), 'g', 15);
-    default:
-      return v.toString();
-  }
-}
-
 // Fixed notation with `decimals` places, rounded as every amount is.
 QString fixed(double v, int decimals, bool grouped) {
-  return MyHelper::FormatFixed(v, decimals, grouped);
+  return Money::FormatFixed(v, decimals, grouped);
 }
 
 bool toNumber(const QVariant& v, double* out) {
@@ -106,7 +93,7 @@ bool toDateTime(const QVariant& v, QDateTime* out) {
 }  // namespace
 
 QString FormatValue(const QVariant& value, const QString& format) {
-  const QString raw = plainText(value);
+  const QString raw = ValueText(value);
   if (format.isEmpty() || raw.trimmed().isEmpty()) return raw;
   // "%w.p+n": at least p decimals, more when the value has them (prices as typed).
   static const QRegularExpression numeric(
@@ -120,7 +107,7 @@ QString FormatValue(const QVariant& value, const QString& format) {
     const int width = m.captured(2).toInt();
     int decimals = m.captured(3).isEmpty() ? 2 : m.captured(3).toInt();
     if (!m.captured(4).isEmpty()) {
-      const QString typed = MyHelper::FormatDecimal(v, decimals);
+      const QString typed = Money::FormatDecimal(v, decimals);
       const int dot = int(typed.indexOf(QLatin1Char('.')));
       if (dot >= 0) decimals = qMax(decimals, int(typed.size()) - dot - 1);
     }

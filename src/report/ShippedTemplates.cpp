@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "SearchFileHelper.h"
+#include "TemplateFiles.h"
 
 // The templates live in a static library: their resource must be registered by hand.
 static void initResources() {
@@ -25,14 +25,14 @@ QString resourceDir() {
 
 QStringList ShippedTemplateNames() {
   initResources();
-  return SearchFileHelper::SearchFiles(resourceDir(), true, kExt);
+  return TemplateFiles::SearchFiles(resourceDir(), true, kExt);
 }
 
 bool InstallShippedTemplates(const QString& templateDir) {
   initResources();
   if (templateDir.isEmpty()) return false;
   if (!QDir().mkpath(templateDir)) return false;
-  if (!SearchFileHelper::SearchFiles(templateDir, false, kExt).isEmpty()) return true;
+  if (!TemplateFiles::SearchFiles(templateDir, false, kExt).isEmpty()) return true;
   for (const QString& name : ShippedTemplateNames()) {
     const QString target = templateDir + QLatin1Char('/') + name + kExt;
     if (!QFile::copy(resourceDir() + QLatin1Char('/') + name + kExt, target)) continue;
@@ -40,5 +40,5 @@ bool InstallShippedTemplates(const QString& templateDir) {
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                       QFile::WriteGroup | QFile::ReadOther);
   }
-  return !SearchFileHelper::SearchFiles(templateDir, false, kExt).isEmpty();
+  return !TemplateFiles::SearchFiles(templateDir, false, kExt).isEmpty();
 }

@@ -3,7 +3,8 @@
 #include <QMap>
 #include <algorithm>
 
-#include "ADOHelper.h"
+#include "CountedReceipts.h"
+#include "Database.h"
 #include "ReceiptNumber.h"
 #include "ReportEngine.h"
 #include "SheetOutput.h"
@@ -85,7 +86,7 @@ QStringList MissingNumbers(const QStringList& numbers, int runningWidth, int max
 }
 
 int RunningWidth() {
-  return int(MyHelper::UsableBeginNum(MyHelper::GetReceiptNOBeginNum()).size());
+  return int(ReceiptNumber::UsableBeginNum(ReceiptNumber::GetReceiptNOBeginNum()).size());
 }
 
 Result Run(const Query& query) {
@@ -95,12 +96,12 @@ Result Run(const Query& query) {
   // Every receipt of the range: the figures are those of the chosen 收款人,
   // the numbers missing are those of the whole range.
   DataSet ds;
-  ADOHelper::GetQuery(ds,
-                      QStringLiteral("select ReceiptNO, PayType, Cashier, TotalMoney, Voided, "
-                                     "VoidReason "
-                                     "from tb_ReceiptMain where ReceiptDate between ? and ? "
-                                     "order by ID"),
-                      range(query));
+  Database::GetQuery(ds,
+                     QStringLiteral("select ReceiptNO, PayType, Cashier, TotalMoney, Voided, "
+                                    "VoidReason "
+                                    "from tb_ReceiptMain where ReceiptDate between ? and ? "
+                                    "order by ID"),
+                     range(query));
   if (!ds.Active()) return r;
   const int cNo = ds.FieldIndex(QStringLiteral("ReceiptNO"));
   const int cPay = ds.FieldIndex(QStringLiteral("PayType"));
@@ -116,7 +117,7 @@ Result Run(const Query& query) {
     const QString byWhom = ds.AsString(cCashier);
     if (!cashier.isEmpty() && byWhom.trimmed().compare(cashier, Qt::CaseInsensitive) != 0) continue;
     // A voided receipt keeps its number (it is not missing) but counts nowhere.
-    if (ds.Value(cVoided).toInt() != 0) {
+    if (!CountedReceipts::Counts(ds.Value(cVoided))) {
       r.voided << QStringLiteral("%1（%2）").arg(no, ds.AsString(cReason));
       continue;
     }
@@ -141,17 +142,19 @@ Result Run(const Query& query) {
   r.missing = MissingNumbers(numbers, RunningWidth(), kMaxMissingListed, &r.missingCount);
 
   // The lines of the same receipts, summed per course item and unit.
-  QString sql = QStringLiteral(
-      "select d.Product as Product, d.ProUnit as ProUnit, d.Num as Num, d.SubTotal as SubTotal "
-      "from tb_ReceiptMain m, tb_ReceiptDetail d "
-      "where m.ReceiptNO = d.ReceiptNO and m.Voided = 0 and m.ReceiptDate between ? and ?");
+  QString sql =
+      QStringLiteral(
+          "select d.Product as Product, d.ProUnit as ProUnit, d.Num as Num, d.SubTotal as SubTotal "
+          "from tb_ReceiptMain m, tb_ReceiptDetail d "
+          "where m.ReceiptNO = d.ReceiptNO and m.ReceiptDate between ? and ? and ") +
+      CountedReceipts::Condition(QStringLiteral("m"));
   QVariantList params = range(query);
   if (!cashier.isEmpty()) {
     sql += QStringLiteral(" and m.Cashier = ?");
     params << cashier;
   }
   DataSet lines;
-  ADOHelper::GetQuery(lines, sql, params);
+  Database::GetQuery(lines, sql, params);
   if (!lines.Active()) return r;
   const int cProduct = lines.FieldIndex(QStringLiteral("Product"));
   const int cUnit = lines.FieldIndex(QStringLiteral("ProUnit"));

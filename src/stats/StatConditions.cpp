@@ -1,9 +1,10 @@
 #include "StatConditions.h"
 
-#include "ADOHelper.h"
 #include "Config.h"
-#include "IniHelper.h"
+#include "CountedReceipts.h"
+#include "Database.h"
 #include "Schema.h"
+#include "SettingsFile.h"
 
 namespace StatConditions {
 
@@ -14,8 +15,8 @@ const QString kDayEnd = QStringLiteral(" 23:59:59");
 // The database got the sale keys when it opened; one that could not be
 // brought up to date is counted on the texts of its lines.
 bool saleKeysReady() {
-  if (!ADOHelper::OpenConnection(3, QString())) return false;
-  return Schema::SaleKeysReady(ADOHelper::Database());
+  if (!Database::OpenConnection(3, QString())) return false;
+  return Schema::SaleKeysReady(Database::Connection());
 }
 
 void addEquals(Clause& c, bool on, const QString& column, const QString& value) {
@@ -89,8 +90,7 @@ Clause ReceiptStatQuery(const Values& values) {
   q.text = QStringLiteral(
       "select ReceiptNO, ReceiptDate, Accountant, Recheck, Cashier, PayType, TotalMoney, Remark\n"
       "from tb_ReceiptMain\n");
-  // A voided receipt counts in no total.
-  q.text += QStringLiteral("where Voided = 0") + where.text + '\n';
+  q.text += QStringLiteral("where ") + CountedReceipts::Condition() + where.text + '\n';
   // Receipts in the order they were stored, whatever engine holds them.
   q.text += QStringLiteral("order by ID\n");
   q.params = where.params;
@@ -111,8 +111,8 @@ Clause SaleStatQuery(const Values& values) {
                  "from (select d.SaleKey as SaleKey, sum(d.Num) as TotalNum, "
                  "sum(d.SubTotal) as SubTotal\n"
                  "from tb_ReceiptMain m, tb_ReceiptDetail d\n"
-                 "where m.ID = d.MainID and m.Voided = 0") +
-             where.text +
+                 "where m.ID = d.MainID and ") +
+             CountedReceipts::Condition(QStringLiteral("m")) + where.text +
              QStringLiteral(
                  "\ngroup by d.SaleKey) s, tb_SaleItem k\n"
                  "where k.ID = s.SaleKey\n"
@@ -124,8 +124,8 @@ Clause SaleStatQuery(const Values& values) {
                "select d.Product as Product, d.ProUnit as ProUnit, d.Price as Price,\n"
                "sum(d.Num) as TotalNum, sum(d.SubTotal) as SubTotal\n"
                "from tb_ReceiptMain m, tb_ReceiptDetail d\n"
-               "where m.ReceiptNO = d.ReceiptNO and m.Voided = 0") +
-           where.text +
+               "where m.ReceiptNO = d.ReceiptNO and ") +
+           CountedReceipts::Condition(QStringLiteral("m")) + where.text +
            QStringLiteral(
                "\ngroup by d.Product, d.ProUnit, d.Price\n"
                "order by d.Product, d.ProUnit, d.Price\n");

@@ -8,10 +8,12 @@
 namespace StatMoney {
 // Whole cents of an amount: 20.505 gives 2051, -0.005 gives -1.
 qint64 ToCents(double value);
-// Two decimals, no thousands separator, the locale's decimal separator.
+// Two decimals, no thousands separator, a period whatever the locale: the
+// money text of the whole program (Money::CentsText).
 QString CentsText(qint64 cents);
 // ToCents then CentsText: 1200 gives "1200.00".
 QString MoneyText(double value);
-// A quantity in general notation without trailing zeros: 3, 2.5.
+// A quantity in general notation without trailing zeros, a period whatever
+// the locale: 3, 2.5.
 QString NumberText(double value);
 }  // namespace StatMoney

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "ADOHelper.h"
+#include "Database.h"
 #include "StatMoney.h"
 
 namespace StatRun {
@@ -23,6 +23,17 @@ QString text(const DataSet& ds, int col) {
 }
 double number(const DataSet& ds, int col) {
   return ds.AsFloat(col);
+}
+
+// The column's text (as AsString gives it) as the next cell of `row`, without
+// a QString in between where the engine lends its bytes.
+void appendText(const DataSet& ds, int col, PackedRow::Builder& row) {
+  const char* utf8 = nullptr;
+  int size = 0;
+  if (ds.Utf8Text(col, &utf8, &size))
+    row.addUtf8(utf8, size);
+  else
+    row.add(ds.AsString(col));
 }
 
 void tickNow(const Tick& tick, int n) {
@@ -49,7 +60,7 @@ Result RunReceiptStat(const StatConditions::Values& values, Want want, const Tic
   Result r;
   const StatConditions::Clause q = StatConditions::ReceiptStatQuery(values);
   DataSet ds;
-  ADOHelper::GetQuery(ds, q.text, q.params);
+  Database::GetQuery(ds, q.text, q.params);
   if (!ds.Active()) return r;
   r.ok = true;
   const Columns c(ds, {"ReceiptNO", "ReceiptDate", "PayType", "Accountant", "Recheck", "Cashier",
@@ -63,11 +74,11 @@ Result RunReceiptStat(const StatConditions::Values& values, Want want, const Tic
     if (want == Want::Rows) {
       // Long results: each row is made in one piece, its texts straight from the query.
       row.addNumber(r.count);
-      ds.AppendText(c[0], row);
+      appendText(ds, c[0], row);
       row.add(date);
-      for (int k : {2, 3, 4, 5}) ds.AppendText(c[k], row);
+      for (int k : {2, 3, 4, 5}) appendText(ds, c[k], row);
       row.add(StatMoney::CentsText(cents));
-      ds.AppendText(c[7], row);
+      appendText(ds, c[7], row);
       r.rows.append(row.take());
     } else {
       r.labels << date;
@@ -82,7 +93,7 @@ Result RunSaleStat(const StatConditions::Values& values, Want want, const Tick& 
   Result r;
   const StatConditions::Clause q = StatConditions::SaleStatQuery(values);
   DataSet ds;
-  ADOHelper::GetQuery(ds, q.text, q.params);
+  Database::GetQuery(ds, q.text, q.params);
   if (!ds.Active()) return r;
   r.ok = true;
   const Columns c(ds, {"Product", "ProUnit", "Price", "TotalNum", "SubTotal"});
@@ -108,7 +119,7 @@ Result RunReceiptDetail(const QString& receiptNO) {
   Result r;
   const StatConditions::Clause q = StatConditions::ReceiptDetailQuery(receiptNO);
   DataSet ds;
-  ADOHelper::GetQuery(ds, q.text, q.params);
+  Database::GetQuery(ds, q.text, q.params);
   if (!ds.Active()) return r;
   r.ok = true;
   const Columns c(ds, {"ReceiptNO", "Product", "ProUnit", "Num", "Price", "SubTotal", "Remark"});

@@ -1,6 +1,7 @@
 #include "StudentPayments.h"
 
-#include "ADOHelper.h"
+#include "CountedReceipts.h"
+#include "Database.h"
 #include "ReportEngine.h"
 #include "SheetOutput.h"
 #include "StatMoney.h"
@@ -13,15 +14,15 @@ Result Run(const QString& cardNo) {
   r.cardNo = cardNo.trimmed();
   {
     DataSet st;
-    ADOHelper::GetQuery(
-        st, QStringLiteral("select StudentName from tb_Student where StudentCardNo = ?"),
-        {r.cardNo});
+    Database::GetQuery(st,
+                       QStringLiteral("select StudentName from tb_Student where StudentCardNo = ?"),
+                       {r.cardNo});
     if (!st.Active()) return r;
     if (!st.Eof()) r.name = st.AsString(0);
   }
-  // Receipts oldest first, each with its lines in the order entered.
+  // The counted receipts oldest first, each with its lines in the order entered.
   DataSet ds;
-  ADOHelper::GetQuery(
+  Database::GetQuery(
       ds,
       QStringLiteral(
           "select m.ID as MainID, m.ReceiptNO as ReceiptNO, m.ReceiptDate as ReceiptDate, "
@@ -29,8 +30,9 @@ Result Run(const QString& cardNo) {
           "d.Product as Product, d.ProUnit as ProUnit, d.Num as Num, d.Price as Price, "
           "d.SubTotal as SubTotal, d.Remark as LineRemark, d.ID as LineID "
           "from tb_ReceiptMain m left join tb_ReceiptDetail d on d.ReceiptNO = m.ReceiptNO "
-          "where m.CardNo = ? "
-          "order by m.ReceiptDate, m.ID, d.\"index\", d.ID"),
+          "where m.CardNo = ? and %1 "
+          "order by m.ReceiptDate, m.ID, d.\"index\", d.ID")
+          .arg(CountedReceipts::Condition(QStringLiteral("m"))),
       {r.cardNo});
   if (!ds.Active()) return r;
   const int cId = ds.FieldIndex(QStringLiteral("MainID"));

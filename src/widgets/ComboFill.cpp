@@ -2,8 +2,7 @@
 
 #include <QComboBox>
 
-#include "ADOHelper.h"
-#include "MyHelper.h"
+#include "NameListStore.h"
 #include "UiHandler.h"
 
 namespace ComboFill {
@@ -16,17 +15,12 @@ int FillComboBox(QComboBox* comboBox, const std::optional<QStringList>& items) {
   return int(items->size());
 }
 
-int BindComboBox1(QComboBox* comboBox, const QString& sql, const QString& field,
-                  const QVariantList& params, const QString& kind) {
-  return FillComboBox(comboBox, ADOHelper::ColumnValues(sql, field, params, kind));
+void BindIdComboBox(NameList list, QComboBox* comboBox) {
+  FillComboBox(comboBox, NameListStore::NameColumn(list, QStringLiteral("ID")));
 }
 
-void BindIdComboBox(const QString& table, QComboBox* comboBox) {
-  FillComboBox(comboBox, MyHelper::NameColumn(table, QStringLiteral("ID")));
-}
-
-void BindNameComboBox(const QString& table, QComboBox* comboBox) {
-  FillComboBox(comboBox, MyHelper::NameColumn(table, QStringLiteral("Name")));
+void BindNameComboBox(NameList list, QComboBox* comboBox) {
+  FillComboBox(comboBox, NameListStore::NameColumn(list, QStringLiteral("Name")));
 }
 
 void SetComboBoxItemIndex(QComboBox* comboBox, const QString& text) {

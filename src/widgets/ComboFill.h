@@ -1,8 +1,9 @@
 #pragma once
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <optional>
+
+#include "NameListStore.h"
 
 class QComboBox;
 
@@ -15,14 +16,9 @@ namespace ComboFill {
 // (nullopt) leaves the box as it was. Answers the number of entries put in.
 int FillComboBox(QComboBox* comboBox, const std::optional<QStringList>& items);
 
-// The field of every row of a statement into the box (a failed statement is
-// reported under the name "BindComboBox1").
-int BindComboBox1(QComboBox* comboBox, const QString& sql, const QString& field,
-                  const QVariantList& params = {}, const QString& kind = QString());
-
-// The IDs / the names of a name-list table.
-void BindIdComboBox(const QString& table, QComboBox* comboBox);
-void BindNameComboBox(const QString& table, QComboBox* comboBox);
+// The IDs / the names of a name list.
+void BindIdComboBox(NameList list, QComboBox* comboBox);
+void BindNameComboBox(NameList list, QComboBox* comboBox);
 
 // Selects the entry that reads `text` (letter case counts); the first entry
 // when there is none; none at all for an empty text (an editable box then

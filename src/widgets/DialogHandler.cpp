@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 
@@ -46,6 +47,15 @@ QString DialogHandler::saveFileName(QWidget* parent, const QString& title, const
 bool DialogHandler::printDialog(QPrinter* printer, QWidget* parent, const QString& title,
                                 int pageCount) {
   return RunPrintDialog(printer, parent, title, pageCount);
+}
+
+std::optional<QString> DialogHandler::askText(QWidget* parent, const QString& caption,
+                                              const QString& prompt) {
+  bool ok = false;
+  const QString text =
+      QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, QString(), &ok);
+  if (!ok) return std::nullopt;
+  return text;
 }
 
 bool DialogHandler::RunPrintDialog(QPrinter* printer, QWidget* parent, const QString& title,

@@ -14,6 +14,8 @@ class DialogHandler : public UiHandler {
                        const QString& filter) override;
   bool printDialog(QPrinter* printer, QWidget* parent, const QString& title,
                    int pageCount) override;
+  std::optional<QString> askText(QWidget* parent, const QString& caption,
+                                 const QString& prompt) override;
 
   // The print dialog itself, for handlers that let a test drive the real one.
   static bool RunPrintDialog(QPrinter* printer, QWidget* parent, const QString& title,

@@ -4,7 +4,7 @@
 
 QValidator::State FloatValidator::validate(QString& input, int& /*pos*/) const {
   // The same length: the cursor stays where it was.
-  input = MyHelper::NormalizeDigits(input);
+  input = Money::NormalizeDigits(input);
   int i = 0;
   if (i < input.size() && (input.at(i) == u'-' || input.at(i) == u'+')) ++i;
   bool point = false;

@@ -10,31 +10,40 @@ struct Entry {
   QPointer<QWidget> instance;
 };
 struct Registry {
-  QHash<QString, Entry> entries;
-  QStringList order;
-  std::function<void(const QString&)> show;
+  QHash<int, Entry> entries;
+  QVector<WorkWindow> order;
+  std::function<void(WorkWindow)> show;
 };
 Registry& reg() {
   static Registry r;
   return r;
 }
+int key(WorkWindow window) {
+  return int(window);
+}
 }  // namespace
 
 namespace FormRegistry {
 
-void Register(const QString& className, const QString& caption, Factory factory) {
-  if (!reg().entries.contains(className)) reg().order << className;
-  Entry& e = reg().entries[className];
+void Register(WorkWindow window, const QString& caption, Factory factory) {
+  if (!reg().entries.contains(key(window))) reg().order << window;
+  Entry& e = reg().entries[key(window)];
   e.caption = caption;
   e.factory = std::move(factory);
 }
 
-bool IsRegistered(const QString& className) { return reg().entries.contains(className); }
-QString Caption(const QString& className) { return reg().entries.value(className).caption; }
-QStringList ClassNames() { return reg().order; }
+bool IsRegistered(WorkWindow window) {
+  return reg().entries.contains(key(window));
+}
+QString Caption(WorkWindow window) {
+  return reg().entries.value(key(window)).caption;
+}
+QVector<WorkWindow> Windows() {
+  return reg().order;
+}
 
-QWidget* Instance(const QString& className, bool create) {
-  auto it = reg().entries.find(className);
+QWidget* Instance(WorkWindow window, bool create) {
+  auto it = reg().entries.find(key(window));
   if (it == reg().entries.end()) return nullptr;
   if (!it->instance && create && it->factory) {
     it->instance = it->factory();
@@ -43,16 +52,16 @@ QWidget* Instance(const QString& className, bool create) {
   return it->instance;
 }
 
-void SetInstance(const QString& className, QWidget* window) {
-  reg().entries[className].instance = window;
+void SetInstance(WorkWindow window, QWidget* instance) {
+  reg().entries[key(window)].instance = instance;
 }
 
-void SetShowHandler(std::function<void(const QString&)> handler) {
+void SetShowHandler(std::function<void(WorkWindow)> handler) {
   reg().show = std::move(handler);
 }
 
-void Show(const QString& className) {
-  if (reg().show) reg().show(className);
+void Show(WorkWindow window) {
+  if (reg().show) reg().show(window);
 }
 
 void Reset() {

@@ -5,6 +5,5 @@
 #include "FormRegistry.h"
 
 ReceiptEntryLink* ReceiptEntryLink::Instance(bool create) {
-  return dynamic_cast<ReceiptEntryLink*>(
-      FormRegistry::Instance(QStringLiteral("TfrmPrint"), create));
+  return dynamic_cast<ReceiptEntryLink*>(FormRegistry::Instance(WorkWindow::ReceiptEntry, create));
 }

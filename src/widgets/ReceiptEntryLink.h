@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "NameListStore.h"
+
 class QWidget;
 
 // What other windows may ask of the receipt entry window. The name-list
@@ -9,9 +11,9 @@ class QWidget;
 class ReceiptEntryLink {
  public:
   virtual ~ReceiptEntryLink() = default;
-  // Refills the list box of a name-list table ("tb_PayType", "tb_Accountant",
-  // "tb_ReCheck", "tb_Cashier" or "tb_Remark"); the first entry is selected.
-  virtual void RefreshNameList(const QString& table) = 0;
+  // Refills the list box of a name list (PayType, Accountant, ReCheck, Cashier
+  // or Remark; the others have no box there); the first entry is selected.
+  virtual void RefreshNameList(NameList list) = 0;
   // Puts a receipt number into the number box.
   virtual void SetReceiptNO(const QString& receiptNo) = 0;
   // Reads the receipts list again (a receipt was put back elsewhere).

@@ -12,8 +12,8 @@
 
 #include "Config.h"
 #include "FloatValidator.h"
-#include "IniHelper.h"
 #include "InputLimits.h"
+#include "SettingsFile.h"
 #include "StringGridModel.h"
 
 // Creates the editor a column asks for and reports edits in grid coordinates.

@@ -5,10 +5,11 @@
 #include <QRandomGenerator>
 #include <cstdio>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "Clock.h"
+#include "Database.h"
 #include "DbMaintenance.h"
+#include "LoginState.h"
 #include "Money.h"
 #include "ReceiptNumber.h"
 #include "ReceiptStore.h"
@@ -37,10 +38,10 @@ bool storeOne(QRandomGenerator& rnd, const QString& replaceNo) {
   for (int i = 0; i < n; ++i) {
     const double price = double(rnd.bounded(1, 100000)) / 100.0;
     const int qty = 1 + int(rnd.bounded(5));
-    const QString amount = MyHelper::FormatMoney(price * qty);
-    total += *MyHelper::ParseMoney(amount);
+    const QString amount = Money::FormatMoney(price * qty);
+    total += *Money::ParseMoney(amount);
     rows.append({QStringLiteral("课程%1").arg(i), QStringLiteral("期"), QString::number(qty),
-                 MyHelper::FormatMoney(price), amount, QStringLiteral("备注")});
+                 Money::FormatMoney(price), amount, QStringLiteral("备注")});
   }
   QVector<ReceiptStore::ReceiptDetail> lines;
   if (ReceiptStore::CollectLines(rows, &lines)) return false;
@@ -48,11 +49,11 @@ bool storeOne(QRandomGenerator& rnd, const QString& replaceNo) {
   m.receiptNo = replaceNo.isEmpty() ? ReceiptStore::NextFreeReceiptNO() : replaceNo;
   m.receiptDate = QStringLiteral("2024-03-01 10:00:00");
   m.cardNo = QStringLiteral("S1");
-  m.totalMoney = MyHelper::FormatMoney(total);
-  m.totalMoneyBig = MyHelper::GetMoneyBig(total);
+  m.totalMoney = Money::FormatMoney(total);
+  m.totalMoneyBig = Money::GetMoneyBig(total);
   if (!replaceNo.isEmpty()) return ReceiptStore::StoreReceipt(m, lines, replaceNo);
   const bool ok = ReceiptStore::AddReceipt(&m, lines);
-  if (ok) MyHelper::IncReceiptNOBeginNum();
+  if (ok) ReceiptNumber::IncReceiptNOBeginNum();
   return ok;
 }
 
@@ -65,7 +66,9 @@ int main(int argc, char** argv) {
   QuietUi ui;
   UiHandler::install(&ui);
   AppPaths::setDataDir(args[2]);
-  if (!ADOHelper::OpenConnection(3, QString())) return 3;
+  if (!Database::OpenConnection(3, QString())) return 3;
+  // Deletes are the administrator's.
+  LoginState::Set(QStringLiteral("admin"), QStringLiteral("管理员"), QStringLiteral("管理员"));
   const QString mode = args[1];
   QRandomGenerator rnd(quint32(QCoreApplication::applicationPid()));
   std::fprintf(stdout, "ready\n");
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
   if (mode == QLatin1String("receipts")) {
     for (;;) {
       const int what = int(rnd.bounded(4));
-      const QStringList nos = ADOHelper::GetStringList(
+      const QStringList nos = Database::GetStringList(
           QStringLiteral("select ReceiptNO from tb_ReceiptMain order by ReceiptNO"));
       if (what == 0 && !nos.isEmpty())
         ReceiptStore::DeleteReceipt(nos.at(int(rnd.bounded(int(nos.size())))));

@@ -11,10 +11,10 @@
 
 #include "FormRegistry.h"
 #include "LoginState.h"
+#include "LoginWindow.h"
+#include "MainWindow.h"
 #include "NavBar.h"
 #include "TestSupport.h"
-#include "ufrmLogin.h"
-#include "ufrmMain.h"
 
 namespace {
 // Item views and boxes announce their own inner parts.
@@ -124,15 +124,15 @@ class TestAccessibility : public QObject {
  private:
   std::unique_ptr<TempData> data_;
   std::unique_ptr<TestUi> ui_;
-  std::unique_ptr<TfrmMain> main_;
+  std::unique_ptr<MainWindow> main_;
 };
 
 void TestAccessibility::init() {
   data_ = std::make_unique<TempData>();
   ui_ = std::make_unique<TestUi>();
   LoginState::Set("admin", "管理员", "管理员");
-  TfrmMain::SetLoginRunner([](TfrmLogin&) {});
-  main_ = std::make_unique<TfrmMain>();
+  MainWindow::SetLoginRunner([](LoginWindow&) {});
+  main_ = std::make_unique<MainWindow>();
   main_->resize(1280, 800);
   main_->show();
   QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
@@ -140,7 +140,7 @@ void TestAccessibility::init() {
 
 void TestAccessibility::cleanup() {
   main_.reset();
-  TfrmMain::SetLoginRunner(nullptr);
+  MainWindow::SetLoginRunner(nullptr);
   VERIFY_NO_REPORTS(*ui_);
   ui_.reset();
   data_.reset();
@@ -148,29 +148,34 @@ void TestAccessibility::cleanup() {
 }
 
 void TestAccessibility::everyControlNamed_data() {
-  QTest::addColumn<QString>("formClass");
+  QTest::addColumn<WorkWindow>("window");
   QTest::addColumn<int>("navItem");  // -1: a work window
   for (int i = 0; i < 4; ++i)
-    QTest::newRow(qPrintable(QStringLiteral("navigation %1").arg(i))) << QString() << i;
-  // The registry is filled by the main window; the table lists the classes
+    QTest::newRow(qPrintable(QStringLiteral("navigation %1").arg(i)))
+        << WorkWindow::ReceiptEntry << i;
+  // The registry is filled by the main window; the table lists the windows
   // the program registers.
-  const char* classes[] = {"TfrmPrint",       "TfrmPrintSetting", "TfrmTemplate", "TfrmReceiptNO",
-                           "TfrmSchool",      "TfrmMajor",        "TfrmTeacher",  "TfrmProduct",
-                           "TfrmProductUnit", "TfrmStudyTime",    "TfrmStudent",  "TfrmPayType",
-                           "TfrmAccountant",  "TfrmReCheck",      "TfrmCashier",  "TfrmRemark",
-                           "TfrmUser",        "TfrmStatReceipt",  "TfrmStatSale", "TfrmDayClosing"};
-  for (const char* c : classes) QTest::newRow(c) << QString::fromLatin1(c) << -1;
+  const WorkWindow windows[] = {
+      WorkWindow::ReceiptEntry,   WorkWindow::PrintSettings, WorkWindow::Templates,
+      WorkWindow::ReceiptNumbers, WorkWindow::School,        WorkWindow::Major,
+      WorkWindow::Teacher,        WorkWindow::Products,      WorkWindow::ProductUnit,
+      WorkWindow::StudyTime,      WorkWindow::Students,      WorkWindow::PayType,
+      WorkWindow::Accountant,     WorkWindow::ReCheck,       WorkWindow::Cashier,
+      WorkWindow::Remark,         WorkWindow::Users,         WorkWindow::ReceiptStats,
+      WorkWindow::SalesStats,     WorkWindow::DayClosing};
+  for (const WorkWindow w : windows)
+    QTest::newRow(qPrintable(QStringLiteral("window %1").arg(int(w)))) << w << -1;
 }
 
 void TestAccessibility::everyControlNamed() {
-  QFETCH(QString, formClass);
+  QFETCH(WorkWindow, window);
   QFETCH(int, navItem);
   QWidget* root = main_.get();
   if (navItem >= 0) {
-    main_->findChild<TNavBar*>("sfrmbr1")->OpenItem(navItem);
+    main_->findChild<NavBar*>("sfrmbr1")->OpenItem(navItem);
   } else {
-    QVERIFY(FormRegistry::ClassNames().contains(formClass));
-    root = main_->ShowForm(formClass);
+    QVERIFY(FormRegistry::Windows().contains(window));
+    root = main_->ShowForm(window);
     QVERIFY(root);
   }
   QApplication::processEvents();
@@ -180,20 +185,17 @@ void TestAccessibility::everyControlNamed() {
 }
 
 void TestAccessibility::hintLineAnnounced_data() {
-  QTest::addColumn<QString>("formClass");
+  QTest::addColumn<WorkWindow>("window");
   QTest::addColumn<QString>("emptyBox");  // emptied first, so that the button fails
   QTest::addColumn<QString>("button");
   QTest::addColumn<QString>("hint");
-  QTest::newRow("收据编号") << "TfrmReceiptNO"
-                            << "edtBeginNum"
+  QTest::newRow("收据编号") << WorkWindow::ReceiptNumbers << "edtBeginNum"
                             << "btnSave"
                             << "自定义起始数不能为空！";
-  QTest::newRow("学生档案") << "TfrmStudent"
-                            << "edtName"
+  QTest::newRow("学生档案") << WorkWindow::Students << "edtName"
                             << "btnAdd"
                             << "请填写学生姓名！";
-  QTest::newRow("学校信息") << "TfrmSchool"
-                            << "edtName"
+  QTest::newRow("学校信息") << WorkWindow::School << "edtName"
                             << "btnAdd"
                             << "请填写名称！";
 }
@@ -202,7 +204,7 @@ void TestAccessibility::hintLineAnnounced_data() {
 // focus stays where it is: the line is the window's status line, named by
 // the hint, and every hint (the same one again too) is announced.
 void TestAccessibility::hintLineAnnounced() {
-  QFETCH(QString, formClass);
+  QFETCH(WorkWindow, window);
   QFETCH(QString, emptyBox);
   QFETCH(QString, button);
   QFETCH(QString, hint);
@@ -210,7 +212,7 @@ void TestAccessibility::hintLineAnnounced() {
     QSKIP("Qt's accessibility cannot be switched on without an assistive tool here");
   heard().clear();
   const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(&listen);
-  QWidget* form = main_->ShowForm(formClass);
+  QWidget* form = main_->ShowForm(window);
   QVERIFY(form);
   QApplication::processEvents();
   auto* box = form->findChild<QLineEdit*>(emptyBox);

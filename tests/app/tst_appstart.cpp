@@ -8,7 +8,7 @@
 #include "AppStart.h"
 #include "FormRegistry.h"
 #include "TestSupport.h"
-#include "WorkForm.h"
+#include "WorkWindowBase.h"
 
 namespace {
 // Fails on every event of the user type, as a handler with a fault would.
@@ -21,7 +21,7 @@ class Thrower : public QObject {
 };
 
 // A window whose first showing reports a database error.
-class BrokenForm : public TWorkForm {
+class BrokenForm : public WorkWindowBase {
  protected:
   void FormShow() override { ShowErrorReport("TBroken.FormShow", "EOleException", "无法读取"); }
 };
@@ -176,12 +176,14 @@ void TestAppStart::programWithoutDisplay() {
 void TestAppStart::selfTestPassesAndFails() {
   TempData data;
   QCOMPARE(RunSelfTest(), 0);
-  FormRegistry::Register("TfrmBroken", "坏窗口", [] { return new BrokenForm; });
-  QVERIFY(RunSelfTest() > 0);
+  // A window that fails to show, in place of one of the program's.
+  QVERIFY(RunSelfTest([] {
+            FormRegistry::Register(WorkWindow::AuditLog, "坏窗口", [] { return new BrokenForm; });
+          }) > 0);
 }
 
 int main(int argc, char** argv) {
-  TApplication app(argc, argv);
+  Application app(argc, argv);
   TestAppStart test;
   return QTest::qExec(&test, argc, argv);
 }

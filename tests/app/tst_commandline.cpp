@@ -4,9 +4,9 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
-#include "IniHelper.h"
+#include "Database.h"
+#include "SettingsFile.h"
 #include "TestSupport.h"
 
 // The program started from the command line on a data folder: the data check,
@@ -47,8 +47,8 @@ class TestCommandLine : public QObject {
 void TestCommandLine::checkData() {
   TempData data(TempData::Where::LocalFile);
   TestUi ui;
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
-  ADOHelper::CloseAll();
+  QVERIFY(Database::OpenConnection(3, QString()));
+  Database::CloseAll();
   Run r = run({"--check-data", "--data", data.dir()});
   QCOMPARE(r.code, 0);
   QVERIFY2(r.out.contains(QStringLiteral("没有发现问题")), qPrintable(r.out + r.err));
@@ -56,16 +56,16 @@ void TestCommandLine::checkData() {
   // Receipts written around the store: one without lines, one whose total is
   // not its lines, one whose digit columns are wrong.
   QVERIFY(
-      ADOHelper::ExecSql("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, CardNo, TotalMoney) "
-                         "values ('NOLINES', '2024-01-01 10:00:00', 'S1', 13110)"));
+      Database::ExecSql("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, CardNo, TotalMoney) "
+                        "values ('NOLINES', '2024-01-01 10:00:00', 'S1', 13110)"));
   QVERIFY(
-      ADOHelper::ExecSql("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, CardNo, TotalMoney) "
-                         "values ('OFF', '2024-01-01 10:00:00', 'S1', 20)"));
-  QVERIFY(ADOHelper::ExecSql(
+      Database::ExecSql("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, CardNo, TotalMoney) "
+                        "values ('OFF', '2024-01-01 10:00:00', 'S1', 20)"));
+  QVERIFY(Database::ExecSql(
       "insert into tb_ReceiptDetail (\"index\", ReceiptNO, Product, Num, Price, SubTotal, Money9, "
       "Money8, Money7, Money6, Money5, Money4, Money3, Money2, Money1) values "
       "(1, 'OFF', 'x', 1, 10, 10, '', '', '', '', '', '￥', '1', '0', '0')"));
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   r = run({"--check-data", "--data", data.dir()});
   QCOMPARE(r.code, 1);
   QVERIFY2(r.out.contains(QStringLiteral("收据 NOLINES 没有明细")), qPrintable(r.out));
@@ -98,12 +98,12 @@ void TestCommandLine::badSettingsStopWithAMessage() {
   TempData data(TempData::Where::LocalFile);
   const QString ini = data.dir() + "/Config.ini";
   if (section == "pgsql") {
-    QVERIFY(IniHelper::WriteIniString("Main", "DatabaseKind", "pgsql", ini));
-    QVERIFY(IniHelper::WriteIniString("pgsql", "DataSource", "127.0.0.1:1", ini));
-    QVERIFY(IniHelper::WriteIniString("pgsql", "Database", "vesmor", ini));
-    QVERIFY(IniHelper::WriteIniString("pgsql", "UserID", "vesmor", ini));
+    QVERIFY(SettingsFile::WriteIniString("Main", "DatabaseKind", "pgsql", ini));
+    QVERIFY(SettingsFile::WriteIniString("pgsql", "DataSource", "127.0.0.1:1", ini));
+    QVERIFY(SettingsFile::WriteIniString("pgsql", "Database", "vesmor", ini));
+    QVERIFY(SettingsFile::WriteIniString("pgsql", "UserID", "vesmor", ini));
   }
-  QVERIFY(IniHelper::WriteIniString(section, key, value, ini));
+  QVERIFY(SettingsFile::WriteIniString(section, key, value, ini));
   for (const char* option : {"--self-test", "--check-data"}) {
     const Run r = run({option, "--data", data.dir()});
     QVERIFY2(r.code > 0, qPrintable(QString("%1: exit %2").arg(option).arg(r.code)));
@@ -117,8 +117,8 @@ void TestCommandLine::badSettingsStopWithAMessage() {
 
 void TestCommandLine::leftoversGoAtStart() {
   TempData data(TempData::Where::LocalFile);
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
-  ADOHelper::CloseAll();
+  QVERIFY(Database::OpenConnection(3, QString()));
+  Database::CloseAll();
   for (const QString& s : QStringList{".restore", ".restore-wal", ".restore-shm"}) {
     QFile f(AppPaths::databasePath() + s);
     QVERIFY(f.open(QIODevice::WriteOnly));

@@ -3,10 +3,10 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "Clock.h"
 #include "DataFile.h"
+#include "Database.h"
 #include "DbMaintenance.h"
 #include "ReceiptCheck.h"
 #include "ReceiptStore.h"
@@ -39,19 +39,19 @@ class TestCrash : public QObject {
 void TestCrash::init() {
   data_ = new TempData(TempData::Where::LocalFile);
   ui_ = new TestUi;
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  QVERIFY(Database::OpenConnection(3, QString()));
   // Enough receipts that a copy takes a while.
-  ADOHelper::Transaction tx;
+  Database::Transaction tx;
   for (int r = 1; r <= 1500; ++r) {
     const QString no = QString("S%1").arg(r, 6, 10, QChar('0'));
     QVERIFY(
-        ADOHelper::ExecSql("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, CardNo, "
-                           "TotalMoney) values (?, '2024-01-01 10:00:00', 'S1', 100)",
-                           {no}));
+        Database::ExecSql("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, CardNo, "
+                          "TotalMoney) values (?, '2024-01-01 10:00:00', 'S1', 100)",
+                          {no}));
     for (int i = 1; i <= 10; ++i) {
       QVariantList values{i, no};
       for (const QString& d : ReceiptStore::MoneyDigits("10.00")) values << d;
-      QVERIFY(ADOHelper::ExecSql(
+      QVERIFY(Database::ExecSql(
           "insert into tb_ReceiptDetail (\"index\", ReceiptNO, Product, Num, Price, SubTotal, "
           "Money9, Money8, Money7, Money6, Money5, Money4, Money3, Money2, Money1) "
           "values (?, ?, '课程名称比较长的一门课', 1, 10, 10, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -59,7 +59,7 @@ void TestCrash::init() {
     }
   }
   QVERIFY(tx.Commit());
-  ADOHelper::CloseAll();
+  Database::CloseAll();
 }
 
 void TestCrash::cleanup() {
@@ -83,12 +83,12 @@ bool TestCrash::runAndKill(const QStringList& args, int maxMs) {
 }
 
 void TestCrash::verifyDatabase(const char* where, int round) {
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   bool read = false;
   const QStringList problems = ReceiptCheck::FindProblems(&read);
   QVERIFY2(read && problems.isEmpty(),
            qPrintable(QString("%1, kill %2: %3").arg(where).arg(round).arg(problems.join("; "))));
-  ADOHelper::CloseAll();
+  Database::CloseAll();
 }
 
 void TestCrash::receiptsSurviveKills() {
@@ -122,11 +122,11 @@ void TestCrash::backupsSurviveKills() {
 }
 
 void TestCrash::restoreSurvivesKills() {
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  QVERIFY(Database::OpenConnection(3, QString()));
   Clock::setNow(QDateTime(QDate(2020, 1, 1), QTime(0, 0, 0)));
   const QString backup = DbMaintenance::BackupDatabase();
   QVERIFY(!backup.isEmpty());
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   for (int round = 0; round < 40; ++round) {
     runAndKill({"restore", AppPaths::dataDir(), backup}, 300);
     // The next start: leftovers go, the database in place is whole.

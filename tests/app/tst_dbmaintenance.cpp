@@ -5,13 +5,14 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "Clock.h"
+#include "Database.h"
 #include "DbMaintenance.h"
-#include "IniHelper.h"
 #include "LoginState.h"
-#include "MyHelper.h"
+#include "LoginUsers.h"
+#include "NameListStore.h"
+#include "SettingsFile.h"
 #include "TestSupport.h"
 
 // Backing up and restoring the database file through the database panel's actions.
@@ -33,7 +34,7 @@ class TestDbMaintenance : public QObject {
 
  private:
   static QStringList schools() {
-    return ADOHelper::GetStringList("select Name from tb_School order by Name");
+    return Database::GetStringList("select Name from tb_School order by Name");
   }
   static QStringList schoolsIn(const QString& file);
   static QByteArray hashOf(const QString& file) {
@@ -70,7 +71,7 @@ void TestDbMaintenance::init() {
   exits_ = 0;
   DbMaintenance::SetExitHandler([this] { ++exits_; });
   LoginState::Clear();
-  QVERIFY(MyHelper::InsertName("tb_School", "旧校区"));
+  QVERIFY(NameListStore::InsertName(NameList::School, "旧校区"));
 }
 
 void TestDbMaintenance::cleanup() {
@@ -86,7 +87,7 @@ void TestDbMaintenance::backupNameAndContent() {
   Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 45)));
   QVERIFY(!QFileInfo::exists(backupDir()));
   // Written while the program holds the database open.
-  QVERIFY(MyHelper::InsertName("tb_School", "新校区"));
+  QVERIFY(NameListStore::InsertName(NameList::School, "新校区"));
   DbMaintenance::BackupDatabaseClick();
   QCOMPARE(ui_->texts(UiHandler::Kind::Done), QStringList({"备份数据库成功！"}));
   const QString file = backupDir() + "/Data_2015-07-24-153045.bak";
@@ -104,7 +105,7 @@ void TestDbMaintenance::backupNeverOverwrites() {
   DbMaintenance::BackupDatabaseClick();
   const QString file = backupDir() + "/Data_2015-07-24-153045.bak";
   const QByteArray before = hashOf(file);
-  QVERIFY(MyHelper::InsertName("tb_School", "同一秒"));
+  QVERIFY(NameListStore::InsertName(NameList::School, "同一秒"));
   DbMaintenance::BackupDatabaseClick();  // the same second: the name is taken
   QCOMPARE(ui_->texts(UiHandler::Kind::Done), QStringList({"备份数据库成功！"}));
   QCOMPARE(ui_->count(UiHandler::Kind::Error), 1);
@@ -120,7 +121,7 @@ void TestDbMaintenance::backupNeverOverwrites() {
 void TestDbMaintenance::backupFolderThatCannotBeMade() {
   // Only the backup folder itself is made, never its parents.
   const QString dir = data_->root() + "/missing/backups";
-  QVERIFY(IniHelper::WriteIniString("Main", "BackupDir", dir, kConfigIni));
+  QVERIFY(SettingsFile::WriteIniString("Main", "BackupDir", dir, kConfigIni));
   QCOMPARE(DbMaintenance::BackupDir(), dir);
   DbMaintenance::BackupDatabaseClick();
   QCOMPARE(ui_->count(UiHandler::Kind::Error), 1);
@@ -165,7 +166,7 @@ void TestDbMaintenance::restoreRefused() {
   Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 45)));
   DbMaintenance::BackupDatabaseClick();  // a real backup to choose
   ui_->clear();
-  QVERIFY(MyHelper::InsertName("tb_School", "还原后应仍在"));
+  QVERIFY(NameListStore::InsertName(NameList::School, "还原后应仍在"));
 
   QString chosen;
   if (file == "good") chosen = backupDir() + "/Data_2015-07-24-153045.bak";
@@ -219,12 +220,12 @@ void TestDbMaintenance::restoreRefused() {
 
 void TestDbMaintenance::restoreReplacesTheDatabase() {
   Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 45)));
-  QVERIFY(MyHelper::InsertUser("backup_only", "备份用户", "pw", "管理员", "有效"));
+  QVERIFY(LoginUsers::InsertUser("backup_only", "备份用户", "pw", "管理员", "有效"));
   DbMaintenance::BackupDatabaseClick();
   const QString chosen = backupDir() + "/Data_2015-07-24-153045.bak";
   // Changes after the backup, which the restore takes back.
-  QVERIFY(MyHelper::InsertName("tb_School", "备份之后"));
-  QVERIFY(ADOHelper::ExecSql("delete from tb_User where UserName = ?", {"backup_only"}));
+  QVERIFY(NameListStore::InsertName(NameList::School, "备份之后"));
+  QVERIFY(Database::ExecSql("delete from tb_User where UserName = ?", {"backup_only"}));
   ui_->clear();
 
   Clock::setNow(QDateTime(QDate(2015, 7, 25), QTime(9, 0, 0)));
@@ -240,7 +241,7 @@ void TestDbMaintenance::restoreReplacesTheDatabase() {
   // The next start works on the restored file, with its users.
   QVERIFY(!schools().contains("备份之后"));
   QVERIFY(schools().contains("旧校区"));
-  QVERIFY(MyHelper::CheckLogin("backup_only", "pw").has_value());
+  QVERIFY(LoginUsers::CheckLogin("backup_only", "pw").has_value());
   // The replaced database went to the backup folder first.
   const QString safety = backupDir() + "/Data_2015-07-25-090000_还原前.bak";
   QVERIFY(QFileInfo(safety).isFile());

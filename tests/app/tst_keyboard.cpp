@@ -13,12 +13,12 @@
 #include "Clock.h"
 #include "FormRegistry.h"
 #include "LoginState.h"
+#include "LoginWindow.h"
+#include "MainWindow.h"
 #include "NavBar.h"
 #include "ShippedTemplates.h"
 #include "StringGrid.h"
 #include "TestSupport.h"
-#include "ufrmLogin.h"
-#include "ufrmMain.h"
 
 using namespace Fixtures;
 
@@ -67,7 +67,7 @@ class TestKeyboard : public QObject {
 
   std::unique_ptr<TempData> data_;
   std::unique_ptr<TestUi> ui_;
-  std::unique_ptr<TfrmMain> main_;
+  std::unique_ptr<MainWindow> main_;
 };
 
 void TestKeyboard::init() {
@@ -81,8 +81,8 @@ void TestKeyboard::init() {
   addProduct("SX", "数学", "学期", 20);
   QVERIFY(InstallShippedTemplates(AppPaths::templateDir()));
   LoginState::Set("admin", "管理员", "管理员");
-  TfrmMain::SetLoginRunner([](TfrmLogin&) {});
-  main_ = std::make_unique<TfrmMain>();
+  MainWindow::SetLoginRunner([](LoginWindow&) {});
+  main_ = std::make_unique<MainWindow>();
   main_->resize(1280, 900);
   main_->show();
   QApplication::setActiveWindow(main_.get());
@@ -91,7 +91,7 @@ void TestKeyboard::init() {
 
 void TestKeyboard::cleanup() {
   main_.reset();
-  TfrmMain::SetLoginRunner(nullptr);
+  MainWindow::SetLoginRunner(nullptr);
   VERIFY_NO_REPORTS(*ui_);
   ui_.reset();
   data_.reset();
@@ -100,7 +100,7 @@ void TestKeyboard::cleanup() {
 }
 
 void TestKeyboard::receiptByKeyboardAlone() {
-  auto* bar = main_->findChild<TNavBar*>("sfrmbr1");
+  auto* bar = main_->findChild<NavBar*>("sfrmbr1");
   // The first navigation title has the keyboard; Enter opens its entries and
   // Enter on the first entry opens 打印收据.
   QCOMPARE(focus(), bar->TitleButton(0));
@@ -109,8 +109,7 @@ void TestKeyboard::receiptByKeyboardAlone() {
   QCOMPARE(focus(), tree);
   QCOMPARE(tree->currentItem()->text(0), QStringLiteral("打印收据"));
   press(Qt::Key_Return);
-  QWidget* form = main_->findChild<QWidget*>("TfrmPrint");
-  if (!form) form = FormRegistry::Instance("TfrmPrint", false);
+  QWidget* form = FormRegistry::Instance(WorkWindow::ReceiptEntry, false);
   QVERIFY(form && form->isVisible());
   auto* card = form->findChild<QLineEdit*>("edtCardNo");
   auto* grid = form->findChild<StringGrid*>("sgAdd");

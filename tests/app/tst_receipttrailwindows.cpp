@@ -11,41 +11,41 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "AuditLog.h"
+#include "AuditLogWindow.h"
 #include "AutoBackup.h"
 #include "Clock.h"
+#include "Database.h"
 #include "DbMaintenance.h"
 #include "FormRegistry.h"
-#include "IniHelper.h"
 #include "LoginState.h"
+#include "LoginWindow.h"
+#include "ReceiptEntryWindow.h"
 #include "ReceiptMarks.h"
 #include "RecycleBin.h"
+#include "RecycleBinWindow.h"
+#include "SettingsFile.h"
 #include "StringGrid.h"
 #include "TestSupport.h"
 #include "TrustEntries.h"
 #include "VerifyAuditCommand.h"
-#include "ufrmAuditLog.h"
-#include "ufrmLogin.h"
-#include "ufrmPrint.h"
-#include "ufrmRecycleBin.h"
 
 namespace {
 
 void addReceipt(const QString& no, double total) {
-  ADOHelper::ExecSql(
+  Database::ExecSql(
       "insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, CardNo, PayType, "
       "TotalMoney) values (?, '2016-02-15 09:00:00', 'S1', '现金', ?)",
       {no, total});
-  ADOHelper::ExecSql(
+  Database::ExecSql(
       "insert into tb_ReceiptDetail (\"index\", ReceiptNO, Product, Num, Price, "
       "SubTotal) values (1, ?, '课程', 1, ?, ?)",
       {no, total, total});
 }
 
 QStringList actions() {
-  return ADOHelper::GetStringList(QStringLiteral("select Action from tb_AuditLog order by Seq"));
+  return Database::GetStringList(QStringLiteral("select Action from tb_AuditLog order by Seq"));
 }
 
 QStringList fileNames(const QStringList& paths) {
@@ -84,7 +84,7 @@ void TestReceiptTrailWindows::autoBackupMadeCheckedAndRotated() {
   TestUi ui;
   if (data.onServer() && QStandardPaths::findExecutable("pg_dump").isEmpty())
     QSKIP("pg_dump is not installed: the server kind shows a note instead (tested elsewhere)");
-  IniHelper::WriteIniInteger("Main", "AutoBackupKeep", 3, kConfigIni);
+  SettingsFile::WriteIniInteger("Main", "AutoBackupKeep", 3, kConfigIni);
   const QString dir = DbMaintenance::BackupDir();
   QDir().mkpath(dir);
   // Backups made by hand never go in the rotation.
@@ -162,7 +162,7 @@ void TestReceiptTrailWindows::loginsAreLogged() {
   QVERIFY(!AttemptLogin("admin", "wrong", false));
   QVERIFY(AttemptLogin("admin", "", false));
   DataSet ds;
-  ADOHelper::GetQuery(ds, "select Action, UserName from tb_AuditLog order by Seq");
+  Database::GetQuery(ds, "select Action, UserName from tb_AuditLog order by Seq");
   QStringList rows;
   for (; !ds.Eof(); ds.Next()) rows << ds.AsString(0) + ":" + ds.AsString(1);
   QCOMPARE(rows, QStringList({"登录失败:admin", "登录:admin"}));
@@ -180,7 +180,7 @@ void TestReceiptTrailWindows::entriesNeedAdministrator() {
   AuditLog::Record(AuditLog::kPrint, "R1");
   TrustEntryClick("检查操作日志");
   QCOMPARE(ui.texts(TestUi::Kind::Done), QStringList({"操作日志完好，共 1 条记录"}));
-  ADOHelper::ExecSql("update tb_AuditLog set ReceiptNO = 'R9'");
+  Database::ExecSql("update tb_AuditLog set ReceiptNO = 'R9'");
   TrustEntryClick("检查操作日志");
   QVERIFY(ui.texts(TestUi::Kind::Error).value(0).startsWith("操作日志第 1 条记录"));
   VERIFY_NO_REPORTS(ui);
@@ -189,41 +189,36 @@ void TestReceiptTrailWindows::entriesNeedAdministrator() {
 void TestReceiptTrailWindows::voidThroughTheReceiptsWindow() {
   TempData data;
   TestUi ui;
-  ADOHelper::ExecSql("insert into tb_Student (StudentCardNo, StudentName) values ('S1', '张三')");
+  Database::ExecSql("insert into tb_Student (StudentCardNo, StudentName) values ('S1', '张三')");
   addReceipt("R1", 10);
   addReceipt("R2", 20);
   FormRegistry::Reset();
-  QString asked;
-  QString answer = "收错金额";
-  TfrmPrint::SetVoidReasonAsker([&](QWidget*, const QString& no) {
-    asked = no;
-    return answer;
-  });
   {
-    TfrmPrint form;
+    ReceiptEntryWindow form;
     form.resize(1200, 800);
     form.show();
     QTest::qWait(0);
     StringGrid* list = form.findChild<StringGrid*>("sgList");
     QCOMPARE(list->Col(1), QStringList({"R2", "R1"}));
     list->SetCurrentCell(1, 2);
+    ui.textAnswers.enqueue(QStringLiteral("收错金额"));
     form.findChild<QAction*>("mnVoidSelected")->trigger();
-    QCOMPARE(asked, QString("R1"));
+    QCOMPARE(ui.textPrompts, QStringList({"作废收据 R1，请填写作废原因："}));
     QCOMPARE(list->Cell(11, 2), QString("作废：收错金额"));
     QVERIFY(ReceiptMarks::Of("R1").voided);
     // Cancelled: nothing happens.
-    answer = QString();
+    ui.textAnswers.enqueue(std::nullopt);
     list->SetCurrentCell(1, 1);
     form.findChild<QAction*>("mnVoidSelected")->trigger();
     QVERIFY(!ReceiptMarks::Of("R2").voided);
-    // A clerk may not.
+    QVERIFY(ui.textAnswers.isEmpty());
+    // A clerk may not, and is not asked for a reason.
     LoginState::Set("clerk", "小王", "普通用户");
-    answer = "x";
     form.findChild<QAction*>("mnVoidSelected")->trigger();
+    QCOMPARE(ui.textPrompts.size(), 2);
     QVERIFY(!ReceiptMarks::Of("R2").voided);
     QCOMPARE(ui.texts(TestUi::Kind::Hint), QStringList({LoginState::TipsText()}));
   }
-  TfrmPrint::SetVoidReasonAsker({});
   FormRegistry::Reset();
   VERIFY_NO_REPORTS(ui);
 }
@@ -236,28 +231,28 @@ void TestReceiptTrailWindows::auditWindowFiltersAndExports() {
   LoginState::Set("boss", "老板", "管理员");
   AuditLog::Record(AuditLog::kVoid, "R2", "原因");
   AuditLog::Record(AuditLog::kPrint, "R2");
-  TfrmAuditLog form;
+  AuditLogWindow form;
   form.show();
   QTest::qWait(0);
   StringGrid* g = form.findChild<StringGrid*>("sgLog");
   if (data.onServer()) {  // the server's clock wrote the rows, not the test's
     form.findChild<QCheckBox*>("chkDate")->setChecked(false);
-    form.btnQueryClick();
+    form.runQuery();
   }
   QCOMPARE(g->Col(5), QStringList({"R2", "R2", "R1"}));  // newest first
   form.findChild<QComboBox*>("cbUser")->setEditText("BOSS");
-  form.btnQueryClick();
+  form.runQuery();
   QCOMPARE(g->Col(4), QStringList({"打印收据", "作废收据"}));
   form.findChild<QComboBox*>("cbAction")->setCurrentText("打印收据");
-  form.btnQueryClick();
+  form.runQuery();
   QCOMPARE(g->RowCount(), 2);
   form.findChild<QComboBox*>("cbUser")->setEditText("全部");
   form.findChild<QLineEdit*>("edtReceiptNO")->setText("r1");
-  form.btnQueryClick();
+  form.runQuery();
   QCOMPARE(g->Col(2), QStringList({"admin"}));
   // Another day: nothing in the range.
   Clock::setNow(QDateTime(QDate(2016, 5, 1), QTime(8, 0)));
-  TfrmAuditLog later;
+  AuditLogWindow later;
   later.show();
   QTest::qWait(0);
   if (!data.onServer())  // the server's clock wrote the rows, not the test's
@@ -265,7 +260,7 @@ void TestReceiptTrailWindows::auditWindowFiltersAndExports() {
   // Export as the statistics do.
   const QString file = data.root() + "/log.html";
   ui.fileNames.enqueue(file);
-  form.btnExportHtmlClick();
+  form.exportHtml();
   QCOMPARE(ui.texts(TestUi::Kind::Done), QStringList({"导出成功！"}));
   QFile f(file);
   QVERIFY(f.open(QIODevice::ReadOnly));
@@ -279,15 +274,15 @@ void TestReceiptTrailWindows::recycleBinWindowRestoresAndEmpties() {
   TestUi ui;
   addReceipt("R1", 10);
   addReceipt("R2", 20);
-  ADOHelper::ExecSql("delete from tb_AuditLog");
+  Database::ExecSql("delete from tb_AuditLog");
   {
-    ADOHelper::Transaction tx;
+    Database::Transaction tx;
     QVERIFY(RecycleBin::Keep("R1") && RecycleBin::Keep("R2"));
-    QVERIFY(ADOHelper::ExecSql("delete from tb_ReceiptMain"));
-    QVERIFY(ADOHelper::ExecSql("delete from tb_ReceiptDetail"));
+    QVERIFY(Database::ExecSql("delete from tb_ReceiptMain"));
+    QVERIFY(Database::ExecSql("delete from tb_ReceiptDetail"));
     QVERIFY(tx.Commit());
   }
-  TfrmRecycleBin form;
+  RecycleBinWindow form;
   form.show();
   QTest::qWait(0);
   StringGrid* g = form.findChild<StringGrid*>("sgBin");
@@ -298,7 +293,7 @@ void TestReceiptTrailWindows::recycleBinWindowRestoresAndEmpties() {
   QCOMPARE(ui.texts(TestUi::Kind::Error), QStringList());
   QCOMPARE(ui.texts(TestUi::Kind::Done), QStringList({"收据 R1 已恢复！"}));
   QCOMPARE(g->Col(2), QStringList({"R2"}));
-  QCOMPARE(ADOHelper::GetStringList("select ReceiptNO from tb_ReceiptMain"), QStringList({"R1"}));
+  QCOMPARE(Database::GetStringList("select ReceiptNO from tb_ReceiptMain"), QStringList({"R1"}));
   // Emptying is asked for; No keeps everything.
   ui.clear();
   ui.answers.enqueue(false);
@@ -336,7 +331,7 @@ void TestReceiptTrailWindows::backupAndRestoreAreLogged() {
   QCOMPARE(ui.count(TestUi::Kind::Confirm), 1);
   QCOMPARE(ui.texts(TestUi::Kind::Done),
            QStringList({"备份数据库成功！", "恢复数据库成功，请重新运行程序！"}));
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  QVERIFY(Database::OpenConnection(3, QString()));
   // The restored database: its own rows, then the restore.
   QCOMPARE(actions(), QStringList({"还原数据库"}));
   QVERIFY(AuditLog::Verify().ok);
@@ -351,7 +346,7 @@ void TestReceiptTrailWindows::verifyAuditCommand() {
   QVERIFY(AuditLog::Record(AuditLog::kPrint, "R1"));
   QVERIFY(AuditLog::Record(AuditLog::kPrint, "R2"));
   QCOMPARE(VerifyAuditCommand(), 0);
-  QVERIFY(ADOHelper::ExecSql("update tb_AuditLog set Action = '登录' where Seq = 1"));
+  QVERIFY(Database::ExecSql("update tb_AuditLog set Action = '登录' where Seq = 1"));
   QCOMPARE(VerifyAuditCommand(), 1);
   VERIFY_NO_REPORTS(ui);
 }

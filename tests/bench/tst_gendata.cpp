@@ -11,7 +11,7 @@
 
 #include "AppPaths.h"
 #include "DataGenerator.h"
-#include "IniHelper.h"
+#include "SettingsFile.h"
 #include "TestSupport.h"
 
 namespace {
@@ -233,9 +233,9 @@ void TestGenData::settingsContinueTheNumbering() {
   // A complete data folder: the templates the receipts print with are there.
   QVERIFY(!QDir(dirA_ + "/Template").entryList({"*.fr3"}, QDir::Files).isEmpty());
   const QString ini = dirA_ + "/Config.ini";
-  QCOMPARE(IniHelper::ReadIniString("Main", "ReceiptNOPreCustom", "?", ini), QString("SJ"));
-  QCOMPARE(IniHelper::ReadIniString("Main", "ReceiptNOPreDate", "?", ini), QString("-1"));
-  QCOMPARE(IniHelper::ReadIniString("Main", "ReceiptNOBeginNum", "?", ini), QString("0000501"));
+  QCOMPARE(SettingsFile::ReadIniString("Main", "ReceiptNOPreCustom", "?", ini), QString("SJ"));
+  QCOMPARE(SettingsFile::ReadIniString("Main", "ReceiptNOPreDate", "?", ini), QString("-1"));
+  QCOMPARE(SettingsFile::ReadIniString("Main", "ReceiptNOBeginNum", "?", ini), QString("0000501"));
   Db d(dirA_ + "/Data.mdb");
   QCOMPARE(d.scalar("select count(*) from tb_ReceiptMain where ReceiptNO like '%0000501'").toInt(),
            0);

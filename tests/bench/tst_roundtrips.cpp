@@ -9,17 +9,18 @@
 #include <limits>
 
 #include "../receipts/ReceiptFixtures.h"
-#include "ADOHelper.h"
 #include "AuditLog.h"
 #include "Clock.h"
 #include "DataSet.h"
+#include "Database.h"
 #include "DelayProxy.h"
+#include "LoginState.h"
+#include "LoginUsers.h"
+#include "LoginWindow.h"
+#include "MainWindow.h"
 #include "Money.h"
-#include "MyHelper.h"
 #include "PgTestServer.h"
 #include "ReceiptStore.h"
-#include "ufrmLogin.h"
-#include "ufrmMain.h"
 
 using namespace ReceiptStore;
 using namespace Fixtures;
@@ -55,7 +56,7 @@ ReceiptMain header(const QString& no, int lineCount) {
   m.receiptDate = "2026-05-01 09:00:01";
   m.cardNo = "S1";
   m.payType = QStringLiteral("现金");
-  m.totalMoney = MyHelper::FormatMoney(20.0 * lineCount);
+  m.totalMoney = Money::FormatMoney(20.0 * lineCount);
   return m;
 }
 
@@ -66,6 +67,8 @@ void RoundTripTests::initTestCase() {
   const PgServer& s = PgServer::shared();
   std::string error;
   QVERIFY2(proxy_.Start(s.host.toStdString(), s.port, &error), error.c_str());
+  // Edits and deletes are the administrator's.
+  LoginState::Set("admin", "管理员", "管理员");
 }
 
 void RoundTripTests::actions_data() {
@@ -110,7 +113,7 @@ void RoundTripTests::actions() {
   via.host = QStringLiteral("127.0.0.1");
   via.port = proxy_.Port();
   UseServer(via, db.name());
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  QVERIFY(Database::OpenConnection(3, QString()));
   addStudent("S1", QStringLiteral("张三"));
   addStudent("S2", QStringLiteral("李四"));
   addProduct("P1", QStringLiteral("钢琴"), QStringLiteral("课时"), 150);
@@ -147,16 +150,16 @@ void RoundTripTests::actions() {
     ok = r.Read(200).size() == 200 &&
          ReceiptListCount(QStringLiteral("全部单据"), Clock::now()) == 250;
   } else if (action == "open" || action == "start") {
-    ADOHelper::CloseAll();
+    Database::CloseAll();
     proxy_.Reset();
-    ok = ADOHelper::OpenConnection(3, QString());
+    ok = Database::OpenConnection(3, QString());
     if (action == "start") {
-      TfrmMain::SetLoginRunner([](TfrmLogin&) {});
-      TfrmMain w;
+      MainWindow::SetLoginRunner([](LoginWindow&) {});
+      MainWindow w;
       w.show();
       QApplication::processEvents();
       ok = ok && w.isVisible();
-      TfrmMain::SetLoginRunner(nullptr);
+      MainWindow::SetLoginRunner(nullptr);
     }
   } else if (action == "login") {
     ok = AttemptLogin(QStringLiteral("admin"), QString(), true).has_value();
@@ -185,9 +188,9 @@ void RoundTripTests::actions() {
   }
   if (action == "login" || action == "failed login") {
     // The log row and the flag both landed, the chain whole.
-    QCOMPARE(ADOHelper::GetStringList("select Action from tb_AuditLog order by Seq desc limit 1"),
+    QCOMPARE(Database::GetStringList("select Action from tb_AuditLog order by Seq desc limit 1"),
              QStringList{action == "login" ? AuditLog::kLogin : AuditLog::kLoginFailed});
-    QCOMPARE(ADOHelper::GetStringList("select Content from tb_Setting where Item = 'DirectLogin'"),
+    QCOMPARE(Database::GetStringList("select Content from tb_Setting where Item = 'DirectLogin'"),
              QStringList{action == "login" ? "-1" : "0"});
     QVERIFY(AuditLog::Verify().ok);
   }
@@ -205,7 +208,7 @@ void RoundTripTests::actions() {
     QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'R1'"), 0);
     QCOMPARE(count("select LineCount from tb_RecycleBin where ReceiptNO = 'R1'"), ls.size());
     const QStringList when =
-        ADOHelper::GetStringList("select DeletedTime from tb_RecycleBin where ReceiptNO = 'R1'");
+        Database::GetStringList("select DeletedTime from tb_RecycleBin where ReceiptNO = 'R1'");
     QCOMPARE(when.size(), 1);
     QVERIFY2(QDateTime::fromString(when.first(), "yyyy-MM-dd hh:mm:ss").isValid(),
              qPrintable(when.first()));
@@ -213,7 +216,7 @@ void RoundTripTests::actions() {
     // The kept header holds the receipt's columns only, not the clock read with it.
     const QJsonObject kept =
         QJsonDocument::fromJson(
-            ADOHelper::GetStringList("select MainData from tb_RecycleBin where ReceiptNO = 'R1'")
+            Database::GetStringList("select MainData from tb_RecycleBin where ReceiptNO = 'R1'")
                 .value(0)
                 .toUtf8())
             .object();
@@ -223,7 +226,7 @@ void RoundTripTests::actions() {
                                 "table_schema = current_schema() and table_name = "
                                 "'tb_receiptmain' and column_name not in ('id', 'mainid', "
                                 "'salekey')"));
-    QCOMPARE(ADOHelper::GetStringList("select Action from tb_AuditLog order by Seq desc limit 1"),
+    QCOMPARE(Database::GetStringList("select Action from tb_AuditLog order by Seq desc limit 1"),
              QStringList{AuditLog::kDelete});
     QVERIFY(AuditLog::Verify().ok);
   }
@@ -239,7 +242,7 @@ void RoundTripTests::loginAfterAnotherDesk() {
   QVERIFY(AuditLog::Record(AuditLog::kBackup));
   // This desk reads the last row ...
   DataSet ds;
-  ADOHelper::GetQuery(
+  Database::GetQuery(
       ds, QStringLiteral("select %1 from %2").arg(AuditLog::TailColumns(), AuditLog::TailSource()));
   const AuditLog::Tail tail = AuditLog::TailOf(ds);
   ds.Close();
@@ -253,19 +256,19 @@ void RoundTripTests::loginAfterAnotherDesk() {
   e.action = AuditLog::kLogin;
   e.user = QStringLiteral("admin");
   {
-    ADOHelper::Transaction tx;
+    Database::Transaction tx;
     QVERIFY(tx.ok());
-    QVERIFY(MyHelper::DeferDirectLogin(true));
+    QVERIFY(LoginUsers::DeferDirectLogin(true));
     QVERIFY(AuditLog::RecordAfter(tail, e));
     QVERIFY(!tx.CommitQuietly());
   }
-  QCOMPARE(ADOHelper::GetStringList("select Action from tb_AuditLog order by Seq"),
+  QCOMPARE(Database::GetStringList("select Action from tb_AuditLog order by Seq"),
            (QStringList{AuditLog::kBackup, AuditLog::kPrint}));
-  QCOMPARE(ADOHelper::GetStringList("select Content from tb_Setting where Item = 'DirectLogin'"),
+  QCOMPARE(Database::GetStringList("select Content from tb_Setting where Item = 'DirectLogin'"),
            QStringList{"0"});
   // The login itself then takes the usual way.
   QVERIFY(AttemptLogin(QStringLiteral("admin"), QString(), true).has_value());
-  QCOMPARE(ADOHelper::GetStringList("select Action from tb_AuditLog order by Seq"),
+  QCOMPARE(Database::GetStringList("select Action from tb_AuditLog order by Seq"),
            (QStringList{AuditLog::kBackup, AuditLog::kPrint, AuditLog::kLogin}));
   QVERIFY(AuditLog::Verify().ok);
   VERIFY_NO_REPORTS(ui);

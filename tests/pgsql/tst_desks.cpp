@@ -11,16 +11,16 @@
 #include <atomic>
 
 #include "../receipts/ReceiptFixtures.h"
-#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "Clock.h"
-#include "IniHelper.h"
+#include "Database.h"
 #include "PgTestServer.h"
+#include "ReceiptEntryWindow.h"
 #include "ReceiptNumber.h"
 #include "ReceiptStore.h"
 #include "ServerConnection.h"
+#include "SettingsFile.h"
 #include "StringGrid.h"
-#include "ufrmPrint.h"
 
 using namespace ReceiptStore;
 
@@ -47,9 +47,9 @@ class DeskTests : public QObject {
 namespace {
 
 void setNumbering(const QString& prefix, const QString& begin) {
-  IniHelper::WriteIniString("Main", "ReceiptNOPreCustom", prefix, kConfigIni);
-  IniHelper::WriteIniString("Main", "ReceiptNOPreDate", "0", kConfigIni);
-  IniHelper::WriteIniString("Main", "ReceiptNOBeginNum", begin, kConfigIni);
+  SettingsFile::WriteIniString("Main", "ReceiptNOPreCustom", prefix, kConfigIni);
+  SettingsFile::WriteIniString("Main", "ReceiptNOPreDate", "0", kConfigIni);
+  SettingsFile::WriteIniString("Main", "ReceiptNOBeginNum", begin, kConfigIni);
 }
 
 ReceiptMain header(const QString& no) {
@@ -77,7 +77,7 @@ class OtherDesk {
  public:
   OtherDesk() : name_(QStringLiteral("other_desk_%1").arg(quintptr(QThread::currentThreadId()))) {
     QSqlDatabase db;
-    if (ADOHelper::CurrentKind() == ADOHelper::kPgsql) {
+    if (Database::CurrentKind() == Database::kPgsql) {
       db = QSqlDatabase::addDatabase("QPSQL", name_);
       ServerConnection::Configure(db, ServerConnection::ReadSettings(), 5);
     } else {
@@ -171,7 +171,7 @@ void DeskTests::twoDesksAddOneNumber() {
   ENGINE_DATA(data);
   TestUi ui;
   setNumbering("NO", "0005");
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  QVERIFY(Database::OpenConnection(3, QString()));
   const QString composed = NextFreeReceiptNO();
   QCOMPARE(composed, QString("NO0005"));
 
@@ -180,19 +180,19 @@ void DeskTests::twoDesksAddOneNumber() {
   QVERIFY(AddReceipt(&m, twoLines()));
   QVERIFY(deskA.finished());
   QCOMPARE(m.receiptNo, QString("NO0006"));
-  QCOMPARE(ADOHelper::GetStringList("select ReceiptNO || ' ' || CardNo from tb_ReceiptMain "
-                                    "order by ReceiptNO"),
+  QCOMPARE(Database::GetStringList("select ReceiptNO || ' ' || CardNo from tb_ReceiptMain "
+                                   "order by ReceiptNO"),
            (QStringList{"NO0005 desk A", "NO0006 desk B"}));
-  QCOMPARE(ADOHelper::GetStringList("select ReceiptNO || ' ' || Product from tb_ReceiptDetail "
-                                    "order by ID"),
+  QCOMPARE(Database::GetStringList("select ReceiptNO || ' ' || Product from tb_ReceiptDetail "
+                                   "order by ID"),
            (QStringList{QStringLiteral("NO0006 英语"), QStringLiteral("NO0006 书本")}));
   // The running part stands at the number used; the desk moves on past it and
   // offers a free number.
-  QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0006"));
-  MyHelper::IncReceiptNOBeginNum();
+  QCOMPARE(ReceiptNumber::GetReceiptNOBeginNum(), QString("0006"));
+  ReceiptNumber::IncReceiptNOBeginNum();
   const QString next = NextFreeReceiptNO();
   QCOMPARE(next, QString("NO0007"));
-  QVERIFY(!MyHelper::ReceiptNOExists(next));
+  QVERIFY(!ReceiptNumber::ReceiptNOExists(next));
   QCOMPARE(ui.shown().size(), 0);
 }
 
@@ -203,25 +203,25 @@ void DeskTests::typedNumberTakenMeanwhile() {
   TestUi ui;
   setNumbering("NO", "0001");
   QVERIFY(
-      ADOHelper::InsertSql("insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, CardNo, "
-                           "TotalMoney) values(?, ?, ?, ?)",
-                           {"X-7", "2026-05-01 09:00:00", "desk A", "10"}));
+      Database::InsertSql("insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, CardNo, "
+                          "TotalMoney) values(?, ?, ?, ?)",
+                          {"X-7", "2026-05-01 09:00:00", "desk A", "10"}));
   QVERIFY(
-      ADOHelper::InsertSql("insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, CardNo, "
-                           "TotalMoney) values(?, ?, ?, ?)",
-                           {"NO0001", "2026-05-01 09:00:00", "desk A", "10"}));
+      Database::InsertSql("insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, CardNo, "
+                          "TotalMoney) values(?, ?, ?, ?)",
+                          {"NO0001", "2026-05-01 09:00:00", "desk A", "10"}));
   ReceiptMain m = header("x-7");
   QVERIFY(AddReceipt(&m, twoLines()));
   QCOMPARE(m.receiptNo, QString("NO0002"));
-  QCOMPARE(ADOHelper::GetStringList("select count(*) from tb_ReceiptDetail where ReceiptNO = ?",
-                                    {"NO0002"}),
+  QCOMPARE(Database::GetStringList("select count(*) from tb_ReceiptDetail where ReceiptNO = ?",
+                                   {"NO0002"}),
            QStringList{"2"});
-  QCOMPARE(ADOHelper::GetStringList("select count(*) from tb_ReceiptMain"), QStringList{"3"});
+  QCOMPARE(Database::GetStringList("select count(*) from tb_ReceiptMain"), QStringList{"3"});
   // A free number is stored as it is, the settings untouched.
   m = header("Y-1");
   QVERIFY(AddReceipt(&m, twoLines()));
   QCOMPARE(m.receiptNo, QString("Y-1"));
-  QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0002"));
+  QCOMPARE(ReceiptNumber::GetReceiptNOBeginNum(), QString("0002"));
   QCOMPARE(ui.shown().size(), 0);
 }
 
@@ -235,7 +235,7 @@ void DeskTests::entryWindowAddsWhileAnotherDeskStores() {
   setNumbering("NO", "0005");
   Fixtures::addStudent("S1", QStringLiteral("张三"));
   Fixtures::addProduct("YW", QStringLiteral("语文"), QStringLiteral("课时"), 150);
-  TfrmPrint form;
+  ReceiptEntryWindow form;
   form.resize(1200, 800);
   form.show();
   QTest::qWait(0);
@@ -257,8 +257,8 @@ void DeskTests::entryWindowAddsWhileAnotherDeskStores() {
   DeskA deskA(true);
   form.findChild<QPushButton*>("btnAdd")->click();
   QVERIFY(deskA.finished());
-  QCOMPARE(ADOHelper::GetStringList("select ReceiptNO || ' ' || CardNo from tb_ReceiptMain "
-                                    "order by ReceiptNO"),
+  QCOMPARE(Database::GetStringList("select ReceiptNO || ' ' || CardNo from tb_ReceiptMain "
+                                   "order by ReceiptNO"),
            (QStringList{"NO0005 desk A", "NO0006 S1", "NO0007 desk C"}));
   QCOMPARE(Fixtures::count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'NO0006'"), 1);
   QCOMPARE(number->text(), QString("NO0008"));

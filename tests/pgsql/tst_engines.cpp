@@ -3,9 +3,10 @@
 #include <QComboBox>
 #include <QtTest>
 
-#include "ADOHelper.h"
 #include "ComboFill.h"
-#include "MyHelper.h"
+#include "Database.h"
+#include "LoginUsers.h"
+#include "NameListStore.h"
 #include "PgTestServer.h"
 #include "ServerConnection.h"
 
@@ -43,20 +44,20 @@ class EngineTests : public QObject {
 
 namespace {
 bool addReceipt(const QString& no, const QString& date, const QString& cardNo, double total) {
-  return ADOHelper::InsertSql(
+  return Database::InsertSql(
       "insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, CardNo, PayType, TotalMoney) "
       "values(?, ?, ?, ?, ?)",
       {no, date, cardNo, QStringLiteral("现金"), QString::number(total, 'f', 2)});
 }
 bool addLine(int index, const QString& no, const QString& product, const QString& price,
              const QString& num, const QString& subTotal) {
-  return ADOHelper::InsertSql(
+  return Database::InsertSql(
       "insert into tb_ReceiptDetail(\"index\", ReceiptNO, Product, ProUnit, Price, Num, "
       "SubTotal, Remark, Money3, Money2, Money1) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {index, no, product, QStringLiteral("课时"), price, num, subTotal, QString(), "0", "0", "0"});
 }
 bool addStudent(const QString& cardNo, const QString& name, int schoolId = 0) {
-  return ADOHelper::InsertSql(
+  return Database::InsertSql(
       "insert into tb_Student(SchoolID, MajorID, TeacherID, StudyTimeID, Sex, StudentCardNo, "
       "StudentName, Phone, QQ, IDcard, Addr) values(?, 0, 0, 0, ?, ?, ?, '', '', '', '')",
       {schoolId, QStringLiteral("女"), cardNo, name});
@@ -68,25 +69,25 @@ void EngineTests::resultSurvivesOtherStatements() {
   ENGINE_DATA(data);
   TestUi ui;
   {
-    ADOHelper::Transaction tx;
+    Database::Transaction tx;
     for (int i = 1; i <= 300; ++i)
-      QVERIFY(ADOHelper::InsertSql("insert into tb_School(Name) values(?)",
-                                   {QString("学校%1").arg(i, 3, 10, QLatin1Char('0'))}));
+      QVERIFY(Database::InsertSql("insert into tb_School(Name) values(?)",
+                                  {QString("学校%1").arg(i, 3, 10, QLatin1Char('0'))}));
     QVERIFY(tx.Commit());
   }
   DataSet ds;
-  ADOHelper::GetQuery(ds, "select Name from tb_School order by ID");
+  Database::GetQuery(ds, "select Name from tb_School order by ID");
   QStringList names;
   for (int k = 0; !ds.Eof(); ds.Next(), ++k) {
     names << ds.AsString(0);
     if (k % 50 == 0) {
-      QCOMPARE(ADOHelper::GetStringList("select count(*) from tb_School"), QStringList{"300"});
-      QVERIFY(ADOHelper::InsertSql("insert into tb_Major(Name) values(?)", {names.last()}));
+      QCOMPARE(Database::GetStringList("select count(*) from tb_School"), QStringList{"300"});
+      QVERIFY(Database::InsertSql("insert into tb_Major(Name) values(?)", {names.last()}));
     }
   }
   QCOMPARE(names.size(), 300);
   QCOMPARE(names.last(), QString("学校300"));
-  QCOMPARE(ADOHelper::GetStringList("select count(*) from tb_Major where Name like ?", {"学校%"}),
+  QCOMPARE(Database::GetStringList("select count(*) from tb_Major where Name like ?", {"学校%"}),
            QStringList{"6"});
   VERIFY_NO_REPORTS(ui);
 }
@@ -98,22 +99,22 @@ void EngineTests::initTestCase() {
 void EngineTests::newDatabaseHasFixedRows() {
   ENGINE_DATA(data);
   TestUi ui;
-  const QString problem = ADOHelper::DescribeConnectionProblem();
+  const QString problem = Database::DescribeConnectionProblem();
   QVERIFY2(problem.isEmpty(), qPrintable(problem));
-  QCOMPARE(ADOHelper::CurrentKind(),
+  QCOMPARE(Database::CurrentKind(),
            engine_ == Engine::Pgsql ? QString("pgsql") : QString("access"));
   QCOMPARE(
-      ADOHelper::GetStringList("select Content from tb_Setting where Item = ?", {"DirectLogin"}),
+      Database::GetStringList("select Content from tb_Setting where Item = ?", {"DirectLogin"}),
       QStringList{"0"});
-  QCOMPARE(ADOHelper::GetStringList("select UserName from tb_User where Power = ? and Status = ?",
-                                    {"管理员", "有效"}),
+  QCOMPARE(Database::GetStringList("select UserName from tb_User where Power = ? and Status = ?",
+                                   {"管理员", "有效"}),
            QStringList{"admin"});
-  QCOMPARE(ADOHelper::GetStringList("select ReceiptTitle from tb_PrintSetting where id = 1"),
+  QCOMPARE(Database::GetStringList("select ReceiptTitle from tb_PrintSetting where id = 1"),
            QStringList{"收 款 收 据"});
-  QCOMPARE(ADOHelper::GetStringList("select Name from tb_PayType order by ID"),
+  QCOMPARE(Database::GetStringList("select Name from tb_PayType order by ID"),
            (QStringList{"现金", "微信", "支付宝", "银行卡"}));
   DataSet ds;
-  ADOHelper::GetQuery(ds, "select BottomRemark from tb_PrintSetting where id = ?", {1});
+  Database::GetQuery(ds, "select BottomRemark from tb_PrintSetting where id = ?", {1});
   QVERIFY(ds.AsString(0).contains("\r\n"));  // line breaks survive
   VERIFY_NO_REPORTS(ui);
 }
@@ -142,19 +143,19 @@ void EngineTests::textIgnoresLetterCase() {
   ENGINE_DATA(data);
   TestUi ui;
   for (const QString n : {"Alpha One", "alpha one", "O'Neil", "贝塔"})
-    QVERIFY(ADOHelper::InsertSql("insert into tb_School(Name) values(?)", {n}));
-  QVERIFY(ADOHelper::InsertSql("insert into tb_Major(Name) values(?)", {"o'neil"}));
-  QCOMPARE(ADOHelper::GetStringList(sql, params), expected);
+    QVERIFY(Database::InsertSql("insert into tb_School(Name) values(?)", {n}));
+  QVERIFY(Database::InsertSql("insert into tb_Major(Name) values(?)", {"o'neil"}));
+  QCOMPARE(Database::GetStringList(sql, params), expected);
   VERIFY_NO_REPORTS(ui);
 }
 
 void EngineTests::existsWithAndWithoutCase() {
   ENGINE_DATA(data);
   TestUi ui;
-  QVERIFY(ADOHelper::Exists("tb_User", "UserName", "ADMIN", true));
-  QVERIFY(!ADOHelper::Exists("tb_User", "UserName", "ADMIN", false));
-  QVERIFY(ADOHelper::Exists("tb_User", "UserName", "admin", false));
-  QVERIFY(!ADOHelper::Exists("tb_User", "UserName", "O'Neil", true));
+  QVERIFY(Database::Exists("tb_User", "UserName", "ADMIN", true));
+  QVERIFY(!Database::Exists("tb_User", "UserName", "ADMIN", false));
+  QVERIFY(Database::Exists("tb_User", "UserName", "admin", false));
+  QVERIFY(!Database::Exists("tb_User", "UserName", "O'Neil", true));
   VERIFY_NO_REPORTS(ui);
 }
 
@@ -162,12 +163,12 @@ void EngineTests::receiptNumberUniqueIgnoringCase() {
   ENGINE_DATA(data);
   TestUi ui;
   QVERIFY(addReceipt("a0005", "2026-01-01 10:00:00", "S1", 10));
-  QVERIFY(ADOHelper::Exists("tb_ReceiptMain", "ReceiptNO", "A0005", true));
+  QVERIFY(Database::Exists("tb_ReceiptMain", "ReceiptNO", "A0005", true));
   ui.expectReports = true;
   QVERIFY(!addReceipt("A0005", "2026-01-01 10:00:00", "S1", 10));
   QCOMPARE(ui.count(UiHandler::Kind::ErrorReport), 1);
   QVERIFY(ui.lastText().startsWith("函数名：ExecSql"));
-  QCOMPARE(ADOHelper::GetStringList("select ReceiptNO from tb_ReceiptMain"), QStringList{"a0005"});
+  QCOMPARE(Database::GetStringList("select ReceiptNO from tb_ReceiptMain"), QStringList{"a0005"});
 }
 
 // How a store that races another desk for one number finds out without an
@@ -178,11 +179,11 @@ void EngineTests::takenNumberRefusedQuietly() {
   const QString insert =
       "insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, TotalMoney) values(?, ?, ?) "
       "on conflict do nothing";
-  QVERIFY(ADOHelper::InsertSql(insert, {"a0005", "2026-01-01 10:00:00", "1.00"}));
-  QVERIFY(!ADOHelper::InsertSql(insert, {"A0005", "2026-01-01 11:00:00", "2.00"}));
-  QCOMPARE(ADOHelper::ExecSqlCount(insert, {"A0005", "2026-01-01 11:00:00", "2.00"}), 0);
-  QVERIFY(ADOHelper::InsertSql(insert, {"A0006", "2026-01-01 11:00:00", "2.00"}));
-  QCOMPARE(ADOHelper::GetStringList("select TotalMoney from tb_ReceiptMain order by ID"),
+  QVERIFY(Database::InsertSql(insert, {"a0005", "2026-01-01 10:00:00", "1.00"}));
+  QVERIFY(!Database::InsertSql(insert, {"A0005", "2026-01-01 11:00:00", "2.00"}));
+  QCOMPARE(Database::ExecSqlCount(insert, {"A0005", "2026-01-01 11:00:00", "2.00"}), 0);
+  QVERIFY(Database::InsertSql(insert, {"A0006", "2026-01-01 11:00:00", "2.00"}));
+  QCOMPARE(Database::GetStringList("select TotalMoney from tb_ReceiptMain order by ID"),
            (QStringList{"1", "2"}));
   VERIFY_NO_REPORTS(ui);
 }
@@ -193,10 +194,10 @@ void EngineTests::reservedColumnAndAmounts() {
   QVERIFY(addLine(2, "R1", "钢琴", "150.00", "2.00", "300.00"));
   QVERIFY(addLine(1, "R1", "O'Neil", "0.10", "3.00", "0.30"));
   DataSet ds;
-  ADOHelper::GetQuery(ds,
-                      "select \"index\", Product, Num, Price, SubTotal from tb_ReceiptDetail "
-                      "where ReceiptNO = ? order by \"index\"",
-                      {"r1"});
+  Database::GetQuery(ds,
+                     "select \"index\", Product, Num, Price, SubTotal from tb_ReceiptDetail "
+                     "where ReceiptNO = ? order by \"index\"",
+                     {"r1"});
   QCOMPARE(ds.RecordCount(), 2);
   QCOMPARE(ds.AsString("index"), QString("1"));
   QCOMPARE(ds.AsString("Product"), QString("O'Neil"));
@@ -204,7 +205,7 @@ void EngineTests::reservedColumnAndAmounts() {
   ds.Next();
   QCOMPARE(ds.AsString("Num"), QString("2"));  // as the store renders 2.00
   QCOMPARE(ds.AsFloat("Price"), 150.0);
-  QCOMPARE(ADOHelper::GetStringList("select sum(SubTotal) as s from tb_ReceiptDetail"),
+  QCOMPARE(Database::GetStringList("select sum(SubTotal) as s from tb_ReceiptDetail"),
            QStringList{"300.3"});
   VERIFY_NO_REPORTS(ui);
 }
@@ -232,14 +233,14 @@ void EngineTests::dateRanges() {
   QVERIFY(addReceipt("D3", "2016-02-15 23:59:59", "S1", 1));
   QVERIFY(addReceipt("D4", "2016-02-29 23:59:59", "S1", 1));
   QVERIFY(addReceipt("D5", "2016-03-01 00:00:00", "S1", 1));
-  QCOMPARE(ADOHelper::GetStringList("select ReceiptNO from tb_ReceiptMain where ReceiptDate "
-                                    "between ? and ? order by ReceiptDate",
-                                    {from, to}),
+  QCOMPARE(Database::GetStringList("select ReceiptNO from tb_ReceiptMain where ReceiptDate "
+                                   "between ? and ? order by ReceiptDate",
+                                   {from, to}),
            expected);
   // read back in the form it was written
-  QCOMPARE(ADOHelper::GetStringList("select ReceiptDate from tb_ReceiptMain where ReceiptNO = ?",
-                                    {"D2"}),
-           QStringList{"2016-02-15 08:30:00"});
+  QCOMPARE(
+      Database::GetStringList("select ReceiptDate from tb_ReceiptMain where ReceiptNO = ?", {"D2"}),
+      QStringList{"2016-02-15 08:30:00"});
   VERIFY_NO_REPORTS(ui);
 }
 
@@ -256,13 +257,13 @@ void EngineTests::salesGroupingAndReceiptList() {
   QVERIFY(addLine(1, "N3", "Piano", "100.00", "1.00", "100.00"));
 
   DataSet ds;
-  ADOHelper::GetQuery(ds,
-                      "select d.Product, d.ProUnit, d.Price, sum(d.Num) as Num, "
-                      "sum(d.SubTotal) as SubTotal, count(*) as Lines "
-                      "from tb_ReceiptDetail d, tb_ReceiptMain m "
-                      "where d.ReceiptNO = m.ReceiptNO and m.ReceiptDate between ? and ? "
-                      "group by d.Product, d.ProUnit, d.Price order by sum(d.SubTotal) desc",
-                      {"2016-03-01 00:00:00", "2016-03-31 23:59:59"});
+  Database::GetQuery(ds,
+                     "select d.Product, d.ProUnit, d.Price, sum(d.Num) as Num, "
+                     "sum(d.SubTotal) as SubTotal, count(*) as Lines "
+                     "from tb_ReceiptDetail d, tb_ReceiptMain m "
+                     "where d.ReceiptNO = m.ReceiptNO and m.ReceiptDate between ? and ? "
+                     "group by d.Product, d.ProUnit, d.Price order by sum(d.SubTotal) desc",
+                     {"2016-03-01 00:00:00", "2016-03-31 23:59:59"});
   QCOMPARE(ds.RecordCount(), 2);
   QCOMPARE(ds.AsString("Product").toLower(), QString("piano"));
   QCOMPARE(ds.AsString("Num"), QString("4"));
@@ -272,9 +273,9 @@ void EngineTests::salesGroupingAndReceiptList() {
   QCOMPARE(ds.AsString("Product"), QString("钢琴"));
 
   // the receipt list: every column of both tables, read by plain names
-  ADOHelper::GetQuery(ds,
-                      "select * from tb_ReceiptMain a, tb_Student b "
-                      "where a.CardNo = b.StudentCardNo order by a.ID desc");
+  Database::GetQuery(ds,
+                     "select * from tb_ReceiptMain a, tb_Student b "
+                     "where a.CardNo = b.StudentCardNo order by a.ID desc");
   QCOMPARE(ds.RecordCount(), 3);
   QCOMPARE(ds.AsString("ReceiptNO"), QString("N3"));
   QCOMPARE(ds.AsString("StudentName"), QString("张三"));
@@ -285,50 +286,51 @@ void EngineTests::salesGroupingAndReceiptList() {
 void EngineTests::studentView() {
   ENGINE_DATA(data);
   TestUi ui;
-  QVERIFY(ADOHelper::InsertSql("insert into tb_School(Name) values(?)", {"一中"}));
-  const int school = ADOHelper::GetStringList("select ID from tb_School").value(0).toInt();
+  QVERIFY(Database::InsertSql("insert into tb_School(Name) values(?)", {"一中"}));
+  const int school = Database::GetStringList("select ID from tb_School").value(0).toInt();
   QVERIFY(addStudent("S9", "李四", school));
   DataSet ds;
-  ADOHelper::GetQuery(ds, "select * from vb_Student where StudentCardNo = ?", {"s9"});
+  Database::GetQuery(ds, "select * from vb_Student where StudentCardNo = ?", {"s9"});
   QCOMPARE(ds.RecordCount(), 1);
   QVERIFY(ds.FieldIndex("aID") >= 0);
   QCOMPARE(ds.AsString("SchoolName"), QString("一中"));
   QCOMPARE(ds.AsString("MajorName"), QString());
-  QVERIFY(ADOHelper::DeleteSql("delete from tb_School where ID = ?", {school}));
-  QCOMPARE(ADOHelper::GetStringList("select SchoolName from vb_Student"), QStringList{""});
+  QVERIFY(Database::DeleteSql("delete from tb_School where ID = ?", {school}));
+  QCOMPARE(Database::GetStringList("select SchoolName from vb_Student"), QStringList{""});
   VERIFY_NO_REPORTS(ui);
 }
 
 void EngineTests::nameListsAndDirectLogin() {
   ENGINE_DATA(data);
   TestUi ui;
-  using namespace MyHelper;
-  QVERIFY(InsertName("tb_Teacher", "甲"));
-  QVERIFY(InsertName("tb_Teacher", "Zed"));
-  QVERIFY(InsertName("tb_Teacher", "乙"));
-  QVERIFY(NameExists("tb_Teacher", "zED"));
+  using namespace NameListStore;
+  using namespace LoginUsers;
+  QVERIFY(InsertName(NameList::Teacher, "甲"));
+  QVERIFY(InsertName(NameList::Teacher, "Zed"));
+  QVERIFY(InsertName(NameList::Teacher, "乙"));
+  QVERIFY(NameExists(NameList::Teacher, "zED"));
   const QString id =
-      ADOHelper::GetStringList("select ID from tb_Teacher where Name = ?", {"甲"}).value(0);
-  QVERIFY(DeleteName("tb_Teacher", id));
-  QVERIFY(!DeleteName("tb_Teacher", id));
-  QVERIFY(InsertName("tb_Teacher", "丙"));
+      Database::GetStringList("select ID from tb_Teacher where Name = ?", {"甲"}).value(0);
+  QVERIFY(DeleteName(NameList::Teacher, id));
+  QVERIFY(!DeleteName(NameList::Teacher, id));
+  QVERIFY(InsertName(NameList::Teacher, "丙"));
   QVERIFY(UpdateName(
-      "tb_Teacher",
-      ADOHelper::GetStringList("select ID from tb_Teacher where Name = ?", {"zed"}).value(0),
+      NameList::Teacher,
+      Database::GetStringList("select ID from tb_Teacher where Name = ?", {"zed"}).value(0),
       "Zoe"));
   QComboBox ids, names;
-  ComboFill::BindIdComboBox("tb_Teacher", &ids);
-  ComboFill::BindNameComboBox("tb_Teacher", &names);
+  ComboFill::BindIdComboBox(NameList::Teacher, &ids);
+  ComboFill::BindNameComboBox(NameList::Teacher, &names);
   QCOMPARE(names.count(), 3);
   for (int i = 0; i < ids.count(); ++i)
-    QCOMPARE(ADOHelper::GetStringList("select Name from tb_Teacher where ID = ?",
-                                      {ids.itemText(i).toInt()}),
+    QCOMPARE(Database::GetStringList("select Name from tb_Teacher where ID = ?",
+                                     {ids.itemText(i).toInt()}),
              QStringList{names.itemText(i)});
   QVERIFY(!GetDirectLogin());
   QVERIFY(SetDirectLogin(true));
   QVERIFY(GetDirectLogin());
   QCOMPARE(
-      ADOHelper::GetStringList("select Content from tb_Setting where Item = ?", {"directlogin"}),
+      Database::GetStringList("select Content from tb_Setting where Item = ?", {"directlogin"}),
       QStringList{"-1"});
   VERIFY_NO_REPORTS(ui);
 }
@@ -336,33 +338,33 @@ void EngineTests::nameListsAndDirectLogin() {
 void EngineTests::logins() {
   ENGINE_DATA(data);
   TestUi ui;
-  QVERIFY(MyHelper::InsertUser("Clerk", "王五", "Secret", "普通用户", "有效"));
-  QVERIFY(MyHelper::CheckLogin("CLERK", "Secret").has_value());
-  QVERIFY(!MyHelper::CheckLogin("clerk", "secret").has_value());
-  QVERIFY(MyHelper::CheckLogin("Admin", "").has_value());
+  QVERIFY(LoginUsers::InsertUser("Clerk", "王五", "Secret", "普通用户", "有效"));
+  QVERIFY(LoginUsers::CheckLogin("CLERK", "Secret").has_value());
+  QVERIFY(!LoginUsers::CheckLogin("clerk", "secret").has_value());
+  QVERIFY(LoginUsers::CheckLogin("Admin", "").has_value());
   VERIFY_NO_REPORTS(ui);
 }
 
 void EngineTests::changesAndTransactions() {
   ENGINE_DATA(data);
   TestUi ui;
-  QVERIFY(!ADOHelper::UpdateSql("update tb_School set Name = ? where ID = ?", {"x", 999}));
-  QCOMPARE(ADOHelper::ExecSqlCount("update tb_PayType set Name = Name || ?", {"!"}), 4);
+  QVERIFY(!Database::UpdateSql("update tb_School set Name = ? where ID = ?", {"x", 999}));
+  QCOMPARE(Database::ExecSqlCount("update tb_PayType set Name = Name || ?", {"!"}), 4);
   {
-    ADOHelper::Transaction t;
+    Database::Transaction t;
     QVERIFY(t.ok());
     QVERIFY(addReceipt("T1", "2026-01-01 10:00:00", "S1", 5));
     QVERIFY(addLine(1, "T1", "x", "5.00", "1.00", "5.00"));
   }  // not committed: neither header nor line
-  QCOMPARE(ADOHelper::GetStringList("select count(*) from tb_ReceiptMain"), QStringList{"0"});
-  QCOMPARE(ADOHelper::GetStringList("select count(*) from tb_ReceiptDetail"), QStringList{"0"});
+  QCOMPARE(Database::GetStringList("select count(*) from tb_ReceiptMain"), QStringList{"0"});
+  QCOMPARE(Database::GetStringList("select count(*) from tb_ReceiptDetail"), QStringList{"0"});
   {
-    ADOHelper::Transaction t;
+    Database::Transaction t;
     QVERIFY(addReceipt("T1", "2026-01-01 10:00:00", "S1", 5));
     QVERIFY(addLine(1, "T1", "x", "5.00", "1.00", "5.00"));
     QVERIFY(t.Commit());
   }
-  QCOMPARE(ADOHelper::GetStringList("select ReceiptNO from tb_ReceiptDetail"), QStringList{"T1"});
+  QCOMPARE(Database::GetStringList("select ReceiptNO from tb_ReceiptDetail"), QStringList{"T1"});
   VERIFY_NO_REPORTS(ui);
 }
 
@@ -370,10 +372,10 @@ void EngineTests::errorReportsWithoutSecrets() {
   ENGINE_DATA(data);
   TestUi ui;
   ui.expectReports = true;
-  QVERIFY(!ADOHelper::ExecSql("update no_such_table set x = 1"));
+  QVERIFY(!Database::ExecSql("update no_such_table set x = 1"));
   QVERIFY(ui.lastText().startsWith("函数名：ExecSql\r异常类名：EDatabaseError\r异常信息："));
   DataSet ds;
-  ADOHelper::GetQuery(ds, "select nothing from tb_School");
+  Database::GetQuery(ds, "select nothing from tb_School");
   QVERIFY(!ds.Active());
   QVERIFY(ui.lastText().startsWith("函数名：GetQuery"));
   QCOMPARE(ui.count(UiHandler::Kind::ErrorReport), 2);
@@ -383,7 +385,7 @@ void EngineTests::errorReportsWithoutSecrets() {
     QVERIFY(!s.text.contains("password="));
   }
   // the connection is still good after a failed statement
-  QVERIFY(ADOHelper::Exists("tb_User", "UserName", "admin", true));
+  QVERIFY(Database::Exists("tb_User", "UserName", "admin", true));
 }
 
 class SqliteEngine : public EngineTests {

@@ -16,17 +16,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "../data/OldSchema.h"
-#include "ADOHelper.h"
+#include "../db/OldSchema.h"
 #include "AppPaths.h"
 #include "AuditLog.h"
-#include "IniHelper.h"
-#include "MyHelper.h"
+#include "Database.h"
+#include "LoginUsers.h"
+#include "NameListStore.h"
 #include "PgTestServer.h"
 #include "Schema.h"
 #include "ServerBackup.h"
 #include "ServerConnection.h"
 #include "ServerTools.h"
+#include "SettingsFile.h"
 
 class TestPgServer : public QObject {
   Q_OBJECT
@@ -88,8 +89,8 @@ class RawConnection {
 QStringList tableRows(const QString& table, const QString& kind) {
   DataSet ds;
   const QString order = table.compare("tb_Setting", Qt::CaseInsensitive) == 0 ? "Item" : "1";
-  ADOHelper::GetQuery(ds, QStringLiteral("select * from %1 order by %2").arg(table, order), {},
-                      kind);
+  Database::GetQuery(ds, QStringLiteral("select * from %1 order by %2").arg(table, order), {},
+                     kind);
   QStringList rows;
   for (; !ds.Eof(); ds.Next()) {
     QStringList cells;
@@ -118,7 +119,7 @@ void TestPgServer::initTestCase() {
 void TestPgServer::emptyDatabaseGetsTablesOnce() {
   SERVER_DATA(data);
   TestUi ui;
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  QVERIFY(Database::OpenConnection(3, QString()));
   RawConnection raw(PgServer::shared(), data.database());
   QCOMPARE(raw.scalar("select extname from pg_extension where extname = 'citext'"),
            QString("citext"));
@@ -127,10 +128,10 @@ void TestPgServer::emptyDatabaseGetsTablesOnce() {
            QString("USER-DEFINED/citext"));
   QCOMPARE(raw.scalar("select count(*) from pg_views where viewname = 'vb_student'"), QString("1"));
   // a second start finds the tables and adds nothing
-  ADOHelper::CloseAll();
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
-  QCOMPARE(ADOHelper::GetStringList("select count(*) from tb_User"), QStringList{"1"});
-  QCOMPARE(ADOHelper::GetStringList("select count(*) from tb_PrintSetting"), QStringList{"1"});
+  Database::CloseAll();
+  QVERIFY(Database::OpenConnection(3, QString()));
+  QCOMPARE(Database::GetStringList("select count(*) from tb_User"), QStringList{"1"});
+  QCOMPARE(Database::GetStringList("select count(*) from tb_PrintSetting"), QStringList{"1"});
   VERIFY_NO_REPORTS(ui);
 }
 
@@ -181,8 +182,8 @@ void TestPgServer::databaseWithSomeTablesIsRefused() {
     QVERIFY(q.exec("create table tb_receiptmain (id int)"));
   }
   UseServer(PgServer::shared(), db.name());
-  QVERIFY(!ADOHelper::OpenConnection(3, QString()));
-  const QString problem = ADOHelper::DescribeConnectionProblem();
+  QVERIFY(!Database::OpenConnection(3, QString()));
+  const QString problem = Database::DescribeConnectionProblem();
   QVERIFY2(problem.contains("无法在服务器数据库中建立数据表"), qPrintable(problem));
   QVERIFY(problem.contains(db.name()));
   // nothing of ours was left behind
@@ -215,16 +216,16 @@ void TestPgServer::unreachableServer() {
   s.password = password;
   UseServer(s, database);
   // every operation yields its failure result without a word
-  QVERIFY(!ADOHelper::OpenConnection(3, QString()));
-  QVERIFY(!ADOHelper::ExecSql("update tb_School set Name = ?", {"x"}));
-  QVERIFY(!ADOHelper::Exists("tb_User", "UserName", "admin", true));
-  QVERIFY(ADOHelper::GetStringList("select Name from tb_School").isEmpty());
-  QVERIFY(!MyHelper::CheckLogin("admin", "").has_value());
-  ADOHelper::Transaction t;
+  QVERIFY(!Database::OpenConnection(3, QString()));
+  QVERIFY(!Database::ExecSql("update tb_School set Name = ?", {"x"}));
+  QVERIFY(!Database::Exists("tb_User", "UserName", "admin", true));
+  QVERIFY(Database::GetStringList("select Name from tb_School").isEmpty());
+  QVERIFY(!LoginUsers::CheckLogin("admin", "").has_value());
+  Database::Transaction t;
   QVERIFY(!t.ok());
   QCOMPARE(ui.shown().size(), 0);
   // one clear message names the server, never the password
-  const QString problem = ADOHelper::DescribeConnectionProblem();
+  const QString problem = Database::DescribeConnectionProblem();
   QVERIFY2(problem.startsWith(QStringLiteral("无法连接数据库服务器 %1:%2（数据库 %3，用户 %4）")
                                   .arg(s.host)
                                   .arg(port)
@@ -268,19 +269,19 @@ void TestPgServer::silentServerCostsOneTryPerAction() {
   UseServer(s, s.database);
   QElapsedTimer action;
   action.start();
-  QVERIFY(!ADOHelper::OpenConnection(3, QString()));
-  QVERIFY(!MyHelper::InsertName("tb_School", "while away"));
-  QVERIFY(ADOHelper::GetStringList("select Name from tb_School").isEmpty());
-  QVERIFY(!MyHelper::CheckLogin("admin", "").has_value());
+  QVERIFY(!Database::OpenConnection(3, QString()));
+  QVERIFY(!NameListStore::InsertName(NameList::School, "while away"));
+  QVERIFY(Database::GetStringList("select Name from tb_School").isEmpty());
+  QVERIFY(!LoginUsers::CheckLogin("admin", "").has_value());
   qInfo("one action against a silent server took %lld ms", action.elapsed());
   QCOMPARE(takeAll(), 1);
   QVERIFY2(
-      ADOHelper::DescribeConnectionProblem().contains(QStringLiteral("127.0.0.1:%1").arg(s.port)),
-      qPrintable(ADOHelper::DescribeConnectionProblem()));
+      Database::DescribeConnectionProblem().contains(QStringLiteral("127.0.0.1:%1").arg(s.port)),
+      qPrintable(Database::DescribeConnectionProblem()));
   QCOMPARE(ui.shown().size(), 0);
   // The next action, a moment later, makes its own single try.
   QTest::qWait(1600);
-  QVERIFY(!MyHelper::NameExists("tb_School", "before"));
+  QVERIFY(!NameListStore::NameExists(NameList::School, "before"));
   QCOMPARE(takeAll(), 2);
 }
 
@@ -292,21 +293,21 @@ void TestPgServer::serverStopsAndComesBack() {
   ServerDatabase db(cluster.server());
   QVERIFY2(db.ok(), qPrintable(db.error));
   UseServer(cluster.server(), db.name());
-  QVERIFY(MyHelper::InsertName("tb_School", "before"));
+  QVERIFY(NameListStore::InsertName(NameList::School, "before"));
 
   QVERIFY(cluster.stop());
-  QVERIFY(!MyHelper::InsertName("tb_School", "while away"));
-  QVERIFY(ADOHelper::GetStringList("select Name from tb_School").isEmpty());
-  QVERIFY(!MyHelper::NameExists("tb_School", "before"));
-  QVERIFY(ADOHelper::DescribeConnectionProblem().contains(
+  QVERIFY(!NameListStore::InsertName(NameList::School, "while away"));
+  QVERIFY(Database::GetStringList("select Name from tb_School").isEmpty());
+  QVERIFY(!NameListStore::NameExists(NameList::School, "before"));
+  QVERIFY(Database::DescribeConnectionProblem().contains(
       QStringLiteral("%1:%2").arg(cluster.server().host).arg(cluster.server().port)));
 
   QVERIFY(cluster.start());
   // After a failed connect the program makes no new try for a moment (one try
   // per action); then the next operation works, without closing anything by hand.
   QTest::qWait(1600);
-  QVERIFY(MyHelper::InsertName("tb_School", "after"));
-  QCOMPARE(ADOHelper::GetStringList("select Name from tb_School order by ID"),
+  QVERIFY(NameListStore::InsertName(NameList::School, "after"));
+  QCOMPARE(Database::GetStringList("select Name from tb_School order by ID"),
            (QStringList{"before", "after"}));
   QCOMPARE(ui.shown().size(), 0);
 }
@@ -317,7 +318,7 @@ void TestPgServer::serverStopsAndComesBack() {
 void TestPgServer::twoDesksInsertOneNumber() {
   SERVER_DATA(data);
   TestUi ui;
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  QVERIFY(Database::OpenConnection(3, QString()));
   const QString insert =
       "insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, CardNo, TotalMoney) "
       "values(?, ?, ?, ?) on conflict do nothing";
@@ -348,13 +349,13 @@ void TestPgServer::twoDesksInsertOneNumber() {
   });
   deskA->start();
   while (stage.load() == 0) QThread::msleep(5);
-  QVERIFY(!ADOHelper::InsertSql(insert, {"n1", "2026-05-01 09:00:01", "desk B", "20"}));
+  QVERIFY(!Database::InsertSql(insert, {"n1", "2026-05-01 09:00:01", "desk B", "20"}));
   QVERIFY(deskA->wait(120000));
   delete deskA;
   QVERIFY(aOk.load());
-  QVERIFY(ADOHelper::InsertSql(insert, {"N2", "2026-05-01 09:00:01", "desk B", "20"}));
-  QCOMPARE(ADOHelper::GetStringList("select ReceiptNO || ' ' || CardNo from tb_ReceiptMain "
-                                    "order by ReceiptNO"),
+  QVERIFY(Database::InsertSql(insert, {"N2", "2026-05-01 09:00:01", "desk B", "20"}));
+  QCOMPARE(Database::GetStringList("select ReceiptNO || ' ' || CardNo from tb_ReceiptMain "
+                                   "order by ReceiptNO"),
            (QStringList{"N1 desk A", "N2 desk B"}));
   VERIFY_NO_REPORTS(ui);
 }
@@ -364,11 +365,11 @@ void TestPgServer::backupArchiveRestores() {
   TestUi ui;
   const PgServer& server = PgServer::shared();
   QVERIFY(ServerBackup::IsServerKind());
-  QVERIFY(MyHelper::InsertName("tb_School", "O'Neil 一中"));
+  QVERIFY(NameListStore::InsertName(NameList::School, "O'Neil 一中"));
   QVERIFY(
-      ADOHelper::InsertSql("insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, TotalMoney) "
-                           "values(?, ?, ?)",
-                           {"B1", "2026-02-03 04:05:06", "12.50"}));
+      Database::InsertSql("insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, TotalMoney) "
+                          "values(?, ?, ?)",
+                          {"B1", "2026-02-03 04:05:06", "12.50"}));
 
   const QString file = data.root() + "/备份/Data_2026-02-03-040506.bak";
   QDir().mkpath(QFileInfo(file).path());
@@ -415,7 +416,7 @@ void TestPgServer::backupFailures() {
   QVERIFY(ServerBackup::BackupServerDatabase(file).startsWith("备份数据库失败！"));
   QCOMPARE(QFileInfo(file).size(), size);
   // a server that cannot be reached
-  IniHelper::WriteIniString("pgsql", "DataSource", "127.0.0.1:1", kConfigIni);
+  SettingsFile::WriteIniString("pgsql", "DataSource", "127.0.0.1:1", kConfigIni);
   const QString unreachable = ServerBackup::BackupServerDatabase(data.root() + "/b.bak");
   QVERIFY2(unreachable.startsWith("备份数据库失败！"), qPrintable(unreachable));
   QVERIFY(!unreachable.contains(PgServer::shared().password));
@@ -436,27 +437,26 @@ void TestPgServer::copyToServerRoundTrip() {
   TempData data;
   TestUi ui;
   // a local database with something in every kind of column
-  QVERIFY(MyHelper::InsertName("tb_School", "一中"));
-  QVERIFY(MyHelper::InsertName("tb_School", "O'Neil"));
-  QVERIFY(MyHelper::DeleteName("tb_School", "1"));  // keys with a gap
-  QVERIFY(MyHelper::InsertUser("Clerk", "王五", "Secret", "普通用户", "有效"));
-  QVERIFY(MyHelper::SetDirectLogin(true));
-  QVERIFY(ADOHelper::InsertSql(
+  QVERIFY(NameListStore::InsertName(NameList::School, "一中"));
+  QVERIFY(NameListStore::InsertName(NameList::School, "O'Neil"));
+  QVERIFY(NameListStore::DeleteName(NameList::School, "1"));  // keys with a gap
+  QVERIFY(LoginUsers::InsertUser("Clerk", "王五", "Secret", "普通用户", "有效"));
+  QVERIFY(LoginUsers::SetDirectLogin(true));
+  QVERIFY(Database::InsertSql(
       "insert into tb_Student(SchoolID, Sex, StudentCardNo, StudentName) values(2, ?, ?, ?)",
       {"男", "S001", "张三"}));
-  QVERIFY(ADOHelper::InsertSql(
+  QVERIFY(Database::InsertSql(
       "insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, CardNo, "
       "TotalMoney, TotalMoneyBig, Remark) values(?, ?, ?, ?, ?, ?)",
       {"A1", "2026-03-04 05:06:07", "S001", "300.50", "叁佰元伍角整", "多行\r\n备注"}));
   QVERIFY(
-      ADOHelper::InsertSql("insert into tb_ReceiptDetail(\"index\", ReceiptNO, Product, Price, "
-                           "Num, SubTotal, Money4, Money3) values(1, ?, ?, ?, ?, ?, ?, ?)",
-                           {"A1", "钢琴", "150.25", "2.00", "300.50", "￥", "3"}));
-  QVERIFY(
-      ADOHelper::UpdateSql("update tb_PrintSetting set Logo = ? where id = 1", {"/x/logo.png"}));
+      Database::InsertSql("insert into tb_ReceiptDetail(\"index\", ReceiptNO, Product, Price, "
+                          "Num, SubTotal, Money4, Money3) values(1, ?, ?, ?, ?, ?, ?, ?)",
+                          {"A1", "钢琴", "150.25", "2.00", "300.50", "￥", "3"}));
+  QVERIFY(Database::UpdateSql("update tb_PrintSetting set Logo = ? where id = 1", {"/x/logo.png"}));
   QVERIFY(AuditLog::Record(AuditLog::kPrint, "A1"));
   QVERIFY(AuditLog::Record(AuditLog::kPdf, "A1"));
-  ADOHelper::CloseAll();
+  Database::CloseAll();
 
   ServerDatabase db(PgServer::shared());
   QVERIFY2(db.ok(), qPrintable(db.error));
@@ -468,8 +468,8 @@ void TestPgServer::copyToServerRoundTrip() {
   QVERIFY(outText.contains("tb_ReceiptDetail: 1"));
   // The copied tables come with their statistics, so the first look-ups on
   // the server use the indexes.
-  QCOMPARE(ADOHelper::GetStringList("select reltuples from pg_class where relname in "
-                                    "('tb_receiptdetail', 'tb_receiptmain', 'tb_student')"),
+  QCOMPARE(Database::GetStringList("select reltuples from pg_class where relname in "
+                                   "('tb_receiptdetail', 'tb_receiptmain', 'tb_student')"),
            (QStringList{"1", "1", "1"}));
 
   for (const QString& t : Schema::AllTables()) {
@@ -483,11 +483,11 @@ void TestPgServer::copyToServerRoundTrip() {
   QVERIFY(AuditLog::Verify().ok);
   QVERIFY(AuditLog::Record(AuditLog::kPrint, "A1"));
   QCOMPARE(AuditLog::Verify().rows, 3);
-  QVERIFY(MyHelper::CheckLogin("clerk", "Secret").has_value());
-  QVERIFY(MyHelper::GetDirectLogin());
+  QVERIFY(LoginUsers::CheckLogin("clerk", "Secret").has_value());
+  QVERIFY(LoginUsers::GetDirectLogin());
   // the server hands out keys after the copied ones
-  QVERIFY(MyHelper::InsertName("tb_School", "新校"));
-  QCOMPARE(ADOHelper::GetStringList("select ID from tb_School order by ID"),
+  QVERIFY(NameListStore::InsertName(NameList::School, "新校"));
+  QCOMPARE(Database::GetStringList("select ID from tb_School order by ID"),
            (QStringList{"2", "3"}));
   VERIFY_NO_REPORTS(ui);
 }
@@ -497,22 +497,22 @@ void TestPgServer::copyToServerRoundTrip() {
 void TestPgServer::copyFromFileWithoutSaleKeys() {
   TempData data;
   TestUi ui;
-  QVERIFY(ADOHelper::InsertSql(
+  QVERIFY(Database::InsertSql(
       "insert into tb_Student(SchoolID, Sex, StudentCardNo, StudentName) values(0, ?, ?, ?)",
       {"男", "S001", "张三"}));
   for (const char* no : {"A1", "A2"})
     QVERIFY(
-        ADOHelper::InsertSql("insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, CardNo, "
-                             "TotalMoney) values(?, ?, ?, ?)",
-                             {no, "2026-03-04 05:06:07", "S001", "100"}));
+        Database::InsertSql("insert into tb_ReceiptMain(ReceiptNO, ReceiptDate, CardNo, "
+                            "TotalMoney) values(?, ?, ?, ?)",
+                            {no, "2026-03-04 05:06:07", "S001", "100"}));
   const QString line =
       "insert into tb_ReceiptDetail(\"index\", ReceiptNO, Product, ProUnit, Price, Num, SubTotal) "
       "values(?, ?, ?, ?, ?, ?, ?)";
-  QVERIFY(ADOHelper::InsertSql(line, {1, "A1", "钢琴", "课时", 150.25, 1, 150.25}));
-  QVERIFY(ADOHelper::InsertSql(line, {2, "A1", "书法", "课时", 80, 2, 160}));
-  QVERIFY(ADOHelper::InsertSql(line, {1, "A2", "钢琴", "课时", 150.25, 3, 450.75}));
+  QVERIFY(Database::InsertSql(line, {1, "A1", "钢琴", "课时", 150.25, 1, 150.25}));
+  QVERIFY(Database::InsertSql(line, {2, "A1", "书法", "课时", 80, 2, 160}));
+  QVERIFY(Database::InsertSql(line, {1, "A2", "钢琴", "课时", 150.25, 3, 450.75}));
   QVERIFY(makeOldSchema(false));
-  ADOHelper::CloseAll();
+  Database::CloseAll();
 
   ServerDatabase db(PgServer::shared());
   QVERIFY2(db.ok(), qPrintable(db.error));
@@ -521,11 +521,10 @@ void TestPgServer::copyFromFileWithoutSaleKeys() {
   QTextStream out(&outText), err(&errText);
   QCOMPARE(ServerTools::CopyToServer(out, err), 0);
   QVERIFY2(errText.isEmpty(), qPrintable(errText));
-  QCOMPARE(
-      ADOHelper::GetStringList("select m.ReceiptNO || ':' || d.Product from tb_ReceiptDetail d "
-                               "join tb_ReceiptMain m on m.ID = d.MainID order by d.ID"),
-      (QStringList{"A1:钢琴", "A1:书法", "A2:钢琴"}));
-  QCOMPARE(ADOHelper::GetStringList(
+  QCOMPARE(Database::GetStringList("select m.ReceiptNO || ':' || d.Product from tb_ReceiptDetail d "
+                                   "join tb_ReceiptMain m on m.ID = d.MainID order by d.ID"),
+           (QStringList{"A1:钢琴", "A1:书法", "A2:钢琴"}));
+  QCOMPARE(Database::GetStringList(
                "select k.Product || ':' || count(*) from tb_ReceiptDetail d "
                "join tb_SaleItem k on k.ID = d.SaleKey group by k.Product order by k.Product"),
            (QStringList{"书法:1", "钢琴:2"}));
@@ -541,16 +540,16 @@ void TestPgServer::copyToServerRefusals() {
   QCOMPARE(ServerTools::CopyToServer(out, err), 1);
   QVERIFY2(errText.contains(AppPaths::databasePath()), qPrintable(errText));
   // a server database already in use keeps its rows
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
-  QVERIFY(MyHelper::InsertName("tb_School", "server"));
-  QVERIFY(ADOHelper::OpenConnection(3, "access"));
-  QVERIFY(MyHelper::InsertName("tb_Major", "x"));
+  QVERIFY(Database::OpenConnection(3, QString()));
+  QVERIFY(NameListStore::InsertName(NameList::School, "server"));
+  QVERIFY(Database::OpenConnection(3, "access"));
+  QVERIFY(NameListStore::InsertName(NameList::Major, "x"));
   errText.clear();
   QCOMPARE(ServerTools::CopyToServer(out, err), 1);
   QVERIFY2(errText.contains("已有本系统的数据表"), qPrintable(errText));
-  QCOMPARE(ADOHelper::GetStringList("select Name from tb_School"), QStringList{"server"});
+  QCOMPARE(Database::GetStringList("select Name from tb_School"), QStringList{"server"});
   // an unreachable server
-  IniHelper::WriteIniString("pgsql", "DataSource", "127.0.0.1:1", kConfigIni);
+  SettingsFile::WriteIniString("pgsql", "DataSource", "127.0.0.1:1", kConfigIni);
   errText.clear();
   QCOMPARE(ServerTools::CopyToServer(out, err), 1);
   QVERIFY2(errText.contains("127.0.0.1:1/" + data.database()), qPrintable(errText));
@@ -589,7 +588,7 @@ void TestPgServer::encryptPassword() {
   const QString cipher = outText.trimmed();
   QVERIFY(!cipher.contains(plain));
   QString back;
-  QVERIFY(ADOHelper::DecryptString(cipher, ADOHelper::DecryptKey(), back));
+  QVERIFY(Database::DecryptString(cipher, Database::DecryptKey(), back));
   QCOMPARE(back, plain);
   VERIFY_NO_REPORTS(ui);
 }

@@ -2,31 +2,31 @@
 #include <QString>
 #include <QVariantList>
 
-#include "ADOHelper.h"
-#include "IniHelper.h"
+#include "Database.h"
+#include "SettingsFile.h"
 
 // Small rows for the receipt tests, written straight into the test database.
 namespace Fixtures {
 
 inline int nameId(const QString& table, const QString& name) {
-  ADOHelper::ExecSql(QStringLiteral("insert into %1 (Name) values (?)").arg(table), {name});
+  Database::ExecSql(QStringLiteral("insert into %1 (Name) values (?)").arg(table), {name});
   DataSet ds;
-  ADOHelper::GetQuery(ds, QStringLiteral("select max(ID) from %1").arg(table));
+  Database::GetQuery(ds, QStringLiteral("select max(ID) from %1").arg(table));
   return ds.Value(0).toInt();
 }
 
 inline void addStudent(const QString& cardNo, const QString& name, const QString& school = {},
                        const QString& phone = {}) {
   const int schoolId = school.isEmpty() ? 0 : nameId(QStringLiteral("tb_School"), school);
-  ADOHelper::ExecSql(QStringLiteral("insert into tb_Student (SchoolID, StudentCardNo, StudentName, "
-                                    "Phone, QQ, Addr) values (?, ?, ?, ?, ?, ?)"),
-                     {schoolId, cardNo, name, phone.isNull() ? QStringLiteral("") : phone,
-                      QStringLiteral("QQ") + cardNo, QStringLiteral("地址") + cardNo});
+  Database::ExecSql(QStringLiteral("insert into tb_Student (SchoolID, StudentCardNo, StudentName, "
+                                   "Phone, QQ, Addr) values (?, ?, ?, ?, ?, ?)"),
+                    {schoolId, cardNo, name, phone.isNull() ? QStringLiteral("") : phone,
+                     QStringLiteral("QQ") + cardNo, QStringLiteral("地址") + cardNo});
 }
 
 inline void addProduct(const QString& code, const QString& name, const QString& unit, double price,
                        const QString& remark = {}) {
-  ADOHelper::ExecSql(
+  Database::ExecSql(
       QStringLiteral(
           "insert into tb_Product (Code, Name, Unit, Price, Remark) values (?, ?, ?, ?, ?)"),
       {code, name, unit, price, remark.isNull() ? QStringLiteral("") : remark});
@@ -34,24 +34,24 @@ inline void addProduct(const QString& code, const QString& name, const QString& 
 
 inline void addReceipt(const QString& no, const QString& date, const QString& cardNo,
                        double total = 100, const QString& payType = QStringLiteral("现金")) {
-  ADOHelper::ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, CardNo, "
-                                    "PayType, TotalMoney) values (?, ?, ?, ?, ?)"),
-                     {no, date, cardNo, payType, total});
-  ADOHelper::ExecSql(QStringLiteral("insert into tb_ReceiptDetail (\"index\", ReceiptNO, Product, "
-                                    "Num, Price, SubTotal) values (1, ?, ?, 1, ?, ?)"),
-                     {no, QStringLiteral("课程") + no, total, total});
+  Database::ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, CardNo, "
+                                   "PayType, TotalMoney) values (?, ?, ?, ?, ?)"),
+                    {no, date, cardNo, payType, total});
+  Database::ExecSql(QStringLiteral("insert into tb_ReceiptDetail (\"index\", ReceiptNO, Product, "
+                                   "Num, Price, SubTotal) values (1, ?, ?, 1, ?, ?)"),
+                    {no, QStringLiteral("课程") + no, total, total});
 }
 
 inline int count(const QString& sql, const QVariantList& params = {}) {
   DataSet ds;
-  ADOHelper::GetQuery(ds, sql, params);
+  Database::GetQuery(ds, sql, params);
   return ds.Value(0).toInt();
 }
 
 inline void setNumbering(const QString& prefix, const QString& preDate, const QString& begin) {
-  IniHelper::WriteIniString("Main", "ReceiptNOPreCustom", prefix, kConfigIni);
-  IniHelper::WriteIniString("Main", "ReceiptNOPreDate", preDate, kConfigIni);
-  IniHelper::WriteIniString("Main", "ReceiptNOBeginNum", begin, kConfigIni);
+  SettingsFile::WriteIniString("Main", "ReceiptNOPreCustom", prefix, kConfigIni);
+  SettingsFile::WriteIniString("Main", "ReceiptNOPreDate", preDate, kConfigIni);
+  SettingsFile::WriteIniString("Main", "ReceiptNOBeginNum", begin, kConfigIni);
 }
 
 }  // namespace Fixtures

@@ -3,7 +3,7 @@
 
 #include "Money.h"
 
-using namespace MyHelper;
+using namespace Money;
 
 class TestMoney : public QObject {
   Q_OBJECT

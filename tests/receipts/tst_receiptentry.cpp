@@ -1,5 +1,7 @@
+#include <QScopeGuard>
 #include <QtTest>
 
+#include "LoginState.h"
 #include "ReceiptEntry.h"
 #include "ReceiptFixtures.h"
 #include "ReceiptMarks.h"
@@ -21,6 +23,10 @@ class TestReceiptEntry : public QObject {
   void addTakesTheBoxOrTheNextFreeNumber_data();
   void addTakesTheBoxOrTheNextFreeNumber();
   void editRefusesVoidedAndTakenNumbers();
+  void loadReadsTheStore();
+  void proposedNumberIsFree();
+  void pickedLine_data();
+  void pickedLine();
 };
 
 namespace {
@@ -41,8 +47,8 @@ Input input(const QString& no = QString()) {
 
 QString lines(const QString& no) {
   DataSet ds;
-  ADOHelper::GetQuery(ds, "select Product from tb_ReceiptDetail where ReceiptNO = ? order by ID",
-                      {no});
+  Database::GetQuery(ds, "select Product from tb_ReceiptDetail where ReceiptNO = ? order by ID",
+                     {no});
   QStringList out;
   for (; !ds.Eof(); ds.Next()) out << ds.AsString(0);
   return out.join(',');
@@ -87,7 +93,7 @@ void TestReceiptEntry::refusals() {
   if (!message.isEmpty()) QCOMPARE(o.message, message);
   QCOMPARE(count("select count(*) from tb_ReceiptMain"), 0);
   QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 0);
-  QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0007"));
+  QCOMPARE(ReceiptNumber::GetReceiptNOBeginNum(), QString("0007"));
   VERIFY_NO_REPORTS(ui);
 }
 
@@ -134,6 +140,8 @@ void TestReceiptEntry::editRefusesVoidedAndTakenNumbers() {
   QVERIFY(ReceiptEntry::Add(input("A0002")).stored);
   Input changed = input("A0001");
   changed.rows[0] = {QStringLiteral("数学"), QStringLiteral("课时"), "3", "100", "300.00", ""};
+  LoginState::Set("admin", "管理员", "管理员");
+  const auto loggedOut = qScopeGuard([] { LoginState::Clear(); });
 
   QCOMPARE(ReceiptEntry::Edit(changed, "0").message,
            QStringLiteral("没有要修改的收据！\n\n请先在收据列表中双击要修改的收据。"));
@@ -155,6 +163,85 @@ void TestReceiptEntry::editRefusesVoidedAndTakenNumbers() {
   QCOMPARE(ReceiptMarks::Void("B9", QStringLiteral("写错了")), QString());
   QCOMPARE(ReceiptEntry::Edit(changed, "B9").message, QStringLiteral("收据 B9 已作废，不能修改！"));
   VERIFY_NO_REPORTS(ui);
+}
+
+// A receipt is loaded for an edit from the store as stored, never from what
+// a list shows; only an administrator loads one.
+void TestReceiptEntry::loadReadsTheStore() {
+  TempData data;
+  TestUi ui;
+  addStudent("S1", "张三");
+  Input in = input("A0001");
+  in.totalMoney = QStringLiteral("320.50");
+  in.totalMoneyBig = QStringLiteral("叁佰贰拾元伍角");
+  in.remark = QStringLiteral("寒假班");
+  in.rows[0] = {QStringLiteral("英语"), QStringLiteral("课时"), "2", "150.125", "300.25", ""};
+  in.rows[1] = {QStringLiteral("书"), QStringLiteral("本"), "1", "20.25", "20.25", "教材"};
+  QVERIFY(ReceiptEntry::Add(in).stored);
+
+  QCOMPARE(ReceiptEntry::Load("A0001").message, LoginState::TipsText());  // nobody logged in
+  LoginState::Set("admin", "管理员", "管理员");
+  const auto loggedOut = qScopeGuard([] { LoginState::Clear(); });
+  const ReceiptEntry::Loaded l = ReceiptEntry::Load(" A0001 ");
+  QVERIFY2(l.ok, qPrintable(l.message));
+  QCOMPARE(l.main.receiptNo, QString("A0001"));
+  QCOMPARE(l.main.receiptDate, QString("2016-02-15 10:30:00"));
+  QCOMPARE(l.main.cardNo, QString("S1"));
+  QCOMPARE(l.main.payType, QStringLiteral("现金"));
+  QCOMPARE(l.main.totalMoney, QString("320.50"));
+  QCOMPARE(l.main.remark, QStringLiteral("寒假班"));
+  QCOMPARE(l.lines.size(), 2);
+  QCOMPARE(l.lines[0], QStringList({"英语", "课时", "2", "150.125", "300.25", ""}));
+  QCOMPARE(l.lines[1].value(5), QStringLiteral("教材"));
+
+  const ReceiptEntry::Loaded gone = ReceiptEntry::Load("A0009");
+  QVERIFY(!gone.ok);
+  QCOMPARE(gone.message, QStringLiteral("收据 A0009 没有明细（可能已被删除），未载入。"));
+  VERIFY_NO_REPORTS(ui);
+}
+
+// The number proposed for a new receipt is one no receipt has, however the
+// stored ones were made.
+void TestReceiptEntry::proposedNumberIsFree() {
+  TempData data;
+  TestUi ui;
+  setNumbering("A", "0", "0001");
+  QCOMPARE(ReceiptEntry::ProposedNumber(), QString("A0001"));
+  addReceipt("A0001", "2016-02-15 10:00:00", "S1");  // another desk's
+  addReceipt("a0002", "2016-02-15 10:00:00", "S1");  // letter case aside, taken too
+  QCOMPARE(ReceiptEntry::ProposedNumber(), QString("A0003"));
+  QCOMPARE(ReceiptEntry::ProposedNumber(), QString("A0003"));  // asking again takes nothing
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptEntry::pickedLine_data() {
+  QTest::addColumn<QString>("price");
+  QTest::addColumn<QString>("shownPrice");
+  QTest::addColumn<QString>("amount");
+  QTest::newRow("whole") << "150"
+                         << "150.00"
+                         << "150.00";
+  QTest::newRow("every decimal kept") << "12.125"
+                                      << "12.125"
+                                      << "12.13";
+  QTest::newRow("not a number") << "abc"
+                                << "0.00"
+                                << "0.00";
+}
+
+// A picked course item fills its row: one of it, its price, the amount.
+void TestReceiptEntry::pickedLine() {
+  QFETCH(QString, price);
+  QFETCH(QString, shownPrice);
+  QFETCH(QString, amount);
+  const ReceiptStore::GridLine l =
+      ReceiptEntry::PickedLine(QStringLiteral("英语"), QStringLiteral("课时"), price, "寒假");
+  QCOMPARE(l.product, QStringLiteral("英语"));
+  QCOMPARE(l.unit, QStringLiteral("课时"));
+  QCOMPARE(l.num, QString("1"));
+  QCOMPARE(l.price, shownPrice);
+  QCOMPARE(l.subTotal, amount);
+  QCOMPARE(l.remark, QStringLiteral("寒假"));
 }
 
 QTEST_GUILESS_MAIN(TestReceiptEntry)

@@ -1,12 +1,12 @@
 #include <QtTest>
 
-#include "ADOHelper.h"
 #include "Clock.h"
-#include "IniHelper.h"
+#include "Database.h"
 #include "ReceiptNumber.h"
+#include "SettingsFile.h"
 #include "TestSupport.h"
 
-using namespace MyHelper;
+using namespace ReceiptNumber;
 
 class TestReceiptNumber : public QObject {
   Q_OBJECT
@@ -20,9 +20,9 @@ class TestReceiptNumber : public QObject {
 };
 
 static void setNumbering(const QString& prefix, const QString& preDate, const QString& begin) {
-  IniHelper::WriteIniString("Main", "ReceiptNOPreCustom", prefix, kConfigIni);
-  IniHelper::WriteIniString("Main", "ReceiptNOPreDate", preDate, kConfigIni);
-  IniHelper::WriteIniString("Main", "ReceiptNOBeginNum", begin, kConfigIni);
+  SettingsFile::WriteIniString("Main", "ReceiptNOPreCustom", prefix, kConfigIni);
+  SettingsFile::WriteIniString("Main", "ReceiptNOPreDate", preDate, kConfigIni);
+  SettingsFile::WriteIniString("Main", "ReceiptNOBeginNum", begin, kConfigIni);
 }
 
 void TestReceiptNumber::compose_data() {
@@ -125,8 +125,8 @@ void TestReceiptNumber::fromSettingsFile() {
 void TestReceiptNumber::exists() {
   TempData data;
   TestUi ui;
-  QVERIFY(ADOHelper::ExecSql("insert into tb_ReceiptMain (ReceiptNO, CardNo) values (?, ?)",
-                             {"a0005", "S1"}));
+  QVERIFY(Database::ExecSql("insert into tb_ReceiptMain (ReceiptNO, CardNo) values (?, ?)",
+                            {"a0005", "S1"}));
   QVERIFY(ReceiptNOExists("a0005"));
   QVERIFY(ReceiptNOExists("A0005"));
   QVERIFY(!ReceiptNOExists("A0006"));

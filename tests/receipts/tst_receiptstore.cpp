@@ -1,11 +1,15 @@
+#include <QScopeGuard>
 #include <QtTest>
 
-#include "ADOHelper.h"
 #include "BackgroundCount.h"
 #include "Clock.h"
+#include "Database.h"
 #include "Isolated.h"
+#include "LoginState.h"
 #include "Money.h"
+#include "ReceiptEntry.h"
 #include "ReceiptFixtures.h"
+#include "ReceiptMarks.h"
 #include "ReceiptNumber.h"
 #include "ReceiptStore.h"
 #include "TestSupport.h"
@@ -25,6 +29,8 @@ class TestReceiptStore : public QObject {
   void failedEditKeepsOldReceipt();
   void fullDiskLosesNoReceipt();
   void deleteOneAndMany();
+  void changesNeedAnAdministrator_data();
+  void changesNeedAnAdministrator();
   void storeRefusesBrokenReceipts_data();
   void storeRefusesBrokenReceipts();
   void hostileTexts_data();
@@ -169,7 +175,7 @@ static bool store(const QString& no, const QVector<GridLine>& rows, const QStrin
   ReceiptMain m = header(no);
   double sum = 0;
   for (const ReceiptDetail& d : ls) sum += d.subTotal;
-  m.totalMoney = MyHelper::FormatMoney(sum);
+  m.totalMoney = Money::FormatMoney(sum);
   return StoreReceipt(m, ls, replaceNo);
 }
 
@@ -184,12 +190,12 @@ void TestReceiptStore::storeWritesHeaderAndNumberedLines() {
   QVERIFY2(stored, qPrintable(ui.texts(TestUi::Kind::ErrorReport).join("\n")));
 
   DataSet ds;
-  ADOHelper::GetQuery(ds, "select * from tb_ReceiptMain");
+  Database::GetQuery(ds, "select * from tb_ReceiptMain");
   QCOMPARE(ds.AsString("ReceiptNO"), QString("A0001"));
   QCOMPARE(ds.AsString("ReceiptDate"), QString("2016-02-15 10:30:00"));
   QCOMPARE(ds.AsFloat("TotalMoney"), 300.38);
   QCOMPARE(ds.AsString("Remark"), QString("O'Neil's"));
-  ADOHelper::GetQuery(ds, "select * from tb_ReceiptDetail order by ID");
+  Database::GetQuery(ds, "select * from tb_ReceiptDetail order by ID");
   QCOMPARE(ds.AsInteger("index"), 1);
   QCOMPARE(ds.AsString("Product"), QString("O'Neil 英语"));
   QCOMPARE(ds.AsString("ProUnit"), QString("课时"));
@@ -238,6 +244,8 @@ void TestReceiptStore::failedEditKeepsOldReceipt() {
   rows[0] = {"A", "", "1", "10", "10.00", ""};
   QVERIFY(store("A0001", rows));
   QVERIFY(store("A0002", rows));
+  LoginState::Set("admin", "管理员", "管理员");  // edits are the administrator's
+  const auto loggedOut = qScopeGuard([] { LoginState::Clear(); });
   // Replacing A0001 under a number another receipt has fails as a whole.
   ui.expectReports = true;
   rows[0] = {"Z", "", "2", "10", "20.00", ""};
@@ -274,7 +282,7 @@ void TestReceiptStore::fullDiskLosesNoReceipt() {
                  QString("备注%1").arg(i).repeated(20)};
     if (!store("A0001", rows)) return "the first receipt was not stored";
     // Write-ahead log emptied, so the next store needs new room.
-    ADOHelper::ExecSql("PRAGMA wal_checkpoint(TRUNCATE)");
+    Database::ExecSql("PRAGMA wal_checkpoint(TRUNCATE)");
     QFile filler(data.dir() + "/filler");
     if (!filler.open(QIODevice::WriteOnly)) return "cannot write the filler";
     const QByteArray block(4096, 'x');
@@ -289,7 +297,7 @@ void TestReceiptStore::fullDiskLosesNoReceipt() {
     if (count("select count(*) from tb_ReceiptMain") != 1 ||
         count("select count(*) from tb_ReceiptDetail") != 40)
       return "a part of the refused receipt is in the file";
-    if (ADOHelper::GetStringList("PRAGMA integrity_check") != QStringList{"ok"})
+    if (Database::GetStringList("PRAGMA integrity_check") != QStringList{"ok"})
       return "the file is damaged";
     if (!store("A0002", rows)) return "not stored after the disk had room again";
     return QString();
@@ -377,7 +385,7 @@ void TestReceiptStore::hostileTexts() {
   QCOMPARE(back[0].at(1), item.trimmed());
   QCOMPARE(back[0].at(5), text.trimmed());
   DataSet ds;
-  ADOHelper::GetQuery(ds, "select Remark, PayType from tb_ReceiptMain where ReceiptNO = ?", {"R1"});
+  Database::GetQuery(ds, "select Remark, PayType from tb_ReceiptMain where ReceiptNO = ?", {"R1"});
   QCOMPARE(ds.AsString(0), text);
   QCOMPARE(ds.AsString(1), text);
   QVERIFY(count("select count(*) from tb_User") > 0);  // nothing dropped
@@ -388,11 +396,50 @@ void TestReceiptStore::deleteOneAndMany() {
   TempData data;
   TestUi ui;
   for (const char* no : {"N1", "N2", "N3", "N4"}) addReceipt(no, "2016-01-01 00:00:00", "S1");
+  LoginState::Set("admin", "管理员", "管理员");
   QVERIFY(DeleteReceipt("n1"));
   QVERIFY(DeleteReceipt("N1"));  // already gone: nothing to do, no failure
   QVERIFY(DeleteReceipts({"N2", "N3"}));
   QCOMPARE(count("select count(*) from tb_ReceiptMain"), 1);
   QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 1);
+  LoginState::Clear();
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestReceiptStore::changesNeedAnAdministrator_data() {
+  QTest::addColumn<QString>("power");  // empty: nobody logged in
+  QTest::newRow("ordinary user") << QStringLiteral("普通用户");
+  QTest::newRow("nobody") << QString();
+}
+
+// The store and the marks refuse an edit, a delete and a void by anyone but an
+// administrator, whoever calls them: the receipt stays as it was, in no bin and
+// no log.
+void TestReceiptStore::changesNeedAnAdministrator() {
+  QFETCH(QString, power);
+  TempData data;
+  TestUi ui;
+  addStudent("S1", "张三");
+  QVector<GridLine> rows(1);
+  rows[0] = {"A", "", "1", "10", "10.00", ""};
+  QVERIFY(store("A0001", rows));  // anyone adds
+  QVERIFY(store("A0002", rows));
+  if (!power.isEmpty()) LoginState::Set("clerk", "收银员", power);
+  const auto loggedOut = qScopeGuard([] { LoginState::Clear(); });
+
+  rows[0] = {"Z", "", "2", "10", "20.00", ""};
+  QVERIFY(!store("A0003", rows, "A0001"));
+  QVERIFY(!DeleteReceipt("A0001"));
+  QVERIFY(!DeleteReceipts({"A0001", "A0002"}));
+  QCOMPARE(ReceiptMarks::Void("A0001", QStringLiteral("写错了")), LoginState::TipsText());
+  ReceiptEntry::Input in;
+  in.receiptNo = QStringLiteral("A0001");
+  QCOMPARE(ReceiptEntry::Edit(in, "A0001").message, LoginState::TipsText());
+
+  QCOMPARE(count("select count(*) from tb_ReceiptMain"), 2);
+  QCOMPARE(count("select count(*) from tb_ReceiptDetail where Product = 'A'"), 2);
+  QCOMPARE(count("select count(*) from tb_ReceiptMain where Voided <> 0"), 0);
+  QCOMPARE(count("select count(*) from tb_RecycleBin"), 0);
   VERIFY_NO_REPORTS(ui);
 }
 
@@ -401,19 +448,19 @@ void TestReceiptStore::nextFreeNumberSkipsTakenOnes() {
   TestUi ui;
   setNumbering("NO", "0", "0001");
   QCOMPARE(NextFreeReceiptNO(), QString("NO0001"));
-  QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0001"));
+  QCOMPARE(ReceiptNumber::GetReceiptNOBeginNum(), QString("0001"));
   addReceipt("no0001", "2016-01-01 00:00:00", "S1");
   addReceipt("NO0002", "2016-01-01 00:00:00", "S1");
   addReceipt("NO0004", "2016-01-01 00:00:00", "S1");
   QCOMPARE(NextFreeReceiptNO(), QString("NO0003"));
-  QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0003"));
+  QCOMPARE(ReceiptNumber::GetReceiptNOBeginNum(), QString("0003"));
   // Other desks took a long run of numbers meanwhile (more than one look covers).
   for (int n = 3; n <= 40; ++n)
     if (n != 4)
       addReceipt(QStringLiteral("NO%1").arg(n, 4, 10, QLatin1Char('0')), "2016-01-01 00:00:00",
                  "S1");
   QCOMPARE(NextFreeReceiptNO(), QString("NO0041"));
-  QCOMPARE(MyHelper::GetReceiptNOBeginNum(), QString("0041"));
+  QCOMPARE(ReceiptNumber::GetReceiptNOBeginNum(), QString("0041"));
   VERIFY_NO_REPORTS(ui);
 }
 
@@ -521,12 +568,12 @@ void TestReceiptStore::findStudent() {
 void TestReceiptStore::lookupsUseIndexes() {
   TempData data;
   TestUi ui;
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  QVERIFY(Database::OpenConnection(3, QString()));
   if (data.onServer()) {
     // The tables are tiny, so the server would scan them anyway; with scans
     // ruled out the plan shows whether an index can serve the look-up.
     auto plan = [](const QString& sql) {
-      QSqlQuery q(ADOHelper::Database());
+      QSqlQuery q(Database::Connection());
       q.exec("set enable_seqscan = off");
       q.exec("explain " + sql);
       QStringList out;
@@ -543,7 +590,7 @@ void TestReceiptStore::lookupsUseIndexes() {
     return;
   }
   auto plan = [](const QString& sql) {
-    QSqlQuery q(ADOHelper::Database());
+    QSqlQuery q(Database::Connection());
     q.exec("explain query plan " + sql);
     QStringList out;
     while (q.next()) out << q.value(3).toString();

@@ -7,10 +7,10 @@
 #include <QSqlDriver>
 #include <QtTest>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "AuditLog.h"
 #include "Clock.h"
+#include "Database.h"
 #include "LoginState.h"
 #include "Money.h"
 #include "ReceiptFixtures.h"
@@ -41,7 +41,7 @@ QString store(const QString& no, const QVector<GridLine>& rows, const QString& r
   m.receiptDate = QStringLiteral("2016-02-15 10:00:00");
   m.cardNo = QStringLiteral("S1");
   m.payType = QStringLiteral("现金");
-  m.totalMoney = MyHelper::FormatMoney(total);
+  m.totalMoney = Money::FormatMoney(total);
   m.remark = QStringLiteral("备注'一");
   if (!replaceNo.isEmpty()) return ReceiptStore::StoreReceipt(m, lines, replaceNo) ? no : QString();
   return ReceiptStore::AddReceipt(&m, lines) ? m.receiptNo : QString();
@@ -58,7 +58,7 @@ QStringList snapshot(const QString& no) {
   for (const QString& table :
        {QStringLiteral("tb_ReceiptMain"), QStringLiteral("tb_ReceiptDetail")}) {
     DataSet ds;
-    ADOHelper::GetQuery(
+    Database::GetQuery(
         ds, QStringLiteral("select * from %1 where ReceiptNO = ? order by ID").arg(table), {no});
     for (; !ds.Eof(); ds.Next()) {
       QStringList row;
@@ -74,7 +74,7 @@ QStringList snapshot(const QString& no) {
 }
 
 QStringList actions() {
-  return ADOHelper::GetStringList(QStringLiteral("select Action from tb_AuditLog order by Seq"));
+  return Database::GetStringList(QStringLiteral("select Action from tb_AuditLog order by Seq"));
 }
 
 }  // namespace
@@ -113,9 +113,9 @@ void TestReceiptTrail::logRowsForStoreEditDelete() {
   QVERIFY(ReceiptStore::DeleteReceipt("R1"));
   QCOMPARE(actions(), QStringList({"保存收据", "修改收据", "删除收据"}));
   DataSet ds;
-  ADOHelper::GetQuery(ds,
-                      "select UserName, Desk, ReceiptNO, OldTotal, NewTotal, OldLines, NewLines, "
-                      "LogTime from tb_AuditLog order by Seq");
+  Database::GetQuery(ds,
+                     "select UserName, Desk, ReceiptNO, OldTotal, NewTotal, OldLines, NewLines, "
+                     "LogTime from tb_AuditLog order by Seq");
   QStringList rows;
   for (; !ds.Eof(); ds.Next()) {
     QStringList r;
@@ -168,19 +168,19 @@ void TestReceiptTrail::verifyFindsAlteredOrRemovedRow() {
   QVERIFY(AuditLog::Verify().ok);
   if (tamper == "rehash") {
     DataSet ds;
-    ADOHelper::GetQuery(ds,
-                        "select Seq, LogTime, UserName, Desk, Action, ReceiptNO, OldTotal, "
-                        "NewTotal, OldLines, NewLines, Detail, PrevHash from tb_AuditLog "
-                        "where Seq = 2");
+    Database::GetQuery(ds,
+                       "select Seq, LogTime, UserName, Desk, Action, ReceiptNO, OldTotal, "
+                       "NewTotal, OldLines, NewLines, Detail, PrevHash from tb_AuditLog "
+                       "where Seq = 2");
     QStringList fields;
     for (int i = 0; i < 11; ++i) fields << ds.AsString(i);
     const QString prev = ds.AsString(11);
     ds.Close();
     fields[5] = "Z";
-    QVERIFY(ADOHelper::ExecSql("update tb_AuditLog set ReceiptNO = 'Z', Hash = ? where Seq = 2",
-                               {AuditLog::RowHash(fields, prev)}));
+    QVERIFY(Database::ExecSql("update tb_AuditLog set ReceiptNO = 'Z', Hash = ? where Seq = 2",
+                              {AuditLog::RowHash(fields, prev)}));
   } else {
-    QVERIFY(ADOHelper::ExecSql(tamper));
+    QVERIFY(Database::ExecSql(tamper));
   }
   const AuditLog::Check c = AuditLog::Verify();
   QVERIFY(!c.ok);
@@ -243,7 +243,7 @@ void TestReceiptTrail::deleteAllKeepsEachAndEmptyingIsRecorded() {
   QCOMPARE(removed, 2);
   QCOMPARE(RecycleBin::Count(), 0);
   DataSet ds;
-  ADOHelper::GetQuery(ds, "select Action, Detail from tb_AuditLog order by Seq desc limit 1");
+  Database::GetQuery(ds, "select Action, Detail from tb_AuditLog order by Seq desc limit 1");
   QCOMPARE(ds.AsString(0), QString("清空已删除收据"));
   QCOMPARE(ds.AsString(1), QString("清除 2 张已删除收据"));
   VERIFY_NO_REPORTS(ui);
@@ -256,8 +256,8 @@ static void dieNow(sqlite3_context*, int, sqlite3_value**) {
 }
 static int crashChild(const QString& dir, const QString& table, const QString& event) {
   AppPaths::setDataDir(dir);
-  if (!ADOHelper::OpenConnection(3, QString())) return 2;
-  QSqlDatabase db = ADOHelper::Database();
+  if (!Database::OpenConnection(3, QString())) return 2;
+  QSqlDatabase db = Database::Connection();
   sqlite3* h = *static_cast<sqlite3* const*>(db.driver()->handle().data());
   sqlite3_create_function(h, "die_now", 0, SQLITE_UTF8, nullptr, dieNow, nullptr, nullptr);
   QSqlQuery q(db);
@@ -290,7 +290,7 @@ void TestReceiptTrail::crashInDeleteLeavesReceiptOrCopy() {
   addStudent("S1", "张三");
   QCOMPARE(store("R1", kThreeLines), QString("R1"));
   const QStringList before = snapshot("R1");
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("VESMOR_CRASH_CHILD", data.dir() + '\n' + table + '\n' + event);
@@ -298,7 +298,7 @@ void TestReceiptTrail::crashInDeleteLeavesReceiptOrCopy() {
   child.start(QCoreApplication::applicationFilePath(), {});
   QVERIFY(child.waitForFinished(60000));
   QCOMPARE(child.exitCode(), 9);  // died inside the delete
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  QVERIFY(Database::OpenConnection(3, QString()));
   // Either the receipt or its copy; here the receipt, whole, and no copy.
   QCOMPARE(snapshot("R1"), before);
   QCOMPARE(RecycleBin::Count(), 0);
@@ -327,9 +327,9 @@ void TestReceiptTrail::voidedReceiptLeavesTotals() {
   // Receipt and sales statistics count only R2.
   StatConditions::Values v;
   const StatConditions::Clause rq = StatConditions::ReceiptStatQuery(v);
-  QCOMPARE(ADOHelper::GetStringList(rq.text, rq.params), QStringList({"R2"}));
+  QCOMPARE(Database::GetStringList(rq.text, rq.params), QStringList({"R2"}));
   const StatConditions::Clause sq = StatConditions::SaleStatQuery(v);
-  QCOMPARE(ADOHelper::GetStringList(sq.text, sq.params), QStringList({"语文"}));
+  QCOMPARE(Database::GetStringList(sq.text, sq.params), QStringList({"语文"}));
   // The list sets it apart; the print carries the stamp.
   const auto row = ReceiptStore::ReceiptListRow("R1", "全部单据", Clock::now());
   QVERIFY(row);
@@ -342,9 +342,9 @@ void TestReceiptTrail::voidedReceiptLeavesTotals() {
   QVERIFY(store("R1", kThreeLines, "R1").isEmpty());
   QVERIFY(ReceiptMarks::Of("R1").voided);
   DataSet ds;
-  ADOHelper::GetQuery(ds,
-                      "select Action, ReceiptNO, OldTotal, Detail from tb_AuditLog "
-                      "order by Seq desc limit 1");
+  Database::GetQuery(ds,
+                     "select Action, ReceiptNO, OldTotal, Detail from tb_AuditLog "
+                     "order by Seq desc limit 1");
   QCOMPARE((QStringList{ds.AsString(0), ds.AsString(1), ds.AsString(2), ds.AsString(3)}),
            QStringList({"作废收据", "R1", "598.63", "写错学生"}));
   VERIFY_NO_REPORTS(ui);
@@ -450,15 +450,15 @@ void TestReceiptTrail::oldDatabaseGetsTheTables() {
   TestUi ui;
   addReceipt("OLD", "2016-02-10 09:00:00", "S1", 20);
   {
-    QSqlDatabase db = ADOHelper::Database();
+    QSqlDatabase db = Database::Connection();
     // As an earlier version left it.
     for (const char* sql : {"DROP TABLE tb_AuditLog", "DROP TABLE tb_RecycleBin"})
       QVERIFY(QSqlQuery(db).exec(sql));
     for (const char* c : {"PrintCount", "Voided", "VoidReason", "VoidBy", "VoidTime"})
       QVERIFY(QSqlQuery(db).exec(QString("ALTER TABLE tb_ReceiptMain DROP COLUMN %1").arg(c)));
   }
-  ADOHelper::CloseAll();
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  Database::CloseAll();
+  QVERIFY(Database::OpenConnection(3, QString()));
   QVERIFY(ReceiptStore::DeleteReceipt("OLD"));
   QCOMPARE(RecycleBin::Count(), 1);
   QCOMPARE(actions(), QStringList({"删除收据"}));

@@ -1,14 +1,14 @@
 #include <QPointer>
 #include <QtTest>
 
-#include "ADOHelper.h"
+#include "Database.h"
 #include "FormRegistry.h"
-#include "ReceiptEntryLink.h"
-#include "MyHelper.h"
+#include "NameListStore.h"
+#include "NameListWindow.h"
 #include "NameLists.h"
+#include "ReceiptEntryLink.h"
 #include "RefTest.h"
 #include "TestSupport.h"
-#include "ufrmBaseForm.h"
 
 using namespace RefTest;
 
@@ -16,7 +16,7 @@ using namespace RefTest;
 class FakePrint : public QWidget, public ReceiptEntryLink {
   Q_OBJECT
  public:
-  void RefreshNameList(const QString& table) override { refreshed << table; }
+  void RefreshNameList(NameList list) override { refreshed << NameListStore::TableName(list); }
   void SetReceiptNO(const QString&) override {}
   void RefreshReceiptList() override {}
   QStringList refreshed;
@@ -41,23 +41,23 @@ class TestNameLists : public QObject {
   void enterClicksAdd();
 
  private:
-  std::unique_ptr<QWidget> open(const QString& className);
+  std::unique_ptr<QWidget> open(WorkWindow window);
   FakePrint* print() const {
-    return qobject_cast<FakePrint*>(FormRegistry::Instance("TfrmPrint", false));
+    return qobject_cast<FakePrint*>(FormRegistry::Instance(WorkWindow::ReceiptEntry, false));
   }
 };
 
 void TestNameLists::init() {
-  FormRegistry::Register("TfrmPrint", "打印收据", [] { return new FakePrint; });
+  FormRegistry::Register(WorkWindow::ReceiptEntry, "打印收据", [] { return new FakePrint; });
 }
 
 void TestNameLists::cleanup() {
-  delete FormRegistry::Instance("TfrmPrint", false);
+  delete FormRegistry::Instance(WorkWindow::ReceiptEntry, false);
   FormRegistry::Reset();
 }
 
-std::unique_ptr<QWidget> TestNameLists::open(const QString& className) {
-  std::unique_ptr<QWidget> w(NameLists::CreateNameListForm(className));
+std::unique_ptr<QWidget> TestNameLists::open(WorkWindow window) {
+  std::unique_ptr<QWidget> w(NameLists::CreateNameListForm(window));
   if (w) {
     w->resize(830, 412);
     w->show();
@@ -66,39 +66,45 @@ std::unique_ptr<QWidget> TestNameLists::open(const QString& className) {
 }
 
 void TestNameLists::registryList() {
-  const QStringList expected{"TfrmSchool",      "TfrmMajor",   "TfrmTeacher",    "TfrmStudyTime",
-                             "TfrmProductUnit", "TfrmPayType", "TfrmAccountant", "TfrmReCheck",
-                             "TfrmCashier",     "TfrmRemark"};
-  QStringList names;
-  for (const auto& f : RefDataForms::Forms()) names << f.className;
-  QCOMPARE(names, expected + QStringList({"TfrmProduct", "TfrmStudent", "TfrmUser"}));
+  const QVector<WorkWindow> expected{
+      WorkWindow::School,      WorkWindow::Major,   WorkWindow::Teacher,    WorkWindow::StudyTime,
+      WorkWindow::ProductUnit, WorkWindow::PayType, WorkWindow::Accountant, WorkWindow::ReCheck,
+      WorkWindow::Cashier,     WorkWindow::Remark,  WorkWindow::Products,   WorkWindow::Students,
+      WorkWindow::Users};
+  // The windows keep the object names the accessibility walk knows them by.
+  const QStringList objectNames{"frmSchool",      "frmMajor",   "frmTeacher",    "frmStudyTime",
+                                "frmProductUnit", "frmPayType", "frmAccountant", "frmReCheck",
+                                "frmCashier",     "frmRemark",  "frmProduct",    "frmStudent",
+                                "frmUser"};
+  QVector<WorkWindow> windows;
+  for (const auto& f : RefDataForms::Forms()) windows << f.window;
+  QCOMPARE(windows, expected);
   QCOMPARE(RefDataForms::Forms().value(7).caption, QString("复核"));
-  QVERIFY(!NameLists::CreateNameListForm("TfrmPrint"));
-  QVERIFY(!RefDataForms::CreateForm("TfrmNothing"));
+  QVERIFY(!NameLists::CreateNameListForm(WorkWindow::ReceiptEntry));
+  QVERIFY(!RefDataForms::CreateForm(WorkWindow::DayClosing));
   TempData data;
+  int i = 0;
   for (const auto& f : RefDataForms::Forms()) {
-    std::unique_ptr<QWidget> w(RefDataForms::CreateForm(f.className));
+    std::unique_ptr<QWidget> w(RefDataForms::CreateForm(f.window));
     QVERIFY(w);
-    QCOMPARE(w->objectName(), f.className.mid(1));
+    QCOMPARE(w->objectName(), objectNames.value(i++));
     QCOMPARE(w->windowTitle(), f.caption);
   }
 }
 
 void TestNameLists::windowLayout_data() {
-  QTest::addColumn<QString>("className");
+  QTest::addColumn<WorkWindow>("window");
   QTest::addColumn<QString>("title");
-  QTest::newRow("school") << "TfrmSchool"
-                          << "学校信息";
-  QTest::newRow("cashier") << "TfrmCashier"
-                           << "出纳";
+  QTest::newRow("school") << WorkWindow::School << "学校信息";
+  QTest::newRow("cashier") << WorkWindow::Cashier << "出纳";
 }
 
 void TestNameLists::windowLayout() {
-  QFETCH(QString, className);
+  QFETCH(WorkWindow, window);
   QFETCH(QString, title);
   TempData data;
   TestUi ui;
-  auto w = open(className);
+  auto w = open(window);
   auto* grid = child<StringGrid>(w.get(), "sgList");
   QCOMPARE(grid->ColCount(), 3);
   QCOMPARE(grid->RowTexts(0), (QStringList{"序号", "ID", title}));
@@ -113,56 +119,46 @@ void TestNameLists::windowLayout() {
 }
 
 void TestNameLists::addUpdateDelete_data() {
-  QTest::addColumn<QString>("className");
+  QTest::addColumn<WorkWindow>("window");
   QTest::addColumn<QString>("caption");
   QTest::addColumn<QString>("table");
   QTest::addColumn<bool>("refreshesPrint");
   QTest::addColumn<bool>("disables");
-  // class, caption, table, refills the receipt window's list, 修改/删除 disabled after a change
-  QTest::newRow("school") << "TfrmSchool"
-                          << "学校信息"
+  // window, caption, table, refills the receipt window's list, 修改/删除 disabled after a change
+  QTest::newRow("school") << WorkWindow::School << "学校信息"
                           << "tb_School" << false << true;
-  QTest::newRow("major") << "TfrmMajor"
-                         << "专业课程"
+  QTest::newRow("major") << WorkWindow::Major << "专业课程"
                          << "tb_Major" << false << true;
-  QTest::newRow("teacher") << "TfrmTeacher"
-                           << "专业教师"
+  QTest::newRow("teacher") << WorkWindow::Teacher << "专业教师"
                            << "tb_Teacher" << false << false;
-  QTest::newRow("study time") << "TfrmStudyTime"
-                              << "学习时间"
+  QTest::newRow("study time") << WorkWindow::StudyTime << "学习时间"
                               << "tb_StudyTime" << false << false;
-  QTest::newRow("unit") << "TfrmProductUnit"
-                        << "课程单位"
+  QTest::newRow("unit") << WorkWindow::ProductUnit << "课程单位"
                         << "tb_ProductUnit" << false << true;
-  QTest::newRow("pay type") << "TfrmPayType"
-                            << "付款方式"
+  QTest::newRow("pay type") << WorkWindow::PayType << "付款方式"
                             << "tb_PayType" << true << false;
-  QTest::newRow("accountant") << "TfrmAccountant"
-                              << "会计"
+  QTest::newRow("accountant") << WorkWindow::Accountant << "会计"
                               << "tb_Accountant" << true << false;
-  QTest::newRow("re-check") << "TfrmReCheck"
-                            << "复核"
+  QTest::newRow("re-check") << WorkWindow::ReCheck << "复核"
                             << "tb_ReCheck" << true << true;
-  QTest::newRow("cashier") << "TfrmCashier"
-                           << "出纳"
+  QTest::newRow("cashier") << WorkWindow::Cashier << "出纳"
                            << "tb_Cashier" << true << true;
-  QTest::newRow("remark") << "TfrmRemark"
-                          << "备注"
+  QTest::newRow("remark") << WorkWindow::Remark << "备注"
                           << "tb_Remark" << false << true;
 }
 
 // The whole round of one window: add (blanks trimmed, newest first), update
 // to another row's name, delete, the buttons after each and the receipt list.
 void TestNameLists::addUpdateDelete() {
-  QFETCH(QString, className);
+  QFETCH(WorkWindow, window);
   QFETCH(QString, caption);
   QFETCH(QString, table);
   QFETCH(bool, refreshesPrint);
   QFETCH(bool, disables);
   TempData data;
   TestUi ui;
-  const int before = ADOHelper::GetStringList("select count(*) from " + table).value(0).toInt();
-  auto w = open(className);
+  const int before = Database::GetStringList("select count(*) from " + table).value(0).toInt();
+  auto w = open(window);
   QCOMPARE(w->windowTitle(), caption);
   auto* grid = child<StringGrid>(w.get(), "sgList");
   QCOMPARE(grid->Cell(2, 0), caption);
@@ -175,7 +171,7 @@ void TestNameLists::addUpdateDelete() {
   click(w.get(), "btnAdd");
   QCOMPARE(hint(w.get()), QString("提示: 增加成功！"));
   QCOMPARE(edt->text(), QString());
-  QVERIFY(MyHelper::NameExists(table, "第一"));
+  QVERIFY(NameListStore::NameExists(NameLists::Find(window)->list, "第一"));
   edt->setText("第二");
   click(w.get(), "btnAdd");
   QCOMPARE(grid->Cell(0, 1), QString("1"));
@@ -189,12 +185,12 @@ void TestNameLists::addUpdateDelete() {
   clickRow(grid, findRow(grid, 2, "第一"));
   QCOMPARE(edt->text(), QString("第一"));
   QVERIFY(btnUpdate->isEnabled() && btnDelete->isEnabled());
-  const QString id = static_cast<TfrmBaseForm*>(w.get())->SelectedId();
+  const QString id = static_cast<NameListWindow*>(w.get())->SelectedId();
   edt->setText("第二");
   click(w.get(), "btnUpdate");
   QCOMPARE(hint(w.get()), QString("提示: 修改成功！"));
   QCOMPARE(edt->text(), QString());
-  QCOMPARE(ADOHelper::GetStringList("select Name from " + table + " where ID = ?", {id}),
+  QCOMPARE(Database::GetStringList("select Name from " + table + " where ID = ?", {id}),
            QStringList{"第二"});
   QCOMPARE(btnUpdate->isEnabled(), !disables);
   QCOMPARE(btnDelete->isEnabled(), !disables);
@@ -203,7 +199,7 @@ void TestNameLists::addUpdateDelete() {
   clickRow(grid, findRow(grid, 1, id));
   click(w.get(), "btnDelete");
   QCOMPARE(hint(w.get()), QString("提示: 删除成功！"));
-  QVERIFY(ADOHelper::GetStringList("select Name from " + table + " where ID = ?", {id}).isEmpty());
+  QVERIFY(Database::GetStringList("select Name from " + table + " where ID = ?", {id}).isEmpty());
   QCOMPARE(grid->RowCount(), before + 2);
   QCOMPARE(btnDelete->isEnabled(), !disables);
   QCOMPARE(print() ? print()->refreshed.size() : 0, expectRefresh.size() * 4);
@@ -216,35 +212,35 @@ void TestNameLists::addUpdateDelete() {
 }
 
 void TestNameLists::emptyName_data() {
-  QTest::addColumn<QString>("className");
+  QTest::addColumn<WorkWindow>("window");
   QTest::addColumn<bool>("accepted");
-  QTest::newRow("school") << "TfrmSchool" << false;
-  QTest::newRow("paytype") << "TfrmPayType" << false;
-  QTest::newRow("remark") << "TfrmRemark" << true;
+  QTest::newRow("school") << WorkWindow::School << false;
+  QTest::newRow("paytype") << WorkWindow::PayType << false;
+  QTest::newRow("remark") << WorkWindow::Remark << true;
 }
 
 void TestNameLists::emptyName() {
-  QFETCH(QString, className);
+  QFETCH(WorkWindow, window);
   QFETCH(bool, accepted);
   TempData data;
   TestUi ui;
-  auto w = open(className);
-  const QString table = NameLists::Find(className)->table;
+  auto w = open(window);
+  const QString table = NameListStore::TableName(NameLists::Find(window)->list);
   auto* edt = child<QLineEdit>(w.get(), "edtName");
   const QString count = "select count(*) from " + table;
-  const int before = ADOHelper::GetStringList(count).value(0).toInt();
+  const int before = Database::GetStringList(count).value(0).toInt();
   w->activateWindow();
   edt->setText("   ");
   click(w.get(), "btnAdd");
   if (!accepted) {
     QCOMPARE(hint(w.get()), QString("提示: 请填写名称！"));
-    QCOMPARE(ADOHelper::GetStringList(count).value(0).toInt(), before);
+    QCOMPARE(Database::GetStringList(count).value(0).toInt(), before);
     QCOMPARE(w->focusWidget(), edt);
     QVERIFY(!print());
   } else {
     // The remark window keeps an empty remark; a second one already exists.
     QCOMPARE(hint(w.get()), QString("提示: 增加成功！"));
-    QCOMPARE(ADOHelper::GetStringList(count).value(0).toInt(), before + 1);
+    QCOMPARE(Database::GetStringList(count).value(0).toInt(), before + 1);
     click(w.get(), "btnAdd");
     QCOMPARE(hint(w.get()), QString("提示: 名称已存在: "));
   }
@@ -254,14 +250,14 @@ void TestNameLists::emptyName() {
 void TestNameLists::duplicateInOtherCase() {
   TempData data;
   TestUi ui;
-  QVERIFY(MyHelper::InsertName("tb_Accountant", "Zhang San"));
-  auto w = open("TfrmAccountant");
+  QVERIFY(NameListStore::InsertName(NameList::Accountant, "Zhang San"));
+  auto w = open(WorkWindow::Accountant);
   auto* edt = child<QLineEdit>(w.get(), "edtName");
   edt->setText(" zhang SAN  ");
   click(w.get(), "btnAdd");
   QCOMPARE(hint(w.get()), QString("提示: 名称已存在: zhang SAN"));
   QCOMPARE(edt->text(), QString(" zhang SAN  "));
-  QCOMPARE(ADOHelper::GetStringList("select count(*) from tb_Accountant").value(0), QString("1"));
+  QCOMPARE(Database::GetStringList("select count(*) from tb_Accountant").value(0), QString("1"));
   QVERIFY(!print());  // nothing changed, nothing refreshed
   VERIFY_NO_REPORTS(ui);
 }
@@ -269,11 +265,11 @@ void TestNameLists::duplicateInOtherCase() {
 void TestNameLists::updateOfVanishedRow() {
   TempData data;
   TestUi ui;
-  QVERIFY(MyHelper::InsertName("tb_Teacher", "王老师"));
-  auto w = open("TfrmTeacher");
+  QVERIFY(NameListStore::InsertName(NameList::Teacher, "王老师"));
+  auto w = open(WorkWindow::Teacher);
   auto* grid = child<StringGrid>(w.get(), "sgList");
   clickRow(grid, 1);
-  QVERIFY(MyHelper::DeleteName("tb_Teacher", grid->Cell(1, 1)));
+  QVERIFY(NameListStore::DeleteName(NameList::Teacher, grid->Cell(1, 1)));
   child<QLineEdit>(w.get(), "edtName")->setText("李老师");
   click(w.get(), "btnUpdate");
   QCOMPARE(hint(w.get()), QString("提示: 修改失败！"));
@@ -284,7 +280,7 @@ void TestNameLists::updateOfVanishedRow() {
 void TestNameLists::hintTimer() {
   TempData data;
   TestUi ui;
-  auto w = open("TfrmMajor");
+  auto w = open(WorkWindow::Major);
   auto* edt = child<QLineEdit>(w.get(), "edtName");
   click(w.get(), "btnAdd");
   QCOMPARE(hint(w.get()), QString("提示: 请填写名称！"));
@@ -314,7 +310,7 @@ void TestNameLists::hintTimer() {
 void TestNameLists::printWindowCreatedHidden() {
   TempData data;
   TestUi ui;
-  auto w = open("TfrmCashier");
+  auto w = open(WorkWindow::Cashier);
   QVERIFY(!print());
   child<QLineEdit>(w.get(), "edtName")->setText("赵出纳");
   click(w.get(), "btnAdd");
@@ -323,7 +319,7 @@ void TestNameLists::printWindowCreatedHidden() {
   QCOMPARE(print()->refreshed, QStringList{"tb_Cashier"});
   // Without a receipt window in the registry the change still goes through.
   cleanup();
-  FormRegistry::Register("TfrmPrint", "打印收据", [] { return nullptr; });
+  FormRegistry::Register(WorkWindow::ReceiptEntry, "打印收据", [] { return nullptr; });
   child<QLineEdit>(w.get(), "edtName")->setText("钱出纳");
   click(w.get(), "btnAdd");
   QCOMPARE(hint(w.get()), QString("提示: 增加成功！"));
@@ -334,7 +330,7 @@ void TestNameLists::printWindowCreatedHidden() {
 void TestNameLists::enterClicksAdd() {
   TempData data;
   TestUi ui;
-  auto w = open("TfrmStudyTime");
+  auto w = open(WorkWindow::StudyTime);
   auto* edt = child<QLineEdit>(w.get(), "edtName");
   w->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -342,7 +338,7 @@ void TestNameLists::enterClicksAdd() {
   QTest::keyClicks(edt, "Evening");
   QTest::keyClick(edt, Qt::Key_Return);
   QCOMPARE(hint(w.get()), QString("提示: 增加成功！"));
-  QVERIFY(MyHelper::NameExists("tb_StudyTime", "evening"));
+  QVERIFY(NameListStore::NameExists(NameList::StudyTime, "evening"));
   VERIFY_NO_REPORTS(ui);
 }
 

@@ -2,12 +2,12 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "ADOHelper.h"
-#include "MyHelper.h"
+#include "Database.h"
+#include "NameListStore.h"
 #include "ProductStore.h"
+#include "ProductWindow.h"
 #include "RefTest.h"
 #include "TestSupport.h"
-#include "ufrmProduct.h"
 
 using namespace RefTest;
 
@@ -34,7 +34,7 @@ class TestProduct : public QObject {
   struct Win {
     TempData data;
     TestUi ui;
-    TfrmProduct w;
+    ProductWindow w;
     explicit Win(bool showNow = true) {
       w.resize(781, 417);
       if (showNow) w.show();
@@ -43,7 +43,7 @@ class TestProduct : public QObject {
     QComboBox* cb(const char* n) { return child<QComboBox>(&w, n); }
     StringGrid* grid() { return child<StringGrid>(&w, "sgList"); }
     int count() {
-      return ADOHelper::GetStringList("select count(*) from tb_Product").value(0).toInt();
+      return Database::GetStringList("select count(*) from tb_Product").value(0).toInt();
     }
   };
 };
@@ -131,7 +131,7 @@ void TestProduct::addStoresTrimmedValues() {
   click(&win.w, "btnAdd");
   QCOMPARE(hint(&win.w), QString("提示: 增加成功！"));
   DataSet ds;
-  ADOHelper::GetQuery(ds, "select Code, Name, Unit, Price, Remark from tb_Product");
+  Database::GetQuery(ds, "select Code, Name, Unit, Price, Remark from tb_Product");
   QVERIFY(!ds.Eof());
   QCOMPARE(ds.AsString("Code"), QString("GQ"));
   QCOMPARE(ds.AsString("Name"), QString("钢琴一对一"));
@@ -237,9 +237,9 @@ void TestProduct::rowClickAndUpdate() {
   win.edt("edtPrice")->setText("-12.5");
   click(&win.w, "btnUpdate");
   QCOMPARE(hint(&win.w), QString("提示: 修改成功！"));
-  QCOMPARE(ADOHelper::GetStringList("select Name from tb_Product where ID = ?", {id}),
+  QCOMPARE(Database::GetStringList("select Name from tb_Product where ID = ?", {id}),
            QStringList{"舞蹈"});
-  QCOMPARE(ADOHelper::GetStringList("select Price from tb_Product where ID = ?", {id}),
+  QCOMPARE(Database::GetStringList("select Price from tb_Product where ID = ?", {id}),
            QStringList{"-12.5"});
   QVERIFY(!child<QPushButton>(&win.w, "btnUpdate")->isEnabled());
   QVERIFY(!child<QPushButton>(&win.w, "btnDelete")->isEnabled());
@@ -264,8 +264,8 @@ void TestProduct::deleteItem() {
 
 void TestProduct::refreshPictures() {
   Win win;
-  QVERIFY(MyHelper::InsertName("tb_Remark", "寒假班"));
-  QVERIFY(MyHelper::InsertName("tb_ProductUnit", "节"));
+  QVERIFY(NameListStore::InsertName(NameList::Remark, "寒假班"));
+  QVERIFY(NameListStore::InsertName(NameList::ProductUnit, "节"));
   QCOMPARE(win.cb("cbRemark")->count(), 0);
   QTest::mouseClick(child<QToolButton>(&win.w, "imgRefreshRemark"), Qt::LeftButton);
   QCOMPARE(hint(&win.w), QString("提示: 刷新备注列表成功！"));

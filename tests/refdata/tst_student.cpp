@@ -3,12 +3,12 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "ADOHelper.h"
-#include "MyHelper.h"
+#include "Database.h"
+#include "NameListStore.h"
 #include "RefTest.h"
 #include "StudentStore.h"
+#include "StudentWindow.h"
 #include "TestSupport.h"
-#include "ufrmStudent.h"
 
 using namespace RefTest;
 
@@ -19,20 +19,21 @@ const char* kPairs[][2] = {{"cbbSchool", "cbbSchoolID"},
                            {"cbbStudyTime", "cbbStudyTimeID"}};
 
 QString idOf(const QString& table, const QString& name) {
-  return ADOHelper::GetStringList("select ID from " + table + " where Name = ?", {name}).value(0);
+  return Database::GetStringList("select ID from " + table + " where Name = ?", {name}).value(0);
 }
 
 struct Win {
   TempData data;
   TestUi ui;
-  TfrmStudent w;
+  StudentWindow w;
   // Reference names: two of each, unless `empty`.
   explicit Win(bool withNames = true) {
     if (withNames) {
-      for (const char* n : {"一中", "二中"}) MyHelper::InsertName("tb_School", n);
-      for (const char* n : {"钢琴", "绘画"}) MyHelper::InsertName("tb_Major", n);
-      for (const char* n : {"王老师", "李老师"}) MyHelper::InsertName("tb_Teacher", n);
-      for (const char* n : {"周六上午", "周日下午"}) MyHelper::InsertName("tb_StudyTime", n);
+      for (const char* n : {"一中", "二中"}) NameListStore::InsertName(NameList::School, n);
+      for (const char* n : {"钢琴", "绘画"}) NameListStore::InsertName(NameList::Major, n);
+      for (const char* n : {"王老师", "李老师"}) NameListStore::InsertName(NameList::Teacher, n);
+      for (const char* n : {"周六上午", "周日下午"})
+        NameListStore::InsertName(NameList::StudyTime, n);
     }
     w.resize(765, 495);
   }
@@ -41,7 +42,7 @@ struct Win {
   QComboBox* cb(const char* n) { return child<QComboBox>(&w, n); }
   StringGrid* grid() { return child<StringGrid>(&w, "sgList"); }
   int count() {
-    return ADOHelper::GetStringList("select count(*) from tb_Student").value(0).toInt();
+    return Database::GetStringList("select count(*) from tb_Student").value(0).toInt();
   }
   void fill(const QString& cardNo, const QString& name) {
     edt("edtCardNo")->setText(cardNo);
@@ -123,7 +124,7 @@ void TestStudent::addAndList() {
   QCOMPARE(win.grid()->Cell(0, 1), QString("1"));
   QCOMPARE(child<QGroupBox>(&win.w, "grpList")->title(), QString("记录总数: 1"));
   QCOMPARE(win.edt("edtCardNo")->text(), QString());
-  QCOMPARE(ADOHelper::GetStringList("select MajorID from tb_Student"),
+  QCOMPARE(Database::GetStringList("select MajorID from tb_Student"),
            QStringList{idOf("tb_Major", "绘画")});
   VERIFY_NO_REPORTS(win.ui);
 }
@@ -192,7 +193,7 @@ void TestStudent::duplicateNumber() {
 
 void TestStudent::emptyReferenceList() {
   Win win(false);
-  MyHelper::InsertName("tb_School", "一中");
+  NameListStore::InsertName(NameList::School, "一中");
   win.show();
   win.fill("S1", "张三");
   click(&win.w, "btnAdd");
@@ -222,7 +223,7 @@ void TestStudent::rowClick() {
   QVERIFY(child<QPushButton>(&win.w, "btnDelete")->isEnabled());
 
   // A sex other than 男 in the data selects 女.
-  QVERIFY(ADOHelper::UpdateSql("update tb_Student set Sex = ?", {"male"}));
+  QVERIFY(Database::UpdateSql("update tb_Student set Sex = ?", {"male"}));
   click(&win.w, "btnRefreshStudent");
   QCOMPARE(hint(&win.w), QString("提示: 刷新学生档案列表成功！"));
   clickRow(win.grid(), 1);
@@ -237,7 +238,7 @@ void TestStudent::rowWithStaleOrDeletedSchool() {
   win.fill("S3", "王五");
   click(&win.w, "btnAdd");
   // Renamed in the school window: this window's list still has the old name.
-  QVERIFY(MyHelper::UpdateName("tb_School", idOf("tb_School", "二中"), "二中新校区"));
+  QVERIFY(NameListStore::UpdateName(NameList::School, idOf("tb_School", "二中"), "二中新校区"));
   click(&win.w, "btnRefreshStudent");
   clickRow(win.grid(), 1);
   QCOMPARE(win.cb("cbbSchool")->currentText(), QString("一中"));
@@ -245,7 +246,7 @@ void TestStudent::rowWithStaleOrDeletedSchool() {
 
   // Deleted: the row shows no school and the lists are left without a choice;
   // saving asks for a school instead of storing a broken reference.
-  QVERIFY(MyHelper::DeleteName("tb_School", idOf("tb_School", "二中新校区")));
+  QVERIFY(NameListStore::DeleteName(NameList::School, idOf("tb_School", "二中新校区")));
   click(&win.w, "btnRefreshStudent");
   QCOMPARE(win.grid()->Cell(2, 1), QString());
   clickRow(win.grid(), 1);
@@ -271,7 +272,7 @@ void TestStudent::updateMayReuseNumber() {
   win.edt("edtCardNo")->setText("A1");
   click(&win.w, "btnUpdate");
   QCOMPARE(hint(&win.w), QString("提示: 修改成功！"));
-  QCOMPARE(ADOHelper::GetStringList("select count(*) from tb_Student where StudentCardNo = 'A1'"),
+  QCOMPARE(Database::GetStringList("select count(*) from tb_Student where StudentCardNo = 'A1'"),
            QStringList{"2"});
   QVERIFY(!child<QPushButton>(&win.w, "btnUpdate")->isEnabled());
   QVERIFY(!child<QPushButton>(&win.w, "btnDelete")->isEnabled());
@@ -304,28 +305,28 @@ void TestStudent::deleteAsksFirst() {
 void TestStudent::refreshPictures_data() {
   QTest::addColumn<QString>("picture");
   QTest::addColumn<int>("pair");
-  QTest::addColumn<QString>("table");
+  QTest::addColumn<NameList>("list");
   QTest::addColumn<QString>("expectHint");
-  QTest::newRow("school") << "imgRefreshSchool" << 0 << "tb_School"
+  QTest::newRow("school") << "imgRefreshSchool" << 0 << NameList::School
                           << "提示: 刷新在读学校列表成功！";
-  QTest::newRow("major") << "imgRefreshMajor" << 1 << "tb_Major"
+  QTest::newRow("major") << "imgRefreshMajor" << 1 << NameList::Major
                          << "提示: 刷新专业课程列表成功！";
-  QTest::newRow("teacher") << "imgRefreshStuType" << 2 << "tb_Teacher"
+  QTest::newRow("teacher") << "imgRefreshStuType" << 2 << NameList::Teacher
                            << "提示: 刷新专业教师列表成功！";
-  QTest::newRow("time") << "imgRefreshStudyTime" << 3 << "tb_StudyTime"
+  QTest::newRow("time") << "imgRefreshStudyTime" << 3 << NameList::StudyTime
                         << "提示: 刷新学习时间列表成功！";
 }
 
 void TestStudent::refreshPictures() {
   QFETCH(QString, picture);
   QFETCH(int, pair);
-  QFETCH(QString, table);
+  QFETCH(NameList, list);
   QFETCH(QString, expectHint);
   Win win;
   win.show();
   QComboBox* names = win.cb(kPairs[pair][0]);
   names->setCurrentIndex(1);
-  QVERIFY(MyHelper::InsertName(table, "新增项"));
+  QVERIFY(NameListStore::InsertName(list, "新增项"));
   QTest::mouseClick(child<QToolButton>(&win.w, qPrintable(picture)), Qt::LeftButton);
   QCOMPARE(hint(&win.w), expectHint);
   QCOMPARE(names->count(), 3);

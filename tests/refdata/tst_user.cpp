@@ -2,14 +2,14 @@
 #include <QComboBox>
 #include <QtTest>
 
-#include "ADOHelper.h"
+#include "Database.h"
 #include "LoginState.h"
-#include "MyHelper.h"
+#include "LoginUsers.h"
 #include "PasswordHash.h"
 #include "RefTest.h"
 #include "TestSupport.h"
 #include "UserStore.h"
-#include "ufrmUser.h"
+#include "UserWindow.h"
 
 using namespace RefTest;
 using UserStore::RowRights;
@@ -26,7 +26,7 @@ void insertUser(const QString& user, const QString& real, const QString& pwd, co
                 const QString& status) {
   static QHash<QString, QString> hashes;
   if (!hashes.contains(pwd)) hashes.insert(pwd, HashPassword(pwd));
-  QVERIFY(ADOHelper::InsertSql(
+  QVERIFY(Database::InsertSql(
       "insert into tb_User(UserName, RealName, PWD, Power, Status) values(?,?,?,?,?)",
       {user, real, hashes.value(pwd), power, status}));
 }
@@ -36,14 +36,14 @@ void insertUser(const QString& user, const QString& real, const QString& pwd, co
 struct Win {
   TempData data;
   TestUi ui;
-  std::unique_ptr<TfrmUser> w;
+  std::unique_ptr<UserWindow> w;
   Win(const QString& login, const QString& power) {
     insertUser("boss", "老板", "b1", kAdmin, "有效");
     insertUser("amy", "艾米", "a1", kUser, "有效");
     insertUser("bob", "鲍勃", "c1", kUser, "失效");
     LoginState::Clear();
     if (!login.isEmpty()) LoginState::Set(login, login + "的全名", power);
-    w = std::make_unique<TfrmUser>();
+    w = std::make_unique<UserWindow>();
     w->resize(1133, 441);
     w->show();
   }
@@ -58,7 +58,7 @@ struct Win {
     return {enabled("cbPower") && enabled("cbStatus"), enabled("btnUpdate"), enabled("btnDelete")};
   }
   bool listsInStep() { return enabled("cbPower") == enabled("cbStatus"); }
-  int count() { return ADOHelper::GetStringList("select count(*) from tb_User").value(0).toInt(); }
+  int count() { return Database::GetStringList("select count(*) from tb_User").value(0).toInt(); }
 };
 }  // namespace
 
@@ -213,12 +213,12 @@ void TestUser::addUser() {
   QCOMPARE(win.cb("cbPower")->currentText(), QString("管理员"));
   QVERIFY(win.enabled("btnAdd"));
   // Stored as a hash of the trimmed password; an inactive account cannot log in.
-  QVERIFY(!ADOHelper::GetStringList("select PWD from tb_User where UserName = 'carl'")
+  QVERIFY(!Database::GetStringList("select PWD from tb_User where UserName = 'carl'")
                .value(0)
                .contains("pw9"));
-  QVERIFY(!MyHelper::CheckLogin("carl", "pw9"));
-  QVERIFY(ADOHelper::UpdateSql("update tb_User set Status = ? where UserName = 'carl'", {"有效"}));
-  QVERIFY(MyHelper::CheckLogin("carl", "pw9"));
+  QVERIFY(!LoginUsers::CheckLogin("carl", "pw9"));
+  QVERIFY(Database::UpdateSql("update tb_User set Status = ? where UserName = 'carl'", {"有效"}));
+  QVERIFY(LoginUsers::CheckLogin("carl", "pw9"));
   VERIFY_NO_REPORTS(win.ui);
 }
 
@@ -288,7 +288,7 @@ void TestUser::updateKeepsOrSetsPassword() {
   click(win.w.get(), "btnUpdate");
   QCOMPARE(hint(win.w.get()), QString("提示: 修改成功！"));
   // Both password boxes empty: the old password still works.
-  QVERIFY(MyHelper::CheckLogin("amy", "a1"));
+  QVERIFY(LoginUsers::CheckLogin("amy", "a1"));
   QCOMPARE(win.grid()->Cell(3, findRow(win.grid(), 2, "amy")), QString("艾米丽"));
   QVERIFY(!win.enabled("btnUpdate"));
   QVERIFY(!win.enabled("btnAdd"));  // ResetInput keeps the rights of an ordinary user
@@ -298,14 +298,14 @@ void TestUser::updateKeepsOrSetsPassword() {
   win.edt("edtConfPWD")->setText("new2");
   click(win.w.get(), "btnUpdate");
   QCOMPARE(hint(win.w.get()), QString("提示: 两次输入的密码不相同！"));
-  QVERIFY(MyHelper::CheckLogin("amy", "a1"));
+  QVERIFY(LoginUsers::CheckLogin("amy", "a1"));
   win.edt("edtConfPWD")->setText(" new1 ");
   click(win.w.get(), "btnUpdate");
   QCOMPARE(hint(win.w.get()), QString("提示: 修改成功！"));
-  QVERIFY(MyHelper::CheckLogin("amy", "new1"));
-  QVERIFY(!MyHelper::CheckLogin("amy", "a1"));
+  QVERIFY(LoginUsers::CheckLogin("amy", "new1"));
+  QVERIFY(!LoginUsers::CheckLogin("amy", "a1"));
   // Rights and status could not change: the lists were locked on the row's values.
-  QCOMPARE(ADOHelper::GetStringList("select Power || Status from tb_User where UserName = 'amy'"),
+  QCOMPARE(Database::GetStringList("select Power || Status from tb_User where UserName = 'amy'"),
            QStringList{"普通用户有效"});
   VERIFY_NO_REPORTS(win.ui);
 }
@@ -319,7 +319,7 @@ void TestUser::superUserChangesOwnAccount() {
   win.edt("edtConfPWD")->setText("root");
   click(win.w.get(), "btnUpdate");
   QCOMPARE(hint(win.w.get()), QString("提示: 修改成功！"));
-  const auto login = MyHelper::CheckLogin("ADMIN", "root");
+  const auto login = LoginUsers::CheckLogin("ADMIN", "root");
   QVERIFY(login);
   QCOMPARE(login->realName, QString("总管"));
   QCOMPARE(login->power, kAdmin);
@@ -336,7 +336,7 @@ void TestUser::adminChangesOtherUser() {
   win.edt("edtUserName")->setText("bob");
   click(win.w.get(), "btnUpdate");
   QCOMPARE(hint(win.w.get()), QString("提示: 修改成功！"));
-  const auto login = MyHelper::CheckLogin("bob", "c1");
+  const auto login = LoginUsers::CheckLogin("bob", "c1");
   QVERIFY(login);
   QCOMPARE(login->power, kAdmin);
   QVERIFY(win.enabled("edtUserName"));
@@ -361,9 +361,9 @@ void TestUser::directLoginWithoutLogin() {
   QVERIFY(!chk->isChecked());
   QTest::mouseClick(chk, Qt::LeftButton, {}, QPoint(8, chk->height() / 2));
   QVERIFY(chk->isChecked());
-  QVERIFY(MyHelper::GetDirectLogin());
+  QVERIFY(LoginUsers::GetDirectLogin());
   QTest::mouseClick(chk, Qt::LeftButton, {}, QPoint(8, chk->height() / 2));
-  QVERIFY(!MyHelper::GetDirectLogin());
+  QVERIFY(!LoginUsers::GetDirectLogin());
   VERIFY_NO_REPORTS(win.ui);
 }
 

@@ -3,15 +3,15 @@
 #include <QProcess>
 #include <QTest>
 
-#include "ADOHelper.h"
+#include "Database.h"
 #include "TestSupport.h"
 
 namespace ReceiptFixture {
 
 namespace {
 int nameId(const QString& table, const QString& name) {
-  ADOHelper::InsertSql(QStringLiteral("insert into %1 (Name) values (?)").arg(table), {name});
-  const QStringList ids = ADOHelper::GetStringList(
+  Database::InsertSql(QStringLiteral("insert into %1 (Name) values (?)").arg(table), {name});
+  const QStringList ids = Database::GetStringList(
       QStringLiteral("select ID from %1 where Name = ?").arg(table), {name});
   return ids.isEmpty() ? 0 : ids.first().toInt();
 }
@@ -30,7 +30,7 @@ void AddStudent() {
   const int school = nameId(QStringLiteral("tb_School"), QStringLiteral("实验小学"));
   const int major = nameId(QStringLiteral("tb_Major"), QStringLiteral("少儿钢琴"));
   const int teacher = nameId(QStringLiteral("tb_Teacher"), QStringLiteral("王老师"));
-  QVERIFY(ADOHelper::InsertSql(
+  QVERIFY(Database::InsertSql(
       QStringLiteral("insert into tb_Student (SchoolID, MajorID, TeacherID, StudyTimeID, Sex, "
                      "StudentCardNo, StudentName, Phone, QQ, IDcard, Addr) "
                      "values (?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?)"),
@@ -41,7 +41,7 @@ void AddStudent() {
 
 void AddReceipt(const QString& no, int lines) {
   double total = 0;
-  ADOHelper::Transaction tx;
+  Database::Transaction tx;
   for (int i = 1; i <= lines; ++i) {
     const double price = i == 1 ? 1234.5 : 100 + i;
     total += price;
@@ -50,7 +50,7 @@ void AddReceipt(const QString& no, int lines) {
     QVariantList values{i,     no, product, QStringLiteral("学期"),
                         price, 1,  price,   QStringLiteral("备注%1").arg(i)};
     for (int m = 9; m >= 1; --m) values << (d[m - 1].isNull() ? QString("") : d[m - 1]);
-    const bool ok = (ADOHelper::InsertSql(
+    const bool ok = (Database::InsertSql(
         QStringLiteral("insert into tb_ReceiptDetail (\"index\", ReceiptNO, Product, ProUnit, "
                        "Price, Num, SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, "
                        "Money4, Money3, Money2, Money1) "
@@ -60,7 +60,7 @@ void AddReceipt(const QString& no, int lines) {
       if (auto* ui = dynamic_cast<TestUi*>(UiHandler::current())) qWarning() << ui->lastText();
     QVERIFY(ok);
   }
-  QVERIFY(ADOHelper::InsertSql(
+  QVERIFY(Database::InsertSql(
       QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, CardNo, PayType, "
                      "Accountant, Recheck, Cashier, TotalMoney, TotalMoneyBig, Remark) "
                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),

@@ -18,8 +18,8 @@
 #include <QtTest>
 #include <cstdio>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
+#include "Database.h"
 #include "PrintOptions.h"
 #include "ReceiptFixture.h"
 #include "ReceiptPrinting.h"
@@ -134,7 +134,7 @@ void TestCupsPrinting::init() {
   data_ = new TempData(TempData::Where::LocalFile);
   ui_ = new TestUi;
   dialogs_ = 0;
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  QVERIFY(Database::OpenConnection(3, QString()));
   QVERIFY(InstallShippedTemplates(AppPaths::templateDir()));
   AddStudent();
   AddReceipt(QStringLiteral("R3"), 3);

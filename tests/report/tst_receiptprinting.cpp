@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QProcess>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
+#include "Database.h"
 #include "PrintOptions.h"
 #include "ReceiptFixture.h"
 #include "ReceiptPrinting.h"
@@ -80,7 +80,7 @@ class TestReceiptPrinting : public QObject {
 void TestReceiptPrinting::init() {
   data_ = new TempData;
   ui_ = new TestUi;
-  QVERIFY(ADOHelper::OpenConnection(3, QString()));
+  QVERIFY(Database::OpenConnection(3, QString()));
   QVERIFY(InstallShippedTemplates(AppPaths::templateDir()));
   AddStudent();
   AddReceipt(QStringLiteral("R20240506001"), 3);
@@ -93,9 +93,9 @@ void TestReceiptPrinting::cleanup() {
 }
 
 void TestReceiptPrinting::pdfHoldsTheReceipt() {
-  ADOHelper::UpdateSql("update tb_PrintSetting set ReceiptTitle = ?, BottomRemark = ? where id = 1",
-                       {QStringLiteral("阳光艺术培训学校"),
-                        QStringLiteral("地址：人民路1号\r\n电话：010-12345678\r\n欢迎再次光临")});
+  Database::UpdateSql("update tb_PrintSetting set ReceiptTitle = ?, BottomRemark = ? where id = 1",
+                      {QStringLiteral("阳光艺术培训学校"),
+                       QStringLiteral("地址：人民路1号\r\n电话：010-12345678\r\n欢迎再次光临")});
   const QString pdf = data_->root() + "/r.pdf";
   QVERIFY(PrintReceipt("R20240506001", kA4Fixed, PrintMode::Pdf, nullptr, pdf));
   QCOMPARE(ui_->shown().size(), 0);  // a given file name is written without a message
@@ -187,8 +187,8 @@ void TestReceiptPrinting::picturesOnlyWhenFilesExist() {
   QVERIFY(img.save(logo));
   const QString broken = data_->root() + "/broken.png";
   writeFile(broken, "not a picture");
-  ADOHelper::UpdateSql("update tb_PrintSetting set Logo = ?, QRCode = ? where id = 1",
-                       {logo, data_->root() + "/missing.png"});
+  Database::UpdateSql("update tb_PrintSetting set Logo = ?, QRCode = ? where id = 1",
+                      {logo, data_->root() + "/missing.png"});
   Report::ReportData d = LoadReceiptData("R20240506001");
   QVERIFY(d.pictures.contains("picLogo"));
   QVERIFY(!d.pictures.contains("picQRCode"));
@@ -200,7 +200,7 @@ void TestReceiptPrinting::picturesOnlyWhenFilesExist() {
   QCOMPARE(logos, 1);
 
   // A picture that cannot be read prints nothing and says nothing.
-  ADOHelper::UpdateSql("update tb_PrintSetting set Logo = ? where id = 1", {broken});
+  Database::UpdateSql("update tb_PrintSetting set Logo = ? where id = 1", {broken});
   QVERIFY(!LoadReceiptData("R20240506001").pictures.contains("picLogo"));
   QVERIFY(
       PrintReceipt("R20240506001", kA4Fixed, PrintMode::Pdf, nullptr, data_->root() + "/x.pdf"));
@@ -208,8 +208,8 @@ void TestReceiptPrinting::picturesOnlyWhenFilesExist() {
 }
 
 void TestReceiptPrinting::missingStudentStillPrintsLines() {
-  ADOHelper::DeleteSql("delete from tb_Student", {});
-  ADOHelper::DeleteSql("delete from tb_PrintSetting", {});
+  Database::DeleteSql("delete from tb_Student", {});
+  Database::DeleteSql("delete from tb_PrintSetting", {});
   const Report::ReportData d = LoadReceiptData("R20240506001");
   QCOMPARE(d.dataset("Main")->rows.size(), 0);
   QCOMPARE(d.dataset("Setting")->rows.size(), 0);
@@ -382,8 +382,8 @@ void TestReceiptPrinting::slipsOfFixedRows() {
 void TestReceiptPrinting::longTextEndsWithEllipsisAndPreviewSaysSo() {
   QStringList remark;
   for (int i = 1; i <= 3276; ++i) remark << QStringLiteral("备注第%1行").arg(i);
-  QVERIFY(ADOHelper::UpdateSql("update tb_ReceiptMain set Remark = ? where ReceiptNO = ?",
-                               {remark.join("\r\n"), QStringLiteral("R20240506001")}));
+  QVERIFY(Database::UpdateSql("update tb_ReceiptMain set Remark = ? where ReceiptNO = ?",
+                              {remark.join("\r\n"), QStringLiteral("R20240506001")}));
   const QString name = QStringLiteral("三等分无明细");
   const QString pdf = data_->root() + "/remark.pdf";
   QVERIFY(PrintReceipt("R20240506001", name, PrintMode::Pdf, nullptr, pdf));
@@ -399,8 +399,8 @@ void TestReceiptPrinting::longTextEndsWithEllipsisAndPreviewSaysSo() {
   QVERIFY(PrintReceipt("R20240506001", name, PrintMode::Preview, nullptr));
   QVERIFY(noted);
   // A receipt whose texts fit says nothing of it.
-  QVERIFY(ADOHelper::UpdateSql("update tb_ReceiptMain set Remark = ? where ReceiptNO = ?",
-                               {QStringLiteral("春季学期"), QStringLiteral("R20240506001")}));
+  QVERIFY(Database::UpdateSql("update tb_ReceiptMain set Remark = ? where ReceiptNO = ?",
+                              {QStringLiteral("春季学期"), QStringLiteral("R20240506001")}));
   bool hidden = false;
   onPreview([&](Report::ReportPreview* p) {
     auto* label = p->findChild<QLabel*>(QStringLiteral("lblCutTexts"));
@@ -413,7 +413,7 @@ void TestReceiptPrinting::longTextEndsWithEllipsisAndPreviewSaysSo() {
 // Prices print with the decimals they were typed with; the capital figures in
 // the accountant's form when 打印设置 says so, the stored ones unchanged.
 void TestReceiptPrinting::pricesAsTypedAndFinancialCapitals() {
-  QVERIFY(ADOHelper::UpdateSql(
+  QVERIFY(Database::UpdateSql(
       "update tb_ReceiptDetail set Price = ?, Num = ?, SubTotal = ? where ReceiptNO = ? and "
       "Product = ?",
       {0.125, 3, 0.38, QStringLiteral("R20240506001"), QStringLiteral("课程2")}));
@@ -428,8 +428,8 @@ void TestReceiptPrinting::pricesAsTypedAndFinancialCapitals() {
   QVERIFY(PrintOptions::SetMoneyBigFinancial(true));
   QVERIFY(PrintReceipt("R20240506001", kA4Fixed, PrintMode::Pdf, nullptr, pdf));
   QVERIFY(PdfText(pdf).contains(QStringLiteral("壹仟肆佰叁拾玖元伍角整")));
-  QCOMPARE(ADOHelper::GetStringList("select TotalMoneyBig from tb_ReceiptMain where ReceiptNO = ?",
-                                    {QStringLiteral("R20240506001")}),
+  QCOMPARE(Database::GetStringList("select TotalMoneyBig from tb_ReceiptMain where ReceiptNO = ?",
+                                   {QStringLiteral("R20240506001")}),
            QStringList{QStringLiteral("壹仟贰佰叁拾肆元伍角整")});
   QVERIFY(PrintOptions::SetMoneyBigFinancial(false));
   QVERIFY(PrintReceipt("R20240506001", kA4Fixed, PrintMode::Pdf, nullptr, pdf));

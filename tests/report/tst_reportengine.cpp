@@ -10,8 +10,8 @@
 #include "ReportEngine.h"
 #include "ReportIO.h"
 #include "ReportRender.h"
-#include "SearchFileHelper.h"
 #include "ShippedTemplates.h"
+#include "TemplateFiles.h"
 #include "TestSupport.h"
 
 using namespace Report;
@@ -592,7 +592,7 @@ void TestReportEngine::installShippedTemplates() {
   // A new folder gets all seven, writable.
   const QString dir = root.filePath(QStringLiteral("Data/Template"));
   QVERIFY(InstallShippedTemplates(dir));
-  const QStringList installed = SearchFileHelper::SearchFiles(dir, true, ".fr3");
+  const QStringList installed = TemplateFiles::SearchFiles(dir, true, ".fr3");
   QCOMPARE(installed.size(), 7);
   for (const QString& name : installed) {
     QFileInfo fi(dir + "/" + name + ".fr3");
@@ -606,14 +606,14 @@ void TestReportEngine::installShippedTemplates() {
   QDir().mkpath(own);
   writeFile(own + "/mine.fr3", TemplateText(pagedTemplate(0)));
   QVERIFY(InstallShippedTemplates(own));
-  QCOMPARE(SearchFileHelper::SearchFiles(own, true, ".fr3"), QStringList{"mine"});
+  QCOMPARE(TemplateFiles::SearchFiles(own, true, ".fr3"), QStringList{"mine"});
   // Files that are not templates do not count.
   const QString other = root.filePath(QStringLiteral("other"));
   QDir().mkpath(other);
   writeFile(other + "/old.FR3", "x");
   writeFile(other + "/x.fr3.bak", "x");
   QVERIFY(InstallShippedTemplates(other));
-  QCOMPARE(SearchFileHelper::SearchFiles(other, true, ".fr3").size(), 7);
+  QCOMPARE(TemplateFiles::SearchFiles(other, true, ".fr3").size(), 7);
   QVERIFY(QFile::exists(other + "/old.FR3"));
   // A folder that cannot be made.
   writeFile(root.filePath("plainfile"), "x");
@@ -625,13 +625,13 @@ void TestReportEngine::templateListing() {
   const QString dir = AppPaths::templateDir();
   QComboBox combo;
   combo.addItem(QStringLiteral("old entry"));
-  SearchFileHelper::BindTemplateComboBox(&combo);  // the folder does not exist yet
+  TemplateFiles::BindTemplateComboBox(&combo);  // the folder does not exist yet
   QCOMPARE(combo.count(), 0);
 
   QDir().mkpath(dir + "/folder.fr3");
   for (const char* f : {"三等分（固定行数）.fr3", "x.FR3", "x.fr3.bak", "notes.txt", "b.fr3"})
     writeFile(dir + "/" + QString::fromUtf8(f), "x");
-  SearchFileHelper::BindTemplateComboBox(&combo);
+  TemplateFiles::BindTemplateComboBox(&combo);
   QStringList names;
   for (int i = 0; i < combo.count(); ++i) names << combo.itemText(i);
   QCOMPARE(names, (QStringList{"b", "三等分（固定行数）"}));
@@ -640,14 +640,14 @@ void TestReportEngine::templateListing() {
   // A file added meanwhile shows at the next listing.
   writeFile(dir + "/a.fr3", "x");
   combo.setCurrentIndex(1);
-  SearchFileHelper::BindTemplateComboBox(&combo);
+  TemplateFiles::BindTemplateComboBox(&combo);
   QCOMPARE(combo.count(), 3);
   QCOMPARE(combo.itemText(0), QStringLiteral("a"));
   QCOMPARE(combo.currentIndex(), 0);
   // Names keep everything before the extension.
   writeFile(dir + "/v1.fr3.fr3", "x");
-  QVERIFY(SearchFileHelper::SearchFiles(dir, true, ".fr3").contains("v1.fr3"));
-  QVERIFY(SearchFileHelper::SearchFiles(dir, false, ".fr3").contains("v1.fr3.fr3"));
+  QVERIFY(TemplateFiles::SearchFiles(dir, true, ".fr3").contains("v1.fr3"));
+  QVERIFY(TemplateFiles::SearchFiles(dir, false, ".fr3").contains("v1.fr3.fr3"));
 }
 
 QTEST_MAIN(TestReportEngine)

@@ -4,7 +4,7 @@
 #include <QVariantList>
 #include <QtTest>
 
-#include "ADOHelper.h"
+#include "Database.h"
 
 struct Line {
   Line(const QString& p, const QString& u, double pr, double n, double sub, const QString& rem = {})
@@ -36,7 +36,7 @@ inline QString Text(const QString& s) {
 }
 
 inline bool AddReceipt(const Receipt& r) {
-  if (!ADOHelper::InsertSql(
+  if (!Database::InsertSql(
           "insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, CardNo, PayType, Accountant, "
           "Recheck, Cashier, TotalMoney, TotalMoneyBig, Remark) values (?, ?, ?, ?, ?, ?, ?, ?, ?, "
           "?)",
@@ -45,7 +45,7 @@ inline bool AddReceipt(const Receipt& r) {
     return false;
   int index = 0;
   for (const Line& l : r.lines) {
-    if (!ADOHelper::InsertSql(
+    if (!Database::InsertSql(
             "insert into tb_ReceiptDetail (\"index\", ReceiptNO, Product, ProUnit, Price, Num, "
             "SubTotal, Remark) values (?, ?, ?, ?, ?, ?, ?, ?)",
             {index++, Text(r.no), Text(l.product), Text(l.unit), l.price, l.num, l.subTotal,
@@ -61,7 +61,7 @@ inline void AddStaffNames() {
     const QString table = QString::fromLatin1(t);
     const QString who = table == "tb_Accountant" ? "会计" : table == "tb_Recheck" ? "复核" : "出纳";
     for (const char* suffix : {"甲", "乙"})
-      QVERIFY(ADOHelper::InsertSql(QStringLiteral("insert into %1 (Name) values (?)").arg(table),
-                                   {who + QString::fromUtf8(suffix)}));
+      QVERIFY(Database::InsertSql(QStringLiteral("insert into %1 (Name) values (?)").arg(table),
+                                  {who + QString::fromUtf8(suffix)}));
   }
 }

@@ -14,7 +14,9 @@
 
 #include "Clock.h"
 #include "DayClosing.h"
+#include "DayClosingWindow.h"
 #include "ExportReader.h"
+#include "LoginState.h"
 #include "ReceiptMarks.h"
 #include "ReportEngine.h"
 #include "ReportIO.h"
@@ -24,7 +26,6 @@
 #include "StringGrid.h"
 #include "TestSupport.h"
 #include "WindowHelpers.h"
-#include "ufrmDayClosing.h"
 
 namespace {
 qint64 Cents(double v) {
@@ -102,10 +103,13 @@ void TestDayClosing::init() {
   ui_ = new TestUi;
   Clock::setNow(QDateTime(QDate(2015, 3, 3), QTime(18, 0)));
   AddStaffNames();
+  // Voids are the administrator's.
+  LoginState::Set("admin", "管理员", "管理员");
 }
 
 void TestDayClosing::cleanup() {
   VERIFY_NO_REPORTS(*ui_);
+  LoginState::Clear();
   delete ui_;
   delete data_;
 }
@@ -149,7 +153,7 @@ QList<Receipt> TestDayClosing::generate() {
       all << r;
     }
   }
-  ADOHelper::Transaction t;
+  Database::Transaction t;
   for (const Receipt& r : all) {
     if (!AddReceipt(r)) return {};
   }
@@ -315,7 +319,7 @@ void TestDayClosing::printedReport() {
 
 void TestDayClosing::window() {
   const QList<Receipt> all = generate();
-  TfrmDayClosing w;
+  DayClosingWindow w;
   ShowWindow(&w);
   // It opens on today, for everyone.
   QCOMPARE(Find<QDateEdit>(&w, "deBegin")->date(), QDate(2015, 3, 3));
@@ -372,7 +376,7 @@ void TestDayClosing::window() {
 }
 
 void TestDayClosing::windowRefusesABackwardRange() {
-  TfrmDayClosing w;
+  DayClosingWindow w;
   ShowWindow(&w);
   Find<QDateEdit>(&w, "deBegin")->setDate(QDate(2015, 3, 5));
   Stat(&w);

@@ -5,9 +5,9 @@
 // made before the keys, which the first run brings up to date.
 #include <QtTest>
 
-#include "../data/OldSchema.h"
-#include "ADOHelper.h"
+#include "../db/OldSchema.h"
 #include "DataSet.h"
+#include "Database.h"
 #include "Schema.h"
 #include "StatConditions.h"
 #include "StatFixture.h"
@@ -38,7 +38,7 @@ QStringList shown(const QString& product, const QString& unit, double num, doubl
 QVector<QStringList> textGroupingRows(const Values& v) {
   const StatConditions::Clause where = StatConditions::BuildClause(v, "m.");
   DataSet ds;
-  ADOHelper::GetQuery(ds, kTextGrouping.arg(where.text), where.params);
+  Database::GetQuery(ds, kTextGrouping.arg(where.text), where.params);
   QVector<QStringList> rows;
   for (; !ds.Eof(); ds.Next())
     rows << shown(ds.AsString("Product"), ds.AsString("ProUnit"), ds.AsFloat("TotalNum"),
@@ -50,11 +50,11 @@ QVector<QStringList> textGroupingRows(const Values& v) {
 QSet<QString> countedSpellings(const Values& v) {
   const StatConditions::Clause where = StatConditions::BuildClause(v, "m.");
   DataSet ds;
-  ADOHelper::GetQuery(ds,
-                      "select d.Product, d.ProUnit from tb_ReceiptMain m, tb_ReceiptDetail d "
-                      "where m.ReceiptNO = d.ReceiptNO" +
-                          where.text,
-                      where.params);
+  Database::GetQuery(ds,
+                     "select d.Product, d.ProUnit from tb_ReceiptMain m, tb_ReceiptDetail d "
+                     "where m.ReceiptNO = d.ReceiptNO" +
+                         where.text,
+                     where.params);
   QSet<QString> out;
   for (; !ds.Eof(); ds.Next()) out << ds.AsString("Product") + '|' + ds.AsString("ProUnit");
   return out;
@@ -70,14 +70,14 @@ Receipt receipt(const QString& no, const QString& date, const QString& payType,
 
 // As the store deletes, inside the caller's transaction.
 bool deleteRows(const QString& no, bool withLines) {
-  return ADOHelper::ExecSqlCount("delete from tb_ReceiptMain where ReceiptNO = ?", {no}) >= 0 &&
+  return Database::ExecSqlCount("delete from tb_ReceiptMain where ReceiptNO = ?", {no}) >= 0 &&
          (!withLines ||
-          ADOHelper::ExecSqlCount("delete from tb_ReceiptDetail where ReceiptNO = ?", {no}) >= 0);
+          Database::ExecSqlCount("delete from tb_ReceiptDetail where ReceiptNO = ?", {no}) >= 0);
 }
 
 // A receipt edited: deleted and stored again in one transaction.
 bool replaceReceipt(const Receipt& r) {
-  ADOHelper::Transaction tx;
+  Database::Transaction tx;
   return deleteRows(r.no, true) && AddReceipt(r) && tx.Commit();
 }
 
@@ -110,7 +110,7 @@ bool writeFixture() {
   if (!replaceReceipt(receipt("SJ006", "2025-02-20 15:00:00", "现金",
                               {{"Excel", "课时", 85, 4, 340}, {"钢琴", "课时", 100, 1, 100}})))
     return false;
-  return ADOHelper::InsertSql(
+  return Database::InsertSql(
       "insert into tb_ReceiptDetail (\"index\", ReceiptNO, Product, ProUnit, Price, Num, "
       "SubTotal) values (?, ?, ?, ?, ?, ?, ?)",
       {1, "SJ999", "钢琴", "课时", 100.0, 7.0, 700.0});
@@ -178,11 +178,11 @@ void TestSaleStatKeys::sameRowsAsTheTextGrouping() {
   if (madeBeforeTheKeys) QVERIFY(makeOldSchema(data.onServer()));
   QVERIFY(writeFixture());
   // The keys come when the database opens, never from a statistics run.
-  if (madeBeforeTheKeys) ADOHelper::CloseAll();
+  if (madeBeforeTheKeys) Database::CloseAll();
 
   const StatRun::Result run = StatRun::RunSaleStat(values, StatRun::Want::Rows);
   QVERIFY(run.ok);
-  QVERIFY(Schema::HasSaleKeys(ADOHelper::Database()));
+  QVERIFY(Schema::HasSaleKeys(Database::Connection()));
   const QVector<QStringList> expected = textGroupingRows(values);
   QCOMPARE(expected.size(), groups);
   QCOMPARE(run.rows.size(), expected.size());

@@ -1,5 +1,6 @@
 // The plain code under both statistics windows: money rounding, the condition
 // clause, the default range, and the runs against a real store.
+#include <QLocale>
 #include <QtTest>
 
 #include "StatChart.h"
@@ -58,8 +59,14 @@ void TestStatLogic::cents() {
   QFETCH(double, value);
   QFETCH(qint64, cents);
   QFETCH(QString, text);
-  QCOMPARE(StatMoney::ToCents(value), cents);
-  QCOMPARE(StatMoney::MoneyText(value), text);
+  // The same text under a locale with a decimal comma: a statistic writes
+  // money as the receipt does.
+  for (const QLocale& locale : {QLocale(QLocale::German), QLocale(QLocale::French), QLocale::c()}) {
+    QLocale::setDefault(locale);
+    QCOMPARE(StatMoney::ToCents(value), cents);
+    QCOMPARE(StatMoney::MoneyText(value), text);
+    QCOMPARE(StatMoney::CentsText(cents), text);
+  }
 }
 
 void TestStatLogic::numberText_data() {
@@ -74,7 +81,10 @@ void TestStatLogic::numberText_data() {
 void TestStatLogic::numberText() {
   QFETCH(double, value);
   QFETCH(QString, text);
-  QCOMPARE(StatMoney::NumberText(value), text);
+  for (const QLocale& locale : {QLocale(QLocale::German), QLocale::c()}) {
+    QLocale::setDefault(locale);
+    QCOMPARE(StatMoney::NumberText(value), text);
+  }
 }
 
 void TestStatLogic::clause_data() {

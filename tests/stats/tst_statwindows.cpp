@@ -8,19 +8,19 @@
 #include <memory>
 
 #include "Clock.h"
+#include "ReceiptStatsWindow.h"
+#include "SalesStatsWindow.h"
 #include "StatFixture.h"
 #include "TestSupport.h"
 #include "WindowHelpers.h"
-#include "ufrmStatReceipt.h"
-#include "ufrmStatSale.h"
 
 namespace {
 
 // One of the two windows, and what it shows of the shared sample.
 struct StatWindow {
   QString title;
-  std::function<TStatFormBase*()> make;
-  std::function<void(TStatFormBase*)> stat;  // the window's own 统计 handler
+  std::function<StatWindowBase*()> make;
+  std::function<void(StatWindowBase*)> stat;  // the window's own 统计 handler
   const char* grid;
   QString emptyTitle;     // the result caption of a run that finds nothing
   QStringList labels;     // the chart's labels of the sample, in the rows' order
@@ -30,15 +30,15 @@ struct StatWindow {
 const QVector<StatWindow>& windows() {
   static const QVector<StatWindow> all{
       {QStringLiteral("收据统计"),
-       [] { return new TfrmStatReceipt; },
-       [](TStatFormBase* w) { static_cast<TfrmStatReceipt*>(w)->btnStatClick(); },
+       [] { return new ReceiptStatsWindow; },
+       [](StatWindowBase* w) { static_cast<ReceiptStatsWindow*>(w)->runStatistics(); },
        "sgMain",
        QStringLiteral("统计结果 - 收据总数: 0    销售总额: 0.00"),
        {"2015-03-01 08:00:00", "2015-03-02 09:15:00"},
        {"2015-03-02 09:15:00", "2015-03-01 08:00:00"}},
       {QStringLiteral("销量统计"),
-       [] { return new TfrmStatSale; },
-       [](TStatFormBase* w) { static_cast<TfrmStatSale*>(w)->btnStatClick(); },
+       [] { return new SalesStatsWindow; },
+       [](StatWindowBase* w) { static_cast<SalesStatsWindow*>(w)->runStatistics(); },
        "sg1",
        QStringLiteral("统计结果 - 记录总数: 0    销售总额: 0.00"),
        {"书法", "钢琴"},
@@ -80,7 +80,7 @@ class TestStatWindows : public QObject {
  private:
   std::unique_ptr<TempData> data_;
   std::unique_ptr<TestUi> ui_;
-  std::unique_ptr<TStatFormBase> w_;
+  std::unique_ptr<StatWindowBase> w_;
   StatWindow kind_;
   void open(int window);
   StringGrid* grid() { return Find<StringGrid>(w_.get(), kind_.grid); }
@@ -192,7 +192,7 @@ void TestStatWindows::switchesSharedBothWays() {
     QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2));
   }
   ChooseStyle(w_.get(), "折线图表");
-  std::unique_ptr<TStatFormBase> other(windows().at(1 - window).make());
+  std::unique_ptr<StatWindowBase> other(windows().at(1 - window).make());
   ShowWindow(other.get());
   QVERIFY(Find<QCheckBox>(other.get(), "chkReceiptNO")->isChecked());
   QVERIFY(Find<QCheckBox>(other.get(), "chkRecheck")->isChecked());
@@ -215,7 +215,7 @@ void TestStatWindows::reentryWhileARunLetsEventsThrough() {
   // Enough rows (and, for the sales, groups) that the run lets events through.
   constexpr int kRows = 9000;
   {
-    ADOHelper::Transaction tx;
+    Database::Transaction tx;
     for (int i = 0; i < kRows; ++i) {
       Receipt r{QStringLiteral("N%1").arg(i, 5, 10, QLatin1Char('0')),
                 QStringLiteral("2015-03-01 08:00:00"), 1};
@@ -238,7 +238,7 @@ void TestStatWindows::reentryWhileARunLetsEventsThrough() {
     QVERIFY(!Find<QPushButton>(w_.get(), "btnStat")->isEnabled());
     QVERIFY(!ExportsEnabled(w_.get()));
     kind_.stat(w_.get());  // the handler itself, past the disabled button
-    w_->btnExportExcelClick();
+    w_->exportXlsx();
     ChooseStyle(w_.get(), "饼型图表");
     ChooseStyle(w_.get(), "数值显示");
   });

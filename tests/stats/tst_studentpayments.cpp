@@ -11,6 +11,7 @@
 #include "Clock.h"
 #include "ExportReader.h"
 #include "FormRegistry.h"
+#include "ReceiptEntryWindow.h"
 #include "ReportEngine.h"
 #include "ReportIO.h"
 #include "StatFixture.h"
@@ -18,32 +19,31 @@
 #include "StringGrid.h"
 #include "StudentPayments.h"
 #include "StudentPaymentsLink.h"
+#include "StudentPaymentsWindow.h"
+#include "StudentWindow.h"
 #include "TestSupport.h"
 #include "WindowHelpers.h"
-#include "ufrmPrint.h"
-#include "ufrmStudent.h"
-#include "ufrmStudentPayments.h"
 
 namespace {
 void AddStudent(const QString& cardNo, const QString& name) {
-  QVERIFY(ADOHelper::InsertSql(
+  QVERIFY(Database::InsertSql(
       "insert into tb_Student (StudentCardNo, StudentName, Sex) values (?, ?, ?)",
       {cardNo, name, QStringLiteral("男")}));
 }
 void AddFor(const QString& cardNo, const Receipt& r) {
   QVERIFY(AddReceipt(r));
-  QVERIFY(ADOHelper::ExecSql("update tb_ReceiptMain set CardNo = ? where ReceiptNO = ?",
-                             {cardNo, r.no}));
+  QVERIFY(Database::ExecSql("update tb_ReceiptMain set CardNo = ? where ReceiptNO = ?",
+                            {cardNo, r.no}));
 }
 // The payments window opened last, if any.
-TfrmStudentPayments* OpenedPayments() {
+StudentPaymentsWindow* OpenedPayments() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* p = qobject_cast<TfrmStudentPayments*>(w); p && p->isVisible()) return p;
+    if (auto* p = qobject_cast<StudentPaymentsWindow*>(w); p && p->isVisible()) return p;
   return nullptr;
 }
 void CloseAllPayments() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (qobject_cast<TfrmStudentPayments*>(w)) delete w;
+    if (qobject_cast<StudentPaymentsWindow*>(w)) delete w;
 }
 }  // namespace
 
@@ -69,7 +69,7 @@ void TestStudentPayments::init() {
   ui_ = new TestUi;
   Clock::setNow(QDateTime(QDate(2015, 3, 31), QTime(9, 30)));
   StudentPaymentsLink::SetHandler(
-      [](QWidget* parent, const QString& cardNo) { TfrmStudentPayments::Open(parent, cardNo); });
+      [](QWidget* parent, const QString& cardNo) { StudentPaymentsWindow::Open(parent, cardNo); });
 }
 
 void TestStudentPayments::cleanup() {
@@ -129,7 +129,7 @@ void TestStudentPayments::receiptsOfOneStudent() {
 
 void TestStudentPayments::window() {
   addSample();
-  TfrmStudentPayments* w = TfrmStudentPayments::Open(nullptr, "S001");
+  StudentPaymentsWindow* w = StudentPaymentsWindow::Open(nullptr, "S001");
   QVERIFY(w);
   QCOMPARE(w->windowTitle(), QString("缴费记录(张三 S001)"));
   QCOMPARE(Find<QGroupBox>(w, "gbResult")->title(),
@@ -171,14 +171,14 @@ void TestStudentPayments::window() {
 }
 
 void TestStudentPayments::noStudentChosen() {
-  QVERIFY(!TfrmStudentPayments::Open(nullptr, ""));
-  QVERIFY(!TfrmStudentPayments::Open(nullptr, "0"));
+  QVERIFY(!StudentPaymentsWindow::Open(nullptr, ""));
+  QVERIFY(!StudentPaymentsWindow::Open(nullptr, "0"));
   QCOMPARE(ui_->texts(TestUi::Kind::Hint), (QStringList{"请先选择学生！", "请先选择学生！"}));
 }
 
 void TestStudentPayments::studentWindowButton() {
   addSample();
-  TfrmStudent w;
+  StudentWindow w;
   ShowWindow(&w);
   QPushButton* btn = Find<QPushButton>(&w, "btnPayments");
   QCOMPARE(btn->text(), QString("缴费记录"));
@@ -199,7 +199,7 @@ void TestStudentPayments::studentWindowButton() {
 
 void TestStudentPayments::receiptWindowButton() {
   addSample();
-  TfrmPrint w;
+  ReceiptEntryWindow w;
   ShowWindow(&w);
   QPushButton* btn = Find<QPushButton>(&w, "btnPayments");
   QVERIFY(btn->isVisible());

@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ADOHelper.h"
-#include "IniHelper.h"
+#include "Database.h"
+#include "SettingsFile.h"
 
 namespace {
 
@@ -158,22 +158,23 @@ ServerDatabase::ServerDatabase(const PgServer& server) : server_(server) {
 
 ServerDatabase::~ServerDatabase() {
   if (name_.isEmpty()) return;
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   adminExec(server_, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_), nullptr);
 }
 
 void UseServer(const PgServer& server, const QString& database) {
-  ADOHelper::CloseAll();
-  IniHelper::WriteIniString("Main", "DatabaseKind", "pgsql", kConfigIni);
-  IniHelper::WriteIniString("pgsql", "DataSource", server.host + ":" + QString::number(server.port),
-                            kConfigIni);
-  IniHelper::WriteIniString("pgsql", "Database", database, kConfigIni);
-  IniHelper::WriteIniString("pgsql", "UserID", server.user, kConfigIni);
-  IniHelper::WriteIniString("pgsql", "Password",
-                            ADOHelper::EncryptString(server.password, ADOHelper::DecryptKey(),
-                                                     int(QRandomGenerator::global()->bounded(256))),
-                            kConfigIni);
-  ADOHelper::CloseAll();
+  Database::CloseAll();
+  SettingsFile::WriteIniString("Main", "DatabaseKind", "pgsql", kConfigIni);
+  SettingsFile::WriteIniString("pgsql", "DataSource",
+                               server.host + ":" + QString::number(server.port), kConfigIni);
+  SettingsFile::WriteIniString("pgsql", "Database", database, kConfigIni);
+  SettingsFile::WriteIniString("pgsql", "UserID", server.user, kConfigIni);
+  SettingsFile::WriteIniString(
+      "pgsql", "Password",
+      Database::EncryptString(server.password, Database::DecryptKey(),
+                              int(QRandomGenerator::global()->bounded(256))),
+      kConfigIni);
+  Database::CloseAll();
 }
 
 EngineData::EngineData(Engine engine) : engine_(engine), temp_(TempData::Where::LocalFile) {
@@ -194,7 +195,7 @@ EngineData::EngineData(Engine engine) : engine_(engine), temp_(TempData::Where::
 }
 
 EngineData::~EngineData() {
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   db_.reset();
 }
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "Clock.h"
+#include "Database.h"
 #include "DialogHandler.h"
 #include "PgTestServer.h"
 
@@ -46,6 +46,10 @@ class StrictUi : public UiHandler {
   bool printDialog(QPrinter*, QWidget*, const QString& title, int) override {
     unexpected(QStringLiteral("print dialog \"%1\"").arg(title));
     return false;
+  }
+  std::optional<QString> askText(QWidget*, const QString& caption, const QString&) override {
+    unexpected(QStringLiteral("text question \"%1\"").arg(caption));
+    return std::nullopt;
   }
 
  private:
@@ -118,6 +122,15 @@ bool TestUi::printDialog(QPrinter* printer, QWidget* parent, const QString& titl
   return printAnswers.dequeue()(printer, parent, title, pageCount);
 }
 
+std::optional<QString> TestUi::askText(QWidget*, const QString& caption, const QString& prompt) {
+  textPrompts << prompt;
+  if (textAnswers.isEmpty()) {
+    failTest(QStringLiteral("text question with no answer queued: ") + caption);
+    return std::nullopt;
+  }
+  return textAnswers.dequeue();
+}
+
 const QList<TestUi::Shown>& TestUi::shown() const {
   read_.fill(true);
   return shown_;
@@ -182,7 +195,7 @@ TempData::TempData(Where where) {
   oldHome_ = qgetenv("HOME");
   QDir().mkpath(home());
   qputenv("HOME", home().toUtf8());
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   AppPaths::setDataDir(dir());
   QDir().mkpath(dir());
   if (where == Where::AsEnvironmentSays && TestsOnServer()) {
@@ -196,7 +209,7 @@ TempData::TempData(Where where) {
 }
 
 TempData::~TempData() {
-  ADOHelper::CloseAll();
+  Database::CloseAll();
   serverDb_.reset();
   AppPaths::setDataDir(QString());
   Clock::setNow(QDateTime());

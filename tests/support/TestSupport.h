@@ -15,6 +15,7 @@
 // - a print dialog takes the next queued answer (which may run the real
 //   dialog); one with none queued fails the test at once;
 // - file dialogs take the queued file names (default: cancelled);
+// - a text question takes the next queued answer; one with none queued fails;
 // - a message box the test never looked at (through shown(), texts(),
 //   count() or lastText() of its kind) fails the test when the recorder goes.
 // Hints are the window's hint line, not boxes: they need no look.
@@ -37,13 +38,19 @@ class TestUi : public UiHandler {
                        const QString& filter) override;
   bool printDialog(QPrinter* printer, QWidget* parent, const QString& title,
                    int pageCount) override;
+  std::optional<QString> askText(QWidget* parent, const QString& caption,
+                                 const QString& prompt) override;
 
   QQueue<bool> answers;              // next answers to AskConfirm
   QQueue<QString> fileNames;         // next file names of file dialogs
   QQueue<PrintAnswer> printAnswers;  // next answers of print dialogs
-  QStringList dialogTitles;          // titles of the file and print dialogs asked
-  QStringList dialogFilters;         // filters of the file dialogs asked
-  bool expectReports = false;        // set when a test provokes an error report on purpose
+  // Next answers of text questions (nullopt: cancelled); one asked with none
+  // queued fails the test at once.
+  QQueue<std::optional<QString>> textAnswers;
+  QStringList textPrompts;     // the questions asked
+  QStringList dialogTitles;    // titles of the file and print dialogs asked
+  QStringList dialogFilters;   // filters of the file dialogs asked
+  bool expectReports = false;  // set when a test provokes an error report on purpose
 
   // Every message so far, in order (all of them count as looked at).
   const QList<Shown>& shown() const;

@@ -1,8 +1,8 @@
 #include <QHeaderView>
 #include <QtTest>
 
-#include "IniHelper.h"
 #include "RowFilter.h"
+#include "SettingsFile.h"
 #include "StringGrid.h"
 #include "TestSupport.h"
 
@@ -87,7 +87,7 @@ void TestGridSearch::userWidthsKept() {
   g->RememberWidths("frmStudent/sgList");
   // A width set in code is not the user's: nothing is written.
   g->horizontalHeader()->resizeSection(2, 90);
-  QCOMPARE(IniHelper::ReadIniString("ColumnWidths", "frmStudent/sgList", "", kConfigIni),
+  QCOMPARE(SettingsFile::ReadIniString("ColumnWidths", "frmStudent/sgList", "", kConfigIni),
            QString());
   // The user drags the border of 学生编号 to the right.
   QHeaderView* h = g->horizontalHeader();
@@ -98,7 +98,7 @@ void TestGridSearch::userWidthsKept() {
   QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(border + 40, y));
   const int dragged = h->sectionSize(2);
   QVERIFY(dragged > 100);
-  QCOMPARE(IniHelper::ReadIniString("ColumnWidths", "frmStudent/sgList", "", kConfigIni),
+  QCOMPARE(SettingsFile::ReadIniString("ColumnWidths", "frmStudent/sgList", "", kConfigIni),
            QString("2:%1").arg(dragged));
   // The next run shows that width even where the code sets its own; the
   // hidden column stays hidden.
@@ -110,7 +110,7 @@ void TestGridSearch::userWidthsKept() {
   QVERIFY(g->isColumnHidden(1));
   // Another window's grid keeps its own.
   std::unique_ptr<StringGrid> other(makeGrid());
-  other->RememberWidths("TfrmPrint/sgList");
+  other->RememberWidths("ReceiptEntryWindow/sgList");
   QCOMPARE(other->columnWidth(2), 80);
 }
 

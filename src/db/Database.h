@@ -1,0 +1,103 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+#include "DataSet.h"
+#include "UiHandler.h"
+
+// The only door to the database. Every statement takes its values bound to `?`
+// placeholders; the statement text itself never holds user input. Failures
+// show the error report and yield the operation's failure result.
+namespace Database {
+
+inline const QString kAccess = QStringLiteral("access");
+inline const QString kPgsql = QStringLiteral("pgsql");
+// An empty kind argument means the kind in use (CurrentKind()).
+
+// The connection string of a kind, as the settings describe it. Informational:
+// connections are made from the settings directly.
+QString GetConnString(const QString& kind);
+
+// True when the database of that kind can be used now. Keeps one open
+// connection per kind; a missing database file is created with the schema.
+bool OpenConnection(int timeoutSeconds, const QString& kind);
+
+// True when a row of `table` has `value` in `field`. `table` must be a table of
+// the system and `field` a plain column name.
+bool Exists(const QString& table, const QString& field, const QString& value, bool ignoreCase);
+
+// Runs a query; `ds` is left open on the result, or closed on failure.
+void GetQuery(DataSet& ds, const QString& sql, const QVariantList& params = {},
+              const QString& kind = QString());
+// The first column of every row.
+QStringList GetStringList(const QString& sql, const QVariantList& params = {},
+                          const QString& kind = QString());
+// `field` of every row; nullopt, reported under the name "BindComboBox1" (what
+// fills combo boxes with it), when the statement fails or has no such field.
+std::optional<QStringList> ColumnValues(const QString& sql, const QString& field,
+                                        const QVariantList& params = {},
+                                        const QString& kind = QString());
+
+// Runs a command; true when it changed at least one row.
+bool ExecSql(const QString& sql, const QVariantList& params = {}, const QString& kind = QString());
+bool InsertSql(const QString& sql, const QVariantList& params = {},
+               const QString& kind = QString());
+bool UpdateSql(const QString& sql, const QVariantList& params = {},
+               const QString& kind = QString());
+bool DeleteSql(const QString& sql, const QVariantList& params = {},
+               const QString& kind = QString());
+// Runs a command and returns the number of changed rows, or -1 on failure.
+int ExecSqlCount(const QString& sql, const QVariantList& params = {},
+                 const QString& kind = QString());
+// A write inside a Transaction whose changed rows nobody needs to know. On the
+// server it goes out with the next statement or with the commit (a round trip
+// saved each time); should it fail, that statement or the commit fails. Runs at
+// once elsewhere. False when it failed at once.
+bool ExecDeferred(const QString& sql, const QVariantList& params = {},
+                  const QString& kind = QString());
+
+// Several statements as one unit: every write between Begin and Commit lands
+// together or not at all. Rollback on destruction unless committed.
+class Transaction {
+ public:
+  explicit Transaction(const QString& kind = QString());
+  ~Transaction();
+  bool ok() const { return ok_; }
+  bool Commit();
+  // A commit whose failure the caller handles: nothing is shown; `error`
+  // (when given) says why. The transaction is rolled back as a whole.
+  bool CommitQuietly(QString* error = nullptr);
+  void Rollback();
+
+ private:
+  QString kind_;
+  bool ok_ = false;
+  bool done_ = false;
+};
+
+// True while a Transaction of that kind is open: statements then belong to it.
+bool InTransaction(const QString& kind = QString());
+
+// Decrypts a password of the settings file. On success writes `result` and
+// returns true; a bad cipher text shows the report and leaves `result` unchanged.
+bool DecryptString(const QString& cipher, const QString& key, QString& result);
+// The inverse of DecryptString with the given seed (0..255).
+QString EncryptString(const QString& plain, const QString& key, int seed);
+// The key configured passwords are decrypted with (setting `Main/DecryptKey`).
+QString DecryptKey();
+
+// The open connection of a kind (invalid when it cannot be opened). For the
+// few callers that need the driver itself: backup, schema copy, benchmarks.
+QSqlDatabase Connection(const QString& kind = QString());
+// The kind the program uses: `Main/DatabaseKind` of the settings file, default "access".
+// Read once; CloseAll() forgets it.
+QString CurrentKind();
+// Closes every connection (data folder changed, restore, tests).
+void CloseAll();
+// Placeholder-safe dialect fragment: `field = ?` comparing with letter case counting.
+QString ExactCompare(const QString& field, const QString& kind = QString());
+
+}  // namespace Database

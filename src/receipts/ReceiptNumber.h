@@ -1,0 +1,35 @@
+#pragma once
+#include <QDate>
+#include <QString>
+
+// Receipt numbers: custom prefix + optional "yyMMdd" date part + running part.
+// The three values live in section Main of the settings file; the running
+// part is advanced there after each new receipt.
+namespace ReceiptNumber {
+
+// Running part used when the stored one is empty or holds anything but
+// digits (a fresh installation, a hand-edited settings file).
+inline const QString kDefaultBeginNum = QStringLiteral("0000001");
+
+// The number the next receipt gets, composed now (date part from Clock).
+// Never empty.
+QString GetReceiptNO();
+// The stored running part, as stored.
+QString GetReceiptNOBeginNum();
+// Advances the stored running part by one, keeping its width (0099 -> 0100,
+// 9 -> 10). An unusable stored value counts as kDefaultBeginNum.
+void IncReceiptNOBeginNum();
+// True when a stored receipt has this number (letter case ignored).
+bool ReceiptNOExists(const QString& number);
+
+// Building blocks, without the settings file.
+// The running part composing and advancing work with.
+QString UsableBeginNum(const QString& stored);
+// The decimal text plus one, at least as wide as the text.
+QString NextBeginNum(const QString& digits);
+// prefix + (date part when `preDate` reads as on) + running part. An empty or
+// unreadable `preDate` counts as off.
+QString ComposeReceiptNO(const QString& prefix, const QString& preDate, const QString& beginNum,
+                         const QDate& date);
+
+}  // namespace ReceiptNumber
