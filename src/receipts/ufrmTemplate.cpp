@@ -51,11 +51,6 @@ void TfrmTemplate::SetGridTitles() {
 
 void TfrmTemplate::resizeEvent(QResizeEvent* e) {
   TWorkForm::resizeEvent(e);
-  // The buttons keep to the top right corner.
-  const int right = width() - (800 - 782);
-  ui->btnRefresh->move(right - ui->btnRefresh->width(), ui->btnRefresh->y());
-  ui->btnOpenFolder->move(ui->btnRefresh->x() - 6 - ui->btnOpenFolder->width(),
-                          ui->btnOpenFolder->y());
   FormResize();
 }
 
