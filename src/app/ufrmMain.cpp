@@ -104,7 +104,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmMain) {
   tmrTime->setInterval(1000);
   connect(tmrTime, &QTimer::timeout, this, &TfrmMain::tmrTimeTimer);
 
-  ui->sTabSheet1->installEventFilter(this);
   setupNavigation();
 
   // Every work window is made through the registry, owned by this window.
@@ -138,7 +137,6 @@ void TfrmMain::setupNavigation() {
 void TfrmMain::FormCreate() {
   LoginState::Clear();
   setUserStatus(kNotLoggedIn);
-  FormResize();
 }
 
 void TfrmMain::showEvent(QShowEvent* e) {
@@ -174,19 +172,6 @@ QString TfrmMain::StatusText(int panel) const {
 void TfrmMain::tmrTimeTimer() {
   statusPanels_[0]->setText(QStringLiteral("当前时间: ") +
                             Clock::now().toString(QStringLiteral("yyyy年MM月dd日 hh:mm:ss")));
-}
-
-bool TfrmMain::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == ui->sTabSheet1 && e->type() == QEvent::Resize) FormResize();
-  return QWidget::eventFilter(watched, e);
-}
-
-void TfrmMain::FormResize() {
-  QWidget* page = ui->sTabSheet1;
-  QWidget* group = ui->grpOftenUsed;
-  QLabel* tips = ui->lblTips;
-  group->move((page->width() - group->width()) / 2, group->y());
-  tips->move((page->width() - tips->width()) / 2, group->y() + group->height() + 50);
 }
 
 void TfrmMain::btnQuickPrintClick() {

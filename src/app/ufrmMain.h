@@ -49,9 +49,7 @@ class TfrmMain : public QWidget {
  protected:
   void FormCreate();
   void FormShow();
-  void FormResize();
   void showEvent(QShowEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void setupNavigation();
