@@ -103,7 +103,6 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui(new Ui::MainWindow
   tmrTime->setInterval(1000);
   connect(tmrTime, &QTimer::timeout, this, &MainWindow::tmrTimeTimer);
 
-  ui->sTabSheet1->installEventFilter(this);
   setupNavigation();
 
   // Every work window is made through the registry, owned by this window.
@@ -137,7 +136,6 @@ void MainWindow::setupNavigation() {
 void MainWindow::FormCreate() {
   LoginState::Clear();
   setUserStatus(kNotLoggedIn);
-  FormResize();
 }
 
 void MainWindow::showEvent(QShowEvent* e) {
@@ -173,19 +171,6 @@ QString MainWindow::StatusText(int panel) const {
 void MainWindow::tmrTimeTimer() {
   statusPanels_[0]->setText(QStringLiteral("当前时间: ") +
                             Clock::now().toString(QStringLiteral("yyyy年MM月dd日 hh:mm:ss")));
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == ui->sTabSheet1 && e->type() == QEvent::Resize) FormResize();
-  return QWidget::eventFilter(watched, e);
-}
-
-void MainWindow::FormResize() {
-  QWidget* page = ui->sTabSheet1;
-  QWidget* group = ui->grpOftenUsed;
-  QLabel* tips = ui->lblTips;
-  group->move((page->width() - group->width()) / 2, group->y());
-  tips->move((page->width() - tips->width()) / 2, group->y() + group->height() + 50);
 }
 
 void MainWindow::openReceiptEntry() {

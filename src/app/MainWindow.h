@@ -50,9 +50,7 @@ class MainWindow : public QWidget {
  protected:
   void FormCreate();
   void FormShow();
-  void FormResize();
   void showEvent(QShowEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void setupNavigation();

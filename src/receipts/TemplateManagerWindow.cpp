@@ -54,11 +54,6 @@ void TemplateManagerWindow::SetGridTitles() {
 
 void TemplateManagerWindow::resizeEvent(QResizeEvent* e) {
   WorkWindowBase::resizeEvent(e);
-  // The buttons keep to the top right corner.
-  const int right = width() - (800 - 782);
-  ui->btnRefresh->move(right - ui->btnRefresh->width(), ui->btnRefresh->y());
-  ui->btnOpenFolder->move(ui->btnRefresh->x() - 6 - ui->btnOpenFolder->width(),
-                          ui->btnOpenFolder->y());
   FormResize();
 }
 

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
 
@@ -84,18 +85,9 @@ void LoginWindow::FormCreate() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->geometry() : QRect(0, 0, 800, 600);
   setGeometry(area);
-  centrePanel();
-}
-
-void LoginWindow::centrePanel() {
-  ui->imgBackground->setGeometry(rect());
-  QWidget* panel = ui->spnlLoginUI;
-  panel->move((width() - panel->width()) / 2, (height() - panel->height()) / 2);
-}
-
-void LoginWindow::resizeEvent(QResizeEvent* e) {
-  QDialog::resizeEvent(e);
-  centrePanel();
+  // The layout stretches the background over the window and centres the
+  // panel; it runs now, so that the panel has its place before the first showing.
+  layout()->activate();
 }
 
 void LoginWindow::showEvent(QShowEvent* e) {

@@ -53,14 +53,11 @@ class LoginWindow : public QDialog {
   void FormKeyDown(QKeyEvent* e);
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
 
  private:
-  void centrePanel();
-
   std::unique_ptr<Ui::LoginWindow> ui;
   std::function<void()> exitHandler_;
   bool loggedIn_ = false;

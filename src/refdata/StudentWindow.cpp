@@ -61,7 +61,8 @@ StudentWindow::StudentWindow(QWidget* parent) : WorkWindowBase(parent), ui(new U
   // 缴费记录 of the student selected in the list, beside the edit buttons.
   auto* payments = new QPushButton(QStringLiteral("缴费记录"), ui->btnAdd->parentWidget());
   payments->setObjectName(QStringLiteral("btnPayments"));
-  payments->setGeometry(ui->btnAdd->geometry().translated(100, 0));
+  payments->setMinimumSize(ui->btnAdd->minimumSize());
+  ui->layButtons->insertWidget(ui->layButtons->indexOf(ui->btnAdd) + 1, payments);
   connect(payments, &QPushButton::clicked, this, &StudentWindow::showPayments);
 }
 
