@@ -635,7 +635,7 @@ void ReceiptEntryWindow::PlacePicker() {
   const int above = g->viewport()->mapTo(this, cell.topLeft()).y() - 2;
   // The totals under the grid stay readable: the picker ends above them,
   // below the line when there is room, else above it, shortened to fit.
-  const int limit = ui->pnlAddBotton->mapTo(this, QPoint(0, 0)).y();
+  const int limit = ui->pnlAddBottom->mapTo(this, QPoint(0, 0)).y();
   const int rowHeight = p->verticalHeader()->defaultSectionSize();
   const int wanted = 10 * rowHeight;
   const int roomBelow = limit - below;

@@ -343,7 +343,7 @@ void TestReceiptEntryWindow::pickerAndGridKeys() {
   QCOMPARE(g->Row(), 2);
   QVERIFY(picker->isVisible());
   // It never covers the totals under the grid.
-  const QWidget* totals = f.child<QWidget>("pnlAddBotton");
+  const QWidget* totals = f.child<QWidget>("pnlAddBottom");
   QVERIFY(picker->geometry().bottom() < totals->mapTo(f.form, QPoint(0, 0)).y());
   // Enter: the chosen item, then quantity, price and the next line's item.
   f.key(g, Qt::Key_Return);
