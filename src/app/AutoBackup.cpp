@@ -1,19 +1,13 @@
 #include "AutoBackup.h"
 
-#include <sqlite3.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "AppPaths.h"
 #include "AuditLog.h"

@@ -66,13 +66,6 @@ sqlite3* openSqliteHandle() {
 // What a backup is called while it is written and checked.
 const QString kPartSuffix = QStringLiteral(".part");
 
-void removeSqliteFile(const QString& path) {
-  QFile::remove(path);
-  QFile::remove(path + QStringLiteral("-wal"));
-  QFile::remove(path + QStringLiteral("-shm"));
-  QFile::remove(path + QStringLiteral("-journal"));
-}
-
 }  // namespace
 
 QString DefaultBackupDir() {
@@ -162,15 +155,15 @@ bool RestoreDatabase(const QString& source, QString* why) {
 
   // 1. The new database under a temporary name beside the current one, checked.
   const QString temp = dbPath + QStringLiteral(".restore");
-  removeSqliteFile(temp);
+  BackupCopy::RemovePart(temp);
   if (!QFile::copy(source, temp)) {
-    removeSqliteFile(temp);
+    BackupCopy::RemovePart(temp);
     return failed(QStringLiteral("无法复制到 ") + temp);
   }
   QFile(temp).setPermissions(QFile(temp).permissions() | QFileDevice::WriteOwner);
   const QString problem = DataFile::CheckCopy(temp);
   if (!problem.isEmpty()) {
-    removeSqliteFile(temp);
+    BackupCopy::RemovePart(temp);
     return failed(QStringLiteral("所选文件不是本程序完好的备份：") + problem);
   }
 
@@ -190,7 +183,7 @@ bool RestoreDatabase(const QString& source, QString* why) {
     *why = QStringLiteral("无法建立备份文件夹 ") + dir;
   }
   if (!saved) {
-    removeSqliteFile(temp);
+    BackupCopy::RemovePart(temp);
     if (why) *why = QStringLiteral("无法保存当前数据库的安全副本：") + *why;
     return false;
   }
@@ -199,7 +192,7 @@ bool RestoreDatabase(const QString& source, QString* why) {
   // connection closed means another program holds the database.
   Database::CloseAll();
   if (QFileInfo::exists(dbPath + QStringLiteral("-wal"))) {
-    removeSqliteFile(temp);
+    BackupCopy::RemovePart(temp);
     Database::OpenConnection(3, QString());
     return failed(QStringLiteral("另一个程序正在使用数据库"));
   }
@@ -209,7 +202,7 @@ bool RestoreDatabase(const QString& source, QString* why) {
   std::error_code ec;
   std::filesystem::rename(fsPath(temp), fsPath(dbPath), ec);
   if (ec) {
-    removeSqliteFile(temp);
+    BackupCopy::RemovePart(temp);
     Database::OpenConnection(3, QString());
     return failed(QString::fromStdString(ec.message()));
   }

@@ -83,9 +83,6 @@ QString CopyFile(const QString& database, const QString& target) {
   QString problem = claim(part);
   if (problem.isEmpty()) problem = copySqlite(database, part);
   if (problem.isEmpty()) problem = CheckFile(part);
-  // The check reads the copy as SQLite does: the journal files it may leave
-  // are not part of the backup.
-  for (const QString& s : {QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(part + s);
   if (problem.isEmpty()) problem = takeName(part, target);
   if (!problem.isEmpty()) RemovePart(part);
   return problem;

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "AppPaths.h"
+#include "AutoBackup.h"
 #include "Clock.h"
 #include "Database.h"
 #include "DbMaintenance.h"
@@ -31,6 +32,7 @@ class TestDbMaintenance : public QObject {
   void backupThatCannotBeWrittenLeavesNothing();
   void leftoversAreCleanedUp();
   void writeCheckedBackup();
+  void automaticBackupLeavesOnlyTheCopy();
 
  private:
   static QStringList schools() {
@@ -321,6 +323,22 @@ void TestDbMaintenance::writeCheckedBackup() {
   const QByteArray before = hashOf(target);
   QVERIFY(DbMaintenance::WriteCheckedBackup(target).startsWith("备份数据库失败！"));
   QCOMPARE(hashOf(target), before);
+}
+
+// The automatic backup goes through the same runner as the button: the
+// folder then holds the two finished copies and nothing else (no part, no
+// journal files of the check), each one our whole database.
+void TestDbMaintenance::automaticBackupLeavesOnlyTheCopy() {
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 45)));
+  DbMaintenance::BackupDatabaseClick();
+  QCOMPARE(ui_->texts(UiHandler::Kind::Done), QStringList({"备份数据库成功！"}));
+  QString file;
+  QCOMPARE(AutoBackup::RunNow(&file), QString());
+  QCOMPARE(QDir(backupDir()).entryList(QDir::Files | QDir::Hidden),
+           QStringList({"Auto_2015-07-24-153045.bak", "Data_2015-07-24-153045.bak"}));
+  QCOMPARE(QFileInfo(file).fileName(), QString("Auto_2015-07-24-153045.bak"));
+  QVERIFY(DbMaintenance::IsSystemDatabase(file));
+  QVERIFY(schoolsIn(file).contains("旧校区"));
 }
 
 QTEST_MAIN(TestDbMaintenance)
