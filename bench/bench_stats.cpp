@@ -19,6 +19,7 @@
 #include "SalesStatsWindow.h"
 #include "StatConditions.h"
 #include "StatRun.h"
+#include "StatStore.h"
 #include "StringGrid.h"
 
 namespace {
@@ -130,7 +131,7 @@ const char* RangeName(int range) {
 }
 
 // The statement with its bound values, stepped to the end, every column read.
-int RunBare(const StatConditions::Clause& q) {
+int RunBare(const StatStore::Clause& q) {
   sqlite3* db = nullptr;
   Check(sqlite3_open_v2(DatabaseFile().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db);
   sqlite3_stmt* st = nullptr;
@@ -162,7 +163,7 @@ void BM_SaleStat(benchmark::State& state) {
 void BM_SaleStatBare(benchmark::State& state) {
   state.SetLabel(RangeName(state.range(0)));
   int rows = 0;
-  for (auto _ : state) rows = RunBare(StatConditions::SaleStatQuery(ByRange(state.range(0))));
+  for (auto _ : state) rows = RunBare(StatStore::SaleStatQuery(ByRange(state.range(0))));
   state.counters["groups"] = rows;
 }
 
@@ -177,7 +178,7 @@ void BM_ReceiptStat(benchmark::State& state) {
 void BM_ReceiptStatBare(benchmark::State& state) {
   state.SetLabel(RangeName(state.range(0)));
   int rows = 0;
-  for (auto _ : state) rows = RunBare(StatConditions::ReceiptStatQuery(ByRange(state.range(0))));
+  for (auto _ : state) rows = RunBare(StatStore::ReceiptStatQuery(ByRange(state.range(0))));
   state.counters["receipts"] = rows;
 }
 

@@ -25,8 +25,12 @@ const QString kAll = QStringLiteral("全部");
 AuditLogWindow::AuditLogWindow(QWidget* parent) : WorkWindowBase(parent) {
   setObjectName(QStringLiteral("frmAuditLog"));
   auto* top = new QVBoxLayout(this);
+  // The filters on one row, the buttons on the next: one row would be wider
+  // than a small desk leaves the window.
   auto* bar = new QHBoxLayout;
+  auto* buttons = new QHBoxLayout;
   top->addLayout(bar);
+  top->addLayout(buttons);
   chkDate_ = new QCheckBox(QStringLiteral("日期"), this);
   chkDate_->setObjectName(QStringLiteral("chkDate"));
   chkDate_->setChecked(true);
@@ -62,11 +66,13 @@ AuditLogWindow::AuditLogWindow(QWidget* parent) : WorkWindowBase(parent) {
   bar->addWidget(cbAction_);
   bar->addWidget(label(QStringLiteral("收据编号(&N)"), edtReceiptNO_));
   bar->addWidget(edtReceiptNO_);
-  auto button = [this, bar](const char* name, const QString& text, void (AuditLogWindow::*h)()) {
+  bar->addStretch();
+  auto button = [this, buttons](const char* name, const QString& text,
+                                void (AuditLogWindow::*h)()) {
     auto* b = new QPushButton(text, this);
     b->setObjectName(QLatin1String(name));
     connect(b, &QPushButton::clicked, this, h);
-    bar->addWidget(b);
+    buttons->addWidget(b);
     return b;
   };
   button("btnQuery", QStringLiteral("查询(&Q)"), &AuditLogWindow::runQuery);
@@ -74,7 +80,7 @@ AuditLogWindow::AuditLogWindow(QWidget* parent) : WorkWindowBase(parent) {
   button("btnExportExcel", QStringLiteral("导出Excel"), &AuditLogWindow::exportXlsx);
   button("btnExportDoc", QStringLiteral("导出Word"), &AuditLogWindow::exportDocx);
   button("btnExportHtml", QStringLiteral("导出Html"), &AuditLogWindow::exportHtml);
-  bar->addStretch();
+  buttons->addStretch();
   connect(edtReceiptNO_, &QLineEdit::returnPressed, this, &AuditLogWindow::runQuery);
 
   gbLog_ = new QGroupBox(QStringLiteral("操作日志"), this);

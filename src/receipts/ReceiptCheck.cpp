@@ -1,82 +1,51 @@
 #include "ReceiptCheck.h"
 
-#include <cmath>
-
-#include "DataSet.h"
 #include "Database.h"
 #include "LoginState.h"
 #include "Money.h"
+#include "ReceiptCheckStore.h"
 #include "ReceiptStore.h"
 #include "ServerConnection.h"
 #include "UiHandler.h"
 
 namespace ReceiptCheck {
 
-namespace {
-
-// Runs `sql`; false when it cannot be read.
-bool query(DataSet& ds, const QString& sql) {
-  Database::GetQuery(ds, sql);
-  return ds.Active();
-}
-
-}  // namespace
-
 QStringList FindProblems(bool* ok) {
+  using namespace ReceiptCheckStore;
   QStringList out;
-  bool read = Database::OpenConnection(3, QString());
-  if (read && Database::CurrentKind() == Database::kAccess) {
-    DataSet ds;
-    read = query(ds, QStringLiteral("PRAGMA integrity_check(20)"));
-    QStringList said;
-    for (; !ds.Eof(); ds.Next()) said << ds.AsString(0);
-    if (read && said != QStringList{QStringLiteral("ok")})
-      out << QStringLiteral("数据库文件完整性检查：") + said.join(QStringLiteral("；"));
+  bool read = true;
+  if (const auto said = FileIntegrity()) {
+    if (!said->isEmpty() && *said != QStringList{QStringLiteral("ok")})
+      out << QStringLiteral("数据库文件完整性检查：") + said->join(QStringLiteral("；"));
+  } else {
+    read = false;
   }
   if (read) {
-    DataSet ds;
-    read = query(
-        ds, QStringLiteral(" select m.ReceiptNO from tb_ReceiptMain m where not exists "
-                           " (select 1 from tb_ReceiptDetail d where d.ReceiptNO = m.ReceiptNO) "
-                           " order by m.ReceiptNO"));
-    for (; !ds.Eof(); ds.Next()) out << QStringLiteral("收据 %1 没有明细").arg(ds.AsString(0));
+    const auto bare = ReceiptsWithoutLines();
+    read = bare.has_value();
+    for (const QString& no : bare.value_or(QStringList()))
+      out << QStringLiteral("收据 %1 没有明细").arg(no);
   }
   if (read) {
-    DataSet ds;
-    read =
-        query(ds, QStringLiteral(
-                      " select m.ReceiptNO, m.TotalMoney, sum(d.SubTotal) "
-                      " from tb_ReceiptMain m join tb_ReceiptDetail d on d.ReceiptNO = m.ReceiptNO "
-                      " group by m.ReceiptNO, m.TotalMoney "
-                      " having abs(m.TotalMoney - sum(d.SubTotal)) >= 0.005 "
-                      " order by m.ReceiptNO"));
-    for (; !ds.Eof(); ds.Next())
+    const auto apart = TotalsApartFromLines();
+    read = apart.has_value();
+    for (const TotalApart& t : apart.value_or(QVector<TotalApart>()))
       out << QStringLiteral("收据 %1 的合计金额 %2 与明细金额之和 %3 不符")
-                 .arg(ds.AsString(0), Money::FormatMoney(ds.Value(1).toDouble()),
-                      Money::FormatMoney(ds.Value(2).toDouble()));
+                 .arg(t.receiptNo, Money::FormatMoney(t.total), Money::FormatMoney(t.lineSum));
   }
   if (read) {
-    DataSet ds;
-    read = query(ds, QStringLiteral(
-                         " select ReceiptNO, \"index\", SubTotal, Money9, Money8, Money7, Money6, "
-                         " Money5, Money4, Money3, Money2, Money1 from tb_ReceiptDetail "
-                         " order by ReceiptNO, \"index\""));
-    for (; !ds.Eof(); ds.Next()) {
-      const QString amount = Money::FormatMoney(ds.Value(2).toDouble());
-      QStringList digits;
-      for (int c = 3; c < 12; ++c) digits << ds.AsString(c);
-      if (digits != ReceiptStore::MoneyDigits(amount))
+    read = ForEachLineDigits([&out](const LineDigits& line) {
+      const QString amount = Money::FormatMoney(line.amount);
+      if (line.digits != ReceiptStore::MoneyDigits(amount))
         out << QStringLiteral("收据 %1 第%2行的金额栏 %3 与金额 %4 不符")
-                   .arg(ds.AsString(0), ds.AsString(1), digits.join(QString()), amount);
-    }
+                   .arg(line.receiptNo, line.index, line.digits.join(QString()), amount);
+    });
   }
   if (read) {
-    DataSet ds;
-    read = query(ds, QStringLiteral(" select lower(ReceiptNO), count(*) from tb_ReceiptMain "
-                                    " group by lower(ReceiptNO) having count(*) > 1 "
-                                    " order by lower(ReceiptNO)"));
-    for (; !ds.Eof(); ds.Next())
-      out << QStringLiteral("收据编号 %1 出现了 %2 次").arg(ds.AsString(0), ds.AsString(1));
+    const auto twice = NumbersStoredTwice();
+    read = twice.has_value();
+    for (const auto& [no, count] : twice.value_or(QVector<std::pair<QString, int>>()))
+      out << QStringLiteral("收据编号 %1 出现了 %2 次").arg(no).arg(count);
   }
   if (!read) {
     QString why = Database::DescribeConnectionProblem();

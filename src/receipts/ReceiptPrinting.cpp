@@ -6,11 +6,11 @@
 #include <QStandardPaths>
 
 #include "AppPaths.h"
-#include "Database.h"
 #include "Money.h"
 #include "PrintOptions.h"
 #include "PrintSettingStore.h"
 #include "ReceiptMarks.h"
+#include "ReceiptStore.h"
 #include "ReportEngine.h"
 #include "ReportIO.h"
 #include "ReportPreview.h"
@@ -20,9 +20,11 @@
 
 namespace {
 
-Report::Dataset query(const QString& name, const QString& sql, const QVariantList& params) {
+// The rows `open` reads, as the dataset `name` of a template.
+template <typename Open>
+Report::Dataset rows(const QString& name, const QString& receiptNo, Open open) {
   DataSet ds;
-  Database::GetQuery(ds, sql, params);
+  open(ds, receiptNo);
   Report::Dataset out = Report::Dataset::FromDataSet(name, ds);
   ds.Close();
   return out;
@@ -51,11 +53,7 @@ Report::ReportData LoadReceiptData(const QString& receiptNo) {
     const QImage img = picture(setting.value(0, QLatin1String(field)).toString());
     if (!img.isNull()) data.pictures.insert(QLatin1String(object), img);
   }
-  Report::Dataset main =
-      query(QStringLiteral("Main"),
-            QStringLiteral("select a.*, b.* from tb_ReceiptMain a, vb_Student b "
-                           "where a.CardNo = b.StudentCardNo and a.ReceiptNO = ?"),
-            {receiptNo});
+  Report::Dataset main = rows(QStringLiteral("Main"), receiptNo, ReceiptStore::OpenPrintMain);
   // What this print carries: the reprint mark from the second print on (the
   // preview shows what the next print would), the stamp of a voided receipt.
   const ReceiptMarks::Marks marks = ReceiptMarks::Of(receiptNo);
@@ -73,9 +71,7 @@ Report::ReportData LoadReceiptData(const QString& receiptNo) {
       if (!financial.isEmpty()) row[big] = financial;
     }
   data.add(main);
-  data.add(query(QStringLiteral("Detail"),
-                 QStringLiteral("select * from tb_ReceiptDetail where ReceiptNO = ? order by ID"),
-                 {receiptNo}));
+  data.add(rows(QStringLiteral("Detail"), receiptNo, ReceiptStore::OpenPrintLines));
   return data;
 }
 
@@ -101,8 +97,7 @@ bool PrepareReceipt(const QString& receiptNo, const QString& templateName,
     ShowErrorMsg(error);
     return false;
   }
-  if (!Database::Exists(QStringLiteral("tb_ReceiptMain"), QStringLiteral("ReceiptNO"), receiptNo,
-                        false)) {
+  if (!ReceiptStore::IsStored(receiptNo)) {
     ShowHintMsg(QStringLiteral("找不到收据“%1”，无法打印！").arg(receiptNo));
     return false;
   }

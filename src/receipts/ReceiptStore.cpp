@@ -671,4 +671,24 @@ QStringList GetRemarkList() {
   return Database::GetStringList(QStringLiteral(" select Name  from tb_Remark  order by ID"));
 }
 
+bool OpenPrintMain(DataSet& ds, const QString& receiptNo) {
+  Database::GetQuery(ds,
+                     QStringLiteral("select a.*, b.* from tb_ReceiptMain a, vb_Student b "
+                                    "where a.CardNo = b.StudentCardNo and a.ReceiptNO = ?"),
+                     {receiptNo});
+  return ds.Active();
+}
+
+bool OpenPrintLines(DataSet& ds, const QString& receiptNo) {
+  Database::GetQuery(
+      ds, QStringLiteral("select * from tb_ReceiptDetail where ReceiptNO = ? order by ID"),
+      {receiptNo});
+  return ds.Active();
+}
+
+bool IsStored(const QString& receiptNo) {
+  return Database::Exists(QStringLiteral("tb_ReceiptMain"), QStringLiteral("ReceiptNO"), receiptNo,
+                          false);
+}
+
 }  // namespace ReceiptStore

@@ -149,6 +149,14 @@ QVector<QStringList> ReceiptLines(const QString& receiptNo, bool* ok = nullptr);
 // failed read from a receipt that is not stored.
 std::optional<ReceiptMain> ReadHeader(const QString& receiptNo, bool* ok = nullptr);
 
+// What a template prints of a stored receipt: its header joined with its
+// student's row (vb_Student), and its lines in the order stored. False when
+// the statement fails.
+bool OpenPrintMain(DataSet& ds, const QString& receiptNo);
+bool OpenPrintLines(DataSet& ds, const QString& receiptNo);
+// True when a receipt is stored under exactly that number.
+bool IsStored(const QString& receiptNo);
+
 // A student of vb_Student found by exact student number, else by exact name.
 struct Student {
   QString cardNo, name, school, major, teacher, studyTime, phone, qq, addr;

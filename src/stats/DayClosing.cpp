@@ -4,23 +4,15 @@
 #include <algorithm>
 
 #include "CountedReceipts.h"
-#include "Database.h"
 #include "ReceiptNumber.h"
 #include "ReportEngine.h"
 #include "SheetOutput.h"
 #include "StatMoney.h"
+#include "StatStore.h"
 
 namespace DayClosing {
 
 namespace {
-const QString kDayStart = QStringLiteral(" 00:00:00");
-const QString kDayEnd = QStringLiteral(" 23:59:59");
-
-QVariantList range(const Query& q) {
-  return {q.begin.toString(QStringLiteral("yyyy-MM-dd")) + kDayStart,
-          q.end.toString(QStringLiteral("yyyy-MM-dd")) + kDayEnd};
-}
-
 void add(QMap<QString, Group>& groups, const QString& name, qint64 cents) {
   Group& g = groups[name];
   g.name = name;
@@ -96,13 +88,7 @@ Result Run(const Query& query) {
   // Every receipt of the range: the figures are those of the chosen 收款人,
   // the numbers missing are those of the whole range.
   DataSet ds;
-  Database::GetQuery(ds,
-                     QStringLiteral("select ReceiptNO, PayType, Cashier, TotalMoney, Voided, "
-                                    "VoidReason "
-                                    "from tb_ReceiptMain where ReceiptDate between ? and ? "
-                                    "order by ID"),
-                     range(query));
-  if (!ds.Active()) return r;
+  if (!StatStore::OpenDayReceipts(ds, query.begin, query.end)) return r;
   const int cNo = ds.FieldIndex(QStringLiteral("ReceiptNO"));
   const int cPay = ds.FieldIndex(QStringLiteral("PayType"));
   const int cCashier = ds.FieldIndex(QStringLiteral("Cashier"));
@@ -142,20 +128,8 @@ Result Run(const Query& query) {
   r.missing = MissingNumbers(numbers, RunningWidth(), kMaxMissingListed, &r.missingCount);
 
   // The lines of the same receipts, summed per course item and unit.
-  QString sql =
-      QStringLiteral(
-          "select d.Product as Product, d.ProUnit as ProUnit, d.Num as Num, d.SubTotal as SubTotal "
-          "from tb_ReceiptMain m, tb_ReceiptDetail d "
-          "where m.ReceiptNO = d.ReceiptNO and m.ReceiptDate between ? and ? and ") +
-      CountedReceipts::Condition(QStringLiteral("m"));
-  QVariantList params = range(query);
-  if (!cashier.isEmpty()) {
-    sql += QStringLiteral(" and m.Cashier = ?");
-    params << cashier;
-  }
   DataSet lines;
-  Database::GetQuery(lines, sql, params);
-  if (!lines.Active()) return r;
+  if (!StatStore::OpenDayLines(lines, query.begin, query.end, cashier)) return r;
   const int cProduct = lines.FieldIndex(QStringLiteral("Product"));
   const int cUnit = lines.FieldIndex(QStringLiteral("ProUnit"));
   const int cNum = lines.FieldIndex(QStringLiteral("Num"));

@@ -2,13 +2,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-#include <QVariantList>
 
 #include "Config.h"
 
 // The conditions both statistics windows share: which ones are switched on,
-// their values, the settings keys that remember the switches, and the where
-// clause they make. Plain code, no widgets.
+// their values and the settings keys that remember the switches (the
+// statements they make are StatStore's). Plain code, no widgets.
 namespace StatConditions {
 
 // The six switches, in the order the clause writes them.
@@ -44,25 +43,6 @@ struct Values {
   bool useCashier = false;
   QString cashier;
 };
-
-// The clause: empty, or one " and (...)" / " and column = ?" per switched-on
-// condition, every value bound. Names and the receipt number are compared
-// trimmed. `prefix` qualifies the columns of the receipt header ("m." in a
-// join, empty otherwise). The date range covers both whole days.
-struct Clause {
-  QString text;
-  QVariantList params;
-};
-Clause BuildClause(const Values& values, const QString& prefix = QString());
-
-// One statement per window; written once for every engine the store runs on.
-Clause ReceiptStatQuery(const Values& values);
-// The sales statement groups on the sale keys of the lines (see Schema.h); a
-// database made before them is brought up to date first (on the connection in
-// use, opened when it is not).
-Clause SaleStatQuery(const Values& values);
-// The lines of one receipt, in the order they were entered.
-Clause ReceiptDetailQuery(const QString& receiptNO);
 
 // The range a window starts with: this month, from its first day up to today.
 QDate DefaultBegin(const QDate& today);

@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 
-#include "Database.h"
 #include "StatMoney.h"
+#include "StatStore.h"
 
 namespace StatRun {
 
@@ -58,10 +58,8 @@ QString DateText(const QString& raw) {
 
 Result RunReceiptStat(const StatConditions::Values& values, Want want, const Tick& tick) {
   Result r;
-  const StatConditions::Clause q = StatConditions::ReceiptStatQuery(values);
   DataSet ds;
-  Database::GetQuery(ds, q.text, q.params);
-  if (!ds.Active()) return r;
+  if (!StatStore::OpenReceiptStat(ds, values)) return r;
   r.ok = true;
   const Columns c(ds, {"ReceiptNO", "ReceiptDate", "PayType", "Accountant", "Recheck", "Cashier",
                        "TotalMoney", "Remark"});
@@ -91,10 +89,8 @@ Result RunReceiptStat(const StatConditions::Values& values, Want want, const Tic
 
 Result RunSaleStat(const StatConditions::Values& values, Want want, const Tick& tick) {
   Result r;
-  const StatConditions::Clause q = StatConditions::SaleStatQuery(values);
   DataSet ds;
-  Database::GetQuery(ds, q.text, q.params);
-  if (!ds.Active()) return r;
+  if (!StatStore::OpenSaleStat(ds, values)) return r;
   r.ok = true;
   const Columns c(ds, {"Product", "ProUnit", "Price", "TotalNum", "SubTotal"});
   for (; !ds.Eof(); ds.Next()) {
@@ -117,10 +113,8 @@ Result RunSaleStat(const StatConditions::Values& values, Want want, const Tick& 
 
 Result RunReceiptDetail(const QString& receiptNO) {
   Result r;
-  const StatConditions::Clause q = StatConditions::ReceiptDetailQuery(receiptNO);
   DataSet ds;
-  Database::GetQuery(ds, q.text, q.params);
-  if (!ds.Active()) return r;
+  if (!StatStore::OpenReceiptDetail(ds, receiptNO)) return r;
   r.ok = true;
   const Columns c(ds, {"ReceiptNO", "Product", "ProUnit", "Num", "Price", "SubTotal", "Remark"});
   for (; !ds.Eof(); ds.Next()) {

@@ -1,40 +1,21 @@
 #include "StudentPayments.h"
 
-#include "CountedReceipts.h"
-#include "Database.h"
 #include "ReportEngine.h"
 #include "SheetOutput.h"
 #include "StatMoney.h"
 #include "StatRun.h"
+#include "StatStore.h"
 
 namespace StudentPayments {
 
 Result Run(const QString& cardNo) {
   Result r;
   r.cardNo = cardNo.trimmed();
-  {
-    DataSet st;
-    Database::GetQuery(st,
-                       QStringLiteral("select StudentName from tb_Student where StudentCardNo = ?"),
-                       {r.cardNo});
-    if (!st.Active()) return r;
-    if (!st.Eof()) r.name = st.AsString(0);
-  }
-  // The counted receipts oldest first, each with its lines in the order entered.
+  bool read = false;
+  r.name = StatStore::StudentName(r.cardNo, &read);
+  if (!read) return r;
   DataSet ds;
-  Database::GetQuery(
-      ds,
-      QStringLiteral(
-          "select m.ID as MainID, m.ReceiptNO as ReceiptNO, m.ReceiptDate as ReceiptDate, "
-          "m.PayType as PayType, m.Cashier as Cashier, m.TotalMoney as TotalMoney, "
-          "d.Product as Product, d.ProUnit as ProUnit, d.Num as Num, d.Price as Price, "
-          "d.SubTotal as SubTotal, d.Remark as LineRemark, d.ID as LineID "
-          "from tb_ReceiptMain m left join tb_ReceiptDetail d on d.ReceiptNO = m.ReceiptNO "
-          "where m.CardNo = ? and %1 "
-          "order by m.ReceiptDate, m.ID, d.\"index\", d.ID")
-          .arg(CountedReceipts::Condition(QStringLiteral("m"))),
-      {r.cardNo});
-  if (!ds.Active()) return r;
+  if (!StatStore::OpenStudentPayments(ds, r.cardNo)) return r;
   const int cId = ds.FieldIndex(QStringLiteral("MainID"));
   const int cNo = ds.FieldIndex(QStringLiteral("ReceiptNO"));
   const int cDate = ds.FieldIndex(QStringLiteral("ReceiptDate"));

@@ -111,11 +111,6 @@ void TestWindowFit::fitsSmallDesk_data() {
 
 void TestWindowFit::fitsSmallDesk() {
   QFETCH(int, window);
-  if (window == int(WorkWindow::ReceiptStats) || window == int(WorkWindow::SalesStats))
-    QSKIP(
-        "The statistics windows' condition row is still 906 wide, more than the small desk leaves");
-  if (window == int(WorkWindow::AuditLog))
-    QSKIP("The log's filter row is still 1128 wide, more than the small desk leaves");
   QWidget* form = main_.get();
   if (window >= 0) {
     QVERIFY(FormRegistry::Windows().contains(WorkWindow(window)));

@@ -23,6 +23,7 @@
 #include "ReportPreview.h"
 #include "ShippedTemplates.h"
 #include "StatConditions.h"
+#include "StatStore.h"
 #include "TestSupport.h"
 
 using namespace Fixtures;
@@ -326,9 +327,9 @@ void TestReceiptTrail::voidedReceiptLeavesTotals() {
   QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'R1'"), 3);
   // Receipt and sales statistics count only R2.
   StatConditions::Values v;
-  const StatConditions::Clause rq = StatConditions::ReceiptStatQuery(v);
+  const StatStore::Clause rq = StatStore::ReceiptStatQuery(v);
   QCOMPARE(Database::GetStringList(rq.text, rq.params), QStringList({"R2"}));
-  const StatConditions::Clause sq = StatConditions::SaleStatQuery(v);
+  const StatStore::Clause sq = StatStore::SaleStatQuery(v);
   QCOMPARE(Database::GetStringList(sq.text, sq.params), QStringList({"语文"}));
   // The list sets it apart; the print carries the stamp.
   const auto row = ReceiptStore::ReceiptListRow("R1", "全部单据", Clock::now());

@@ -13,6 +13,7 @@
 #include "StatFixture.h"
 #include "StatMoney.h"
 #include "StatRun.h"
+#include "StatStore.h"
 #include "TestSupport.h"
 
 using StatConditions::Values;
@@ -36,7 +37,7 @@ QStringList shown(const QString& product, const QString& unit, double num, doubl
 }
 
 QVector<QStringList> textGroupingRows(const Values& v) {
-  const StatConditions::Clause where = StatConditions::BuildClause(v, "m.");
+  const StatStore::Clause where = StatStore::BuildClause(v, "m.");
   DataSet ds;
   Database::GetQuery(ds, kTextGrouping.arg(where.text), where.params);
   QVector<QStringList> rows;
@@ -48,7 +49,7 @@ QVector<QStringList> textGroupingRows(const Values& v) {
 
 // Every spelling of item and unit among the lines the conditions count.
 QSet<QString> countedSpellings(const Values& v) {
-  const StatConditions::Clause where = StatConditions::BuildClause(v, "m.");
+  const StatStore::Clause where = StatStore::BuildClause(v, "m.");
   DataSet ds;
   Database::GetQuery(ds,
                      "select d.Product, d.ProUnit from tb_ReceiptMain m, tb_ReceiptDetail d "

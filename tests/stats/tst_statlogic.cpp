@@ -8,6 +8,7 @@
 #include "StatFixture.h"
 #include "StatMoney.h"
 #include "StatRun.h"
+#include "StatStore.h"
 #include "TestSupport.h"
 
 using StatConditions::Values;
@@ -127,11 +128,11 @@ void TestStatLogic::clause() {
   bool* flags[] = {&v.useDate,       &v.useReceiptNO, &v.usePayType,
                    &v.useAccountant, &v.useRecheck,   &v.useCashier};
   for (int i = 0; i < 6; ++i) *flags[i] = flag == -2 || flag == i;
-  const StatConditions::Clause c = StatConditions::BuildClause(v);
+  const StatStore::Clause c = StatStore::BuildClause(v);
   QCOMPARE(c.text, text);
   QCOMPARE(c.params, params);
   // The sales join qualifies every header column.
-  const StatConditions::Clause joined = StatConditions::BuildClause(v, "m.");
+  const StatStore::Clause joined = StatStore::BuildClause(v, "m.");
   QCOMPARE(joined.params, params);
   if (flag != -1) QVERIFY(joined.text.contains("m.") && !joined.text.contains(" Receipt"));
 }
@@ -142,7 +143,7 @@ void TestStatLogic::clauseTrimsAndKeepsQuotes() {
   v.receiptNO = "  A'001 ";
   v.useCashier = true;
   v.cashier = " O'Brien";
-  const StatConditions::Clause c = StatConditions::BuildClause(v);
+  const StatStore::Clause c = StatStore::BuildClause(v);
   QVERIFY(!c.text.contains('\''));
   QCOMPARE(c.params, (QVariantList{"A'001", "O'Brien"}));
 }

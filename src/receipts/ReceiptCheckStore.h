@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+// The reads of the data check: each answers the stored rows that break one of
+// the store's rules, or nothing when the database could not be read.
+namespace ReceiptCheckStore {
+
+// What the embedded file's integrity check says ("ok" alone when it holds);
+// an empty list on the server, which keeps its own pages.
+std::optional<QStringList> FileIntegrity();
+
+// The numbers of receipts without lines.
+std::optional<QStringList> ReceiptsWithoutLines();
+
+// Receipts whose total is not the sum of their lines' amounts.
+struct TotalApart {
+  QString receiptNo;
+  double total = 0;
+  double lineSum = 0;
+};
+std::optional<QVector<TotalApart>> TotalsApartFromLines();
+
+// Every stored line with its amount and digit columns (Money9 .. Money1), in
+// receipt and line order, handed over one at a time: the lines of every
+// receipt are many.
+struct LineDigits {
+  QString receiptNo;
+  QString index;
+  double amount = 0;
+  QStringList digits;
+};
+bool ForEachLineDigits(const std::function<void(const LineDigits&)>& take);
+
+// Receipt numbers stored more than once (letter case aside), lower-cased, with
+// how often.
+std::optional<QVector<std::pair<QString, int>>> NumbersStoredTwice();
+
+}  // namespace ReceiptCheckStore
