@@ -249,7 +249,12 @@ void BM_Backup_Program(benchmark::State& state) {
     state.ResumeTiming();
     if (!DbMaintenance::CopyDatabaseTo(target)) state.SkipWithError("backup failed");
   }
-  state.counters["MB"] = double(QFileInfo(target).size()) / 1e6;
+  // The copy is packed (zstd at the setting's level): its size and how many
+  // times smaller than the file it is.
+  const double packed = double(QFileInfo(target).size());
+  state.counters["MB"] = packed / 1e6;
+  if (packed > 0)
+    state.counters["ratio"] = double(QFileInfo(AppPaths::databasePath()).size()) / packed;
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <QMetaObject>
 #include <QStandardPaths>
 #include <QThread>
+#include <atomic>
 #include <memory>
 
 #include "AppPaths.h"
 #include "AuditLog.h"
 #include "BackupCopy.h"
+#include "BackupSchedule.h"
 #include "Clock.h"
 #include "Config.h"
 #include "Database.h"
@@ -52,28 +54,42 @@ Job prepare(const QDateTime& when) {
 }
 
 // Runs the job through the one runner of its kind. Any thread.
-QString run(const Job& j) {
+QString run(const Job& j, const std::atomic_bool* cancel = nullptr) {
   const QString dir = QFileInfo(j.target).absolutePath();
   if (!QFileInfo(dir).isDir() && !QDir().mkdir(dir))
     return failedText(QStringLiteral("无法建立备份目录 ") + QDir::toNativeSeparators(dir));
   if (j.server && j.dump.pgDump.isEmpty()) return StartNote();
-  const QString problem = j.server ? BackupCopy::DumpServer(j.dump, j.target)
-                                   : BackupCopy::CopyFile(j.database, j.target);
+  const QString problem = j.server ? BackupCopy::DumpServer(j.dump, j.target, cancel)
+                                   : BackupCopy::CopyFile(j.database, j.target, cancel);
   return problem.isEmpty() ? QString() : failedText(problem);
+}
+
+// The writes counted when the last copy was taken (none when the run began:
+// opening and logging in write nothing that counts).
+quint64& copiedAt() {
+  static quint64 at = 0;
+  return at;
 }
 
 // On the main thread: the log row, then the message of a failure, then the
 // rotation (only after a good backup, so that failures never thin out the
-// good ones).
-void finish(const QString& file, const QString& problem) {
+// good ones). A good copy pays what was owed.
+void finish(const QString& file, const QString& problem, bool show = true) {
   AuditLog::Record(
       AuditLog::kAutoBackup, QString(),
       problem.isEmpty() ? QFileInfo(file).fileName() : QStringLiteral("失败：") + problem);
   if (!problem.isEmpty()) {
-    ShowErrorMsg(problem);
+    if (show) ShowErrorMsg(problem);
     return;
   }
+  Config::Set(Config::Key::AutoBackupPending, false);
   Rotate();
+}
+
+// The time in an automatic backup's name.
+QDateTime madeAt(const QString& file) {
+  const QString name = QFileInfo(file).completeBaseName();
+  return QDateTime::fromString(name.mid(kPrefix.size(), kStamp.size()), kStamp);
 }
 
 std::unique_ptr<QThread>& running() {
@@ -82,11 +98,6 @@ std::unique_ptr<QThread>& running() {
 }
 
 }  // namespace
-
-int KeepCount() {
-  const int n = Config::Integer(Config::Key::AutoBackupKeep);
-  return n < 1 ? kDefaultKeep : n;
-}
 
 QString FileName(const QDateTime& when) {
   return DbMaintenance::BackupDir() + QLatin1Char('/') + kPrefix + when.toString(kStamp) +
@@ -111,13 +122,24 @@ bool DoneOn(const QDate& day) {
 }
 
 QStringList Rotate() {
-  QStringList files = Existing();
-  QStringList removed;
-  while (files.size() > KeepCount()) {
-    const QString f = files.takeFirst();
-    if (QFile::remove(f)) removed << f;
+  QStringList files;
+  QVector<QDateTime> times;
+  for (const QString& f : Existing()) {
+    // A name that does not carry a time is not one of ours to remove.
+    const QDateTime t = madeAt(f);
+    if (!t.isValid()) continue;
+    files << f;
+    times << t;
   }
+  const QVector<bool> kept = BackupSchedule::Kept(times, BackupSchedule::ReadPolicy());
+  QStringList removed;
+  for (int i = 0; i < files.size(); ++i)
+    if (!kept[i] && QFile::remove(files[i])) removed << files[i];
   return removed;
+}
+
+bool ChangedSinceCopy() {
+  return Database::WriteCount() != copiedAt() || Config::Bool(Config::Key::AutoBackupPending);
 }
 
 bool CheckSqliteCopy(const QString& path, QString* problem) {
@@ -129,8 +151,12 @@ bool CheckSqliteCopy(const QString& path, QString* problem) {
 QString RunNow(QString* file) {
   const Job j = prepare(Clock::now());
   if (file) *file = j.target;
+  copiedAt() = Database::WriteCount();
   const QString problem = run(j);
-  if (problem.isEmpty()) Rotate();
+  if (problem.isEmpty()) {
+    Config::Set(Config::Key::AutoBackupPending, false);
+    Rotate();
+  }
   return problem;
 }
 
@@ -148,8 +174,10 @@ void AtStart() {
     ShowHintMsg(note);
     return;
   }
-  if (running() || DoneOn(Clock::today())) return;
+  if (running()) return;
+  if (DoneOn(Clock::today()) && !Config::Bool(Config::Key::AutoBackupPending)) return;
   const Job j = prepare(Clock::now());
+  copiedAt() = Database::WriteCount();
   QThread* t = QThread::create([j] {
     const QString problem = run(j);
     // The outcome is handled on the main thread, as soon as it is there.
@@ -169,15 +197,29 @@ void Wait() {
   QCoreApplication::processEvents();
 }
 
-void AtExit() {
+void AtExit(int waitMs) {
   Wait();
-  if (!StartNote().isEmpty()) return;
-  QString file;
-  const QString problem = RunNow(&file);
-  AuditLog::Record(
-      AuditLog::kAutoBackup, QString(),
-      problem.isEmpty() ? QFileInfo(file).fileName() : QStringLiteral("失败：") + problem);
-  if (!problem.isEmpty()) ShowErrorMsg(problem);
+  if (!StartNote().isEmpty() || !ChangedSinceCopy()) return;
+  // Owed until it is made: a copy stopped here, or a program killed while
+  // copying, leaves the copy to the next start.
+  Config::Set(Config::Key::AutoBackupPending, true);
+  const Job j = prepare(Clock::now());
+  copiedAt() = Database::WriteCount();
+  std::atomic_bool cancel{waitMs <= 0};
+  QString problem;
+  std::unique_ptr<QThread> t(QThread::create([&] { problem = run(j, &cancel); }));
+  t->start();
+  if (!t->wait(QDeadlineTimer(std::max(0, waitMs)))) {
+    cancel = true;
+    t->wait();
+  }
+  if (cancel && !problem.isEmpty()) {
+    // Stopped for time: nothing of it stays, and nobody waits for a message.
+    AuditLog::Record(AuditLog::kAutoBackup, QString(),
+                     QStringLiteral("未完成：退出时来不及，下次启动时备份"));
+    return;
+  }
+  finish(j.target, problem);
 }
 
 }  // namespace AutoBackup

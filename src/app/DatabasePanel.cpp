@@ -4,6 +4,7 @@
 #include "NavFrame.h"
 #include "ReceiptCheck.h"
 
+#include <QDir>
 #include <QTreeWidgetItem>
 #include "TrustEntries.h"
 #include "ui_DatabasePanel.h"
@@ -14,6 +15,17 @@ DatabasePanel::DatabasePanel(QWidget* parent) : QWidget(parent), ui(new Ui::Data
   // The data check, for administrators.
   new QTreeWidgetItem(ui->sTreeView1, {QStringLiteral("检查数据")});
   SetupNavTree(ui->sTreeView1, [this] { openSelectedEntry(); });
+}
+
+void DatabasePanel::showBackupFolder() {
+  const DbMaintenance::BackupFolder folder = DbMaintenance::ReadBackupFolder();
+  ui->lblBackupFolder->setText(DbMaintenance::BackupFolderText(folder));
+  ui->lblBackupFolder->setToolTip(QDir::toNativeSeparators(folder.dir));
+}
+
+void DatabasePanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  showBackupFolder();
 }
 
 DatabasePanel::~DatabasePanel() {}
@@ -31,4 +43,6 @@ void DatabasePanel::openSelectedEntry() {
   else if (text == QStringLiteral("操作日志") || text == QStringLiteral("已删除收据") ||
            text == QStringLiteral("检查操作日志"))
     TrustEntryClick(text);
+  // A backup or a restore changes what the folder holds.
+  showBackupFolder();
 }

@@ -12,6 +12,11 @@ class DatabasePanel : public QWidget {
   explicit DatabasePanel(QWidget* parent = nullptr);
   ~DatabasePanel() override;
   void openSelectedEntry();
+  // The backup folder's place and size, under the entries.
+  void showBackupFolder();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   std::unique_ptr<Ui::DatabasePanel> ui;

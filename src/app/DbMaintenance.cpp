@@ -83,6 +83,27 @@ QString BackupDir() {
   return QDir::cleanPath(QDir::fromNativeSeparators(dir));
 }
 
+BackupFolder ReadBackupFolder() {
+  BackupFolder f;
+  f.dir = BackupDir();
+  const QDir dir(f.dir);
+  const QFileInfoList files =
+      dir.entryInfoList({QStringLiteral("Data_*.bak"), QStringLiteral("Auto_*.bak")}, QDir::Files);
+  for (const QFileInfo& info : files) {
+    (info.fileName().startsWith(QStringLiteral("Auto_")) ? f.automatic : f.byHand) += 1;
+    f.bytes += info.size();
+  }
+  return f;
+}
+
+QString BackupFolderText(const BackupFolder& f) {
+  const double mb = double(f.bytes) / (1024.0 * 1024.0);
+  return QStringLiteral("%1 份备份（自动 %2 份），共 %3 MB\n%4")
+      .arg(f.automatic + f.byHand)
+      .arg(f.automatic)
+      .arg(QString::number(mb, 'f', mb < 10 ? 2 : 1), QDir::toNativeSeparators(f.dir));
+}
+
 QString BackupFileName(const QDateTime& when) {
   return BackupDir() + QStringLiteral("/Data_") +
          when.toString(QStringLiteral("yyyy-MM-dd-hhmmss")) + QStringLiteral(".bak");
@@ -139,7 +160,7 @@ QStringList CleanLeftovers() {
 }
 
 bool IsSystemDatabase(const QString& path) {
-  return QFileInfo(path).isFile() && DataFile::CheckCopy(path).isEmpty();
+  return QFileInfo(path).isFile() && BackupCopy::CheckFile(path).isEmpty();
 }
 
 bool RestoreDatabase(const QString& source, QString* why) {
@@ -153,12 +174,13 @@ bool RestoreDatabase(const QString& source, QString* why) {
   if (QFileInfo(source).canonicalFilePath() == QFileInfo(dbPath).canonicalFilePath())
     return failed(QStringLiteral("所选文件就是当前使用的数据库"));
 
-  // 1. The new database under a temporary name beside the current one, checked.
+  // 1. The new database (unpacked when the backup is packed) under a
+  // temporary name beside the current one, checked.
   const QString temp = dbPath + QStringLiteral(".restore");
   BackupCopy::RemovePart(temp);
-  if (!QFile::copy(source, temp)) {
+  if (const QString problem = BackupCopy::Unpack(source, temp); !problem.isEmpty()) {
     BackupCopy::RemovePart(temp);
-    return failed(QStringLiteral("无法复制到 ") + temp);
+    return failed(problem);
   }
   QFile(temp).setPermissions(QFile(temp).permissions() | QFileDevice::WriteOwner);
   const QString problem = DataFile::CheckCopy(temp);

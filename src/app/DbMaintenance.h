@@ -14,6 +14,17 @@ namespace DbMaintenance {
 // in the user's home folder elsewhere.
 QString DefaultBackupDir();
 QString BackupDir();
+// What the backup folder holds, for the database panel: where it is, how many
+// finished backups (automatic and by hand) and the room they take.
+struct BackupFolder {
+  QString dir;
+  int automatic = 0;
+  int byHand = 0;
+  qint64 bytes = 0;
+};
+BackupFolder ReadBackupFolder();
+// "12 份备份（自动 9 份），共 310.5 MB" and the folder on the next line.
+QString BackupFolderText(const BackupFolder& folder);
 // backup folder + "/Data_yyyy-MM-dd-hhmmss.bak"
 QString BackupFileName(const QDateTime& when);
 

@@ -8,6 +8,11 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+#include <thread>
+
+#include "CompressedFile.h"
+#include "Config.h"
 #include "DataFile.h"
 
 namespace BackupCopy {
@@ -38,7 +43,10 @@ QString claim(const QString& part) {
   return QString();
 }
 
-QString copySqlite(const QString& database, const QString& part) {
+// With `cancel`, the pages go over a few at a time so that a copy can be
+// stopped; without it, in one step, which a writer on another connection
+// cannot make start over.
+QString copySqlite(const QString& database, const QString& part, const std::atomic_bool* cancel) {
   sqlite3* src = nullptr;
   sqlite3* dst = nullptr;
   QString problem;
@@ -51,13 +59,21 @@ QString copySqlite(const QString& database, const QString& part) {
   } else {
     sqlite3_busy_timeout(src, 10000);
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-    int rc = b ? sqlite3_backup_step(b, -1) : SQLITE_ERROR;
-    for (int tries = 0; (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && tries < 100; ++tries) {
-      QThread::msleep(100);
-      rc = sqlite3_backup_step(b, -1);
+    const int pages = cancel ? 2048 : -1;
+    int rc = b ? sqlite3_backup_step(b, pages) : SQLITE_ERROR;
+    for (int tries = 0; rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED;) {
+      if (cancel && cancel->load()) {
+        problem = QStringLiteral("已取消");
+        break;
+      }
+      if (rc != SQLITE_OK) {
+        if (++tries >= 100) break;
+        QThread::msleep(100);
+      }
+      rc = sqlite3_backup_step(b, pages);
     }
     if (b && sqlite3_backup_finish(b) != SQLITE_OK) rc = SQLITE_ERROR;
-    if (rc != SQLITE_DONE) problem = QString::fromUtf8(sqlite3_errmsg(dst));
+    if (rc != SQLITE_DONE && problem.isEmpty()) problem = QString::fromUtf8(sqlite3_errmsg(dst));
   }
   if (dst && sqlite3_close(dst) != SQLITE_OK && problem.isEmpty())
     problem = QStringLiteral("复制未完成");
@@ -73,18 +89,58 @@ void RemovePart(const QString& part) {
     QFile::remove(part + s);
 }
 
-QString CheckFile(const QString& path) {
-  return DataFile::CheckCopy(path);
+int Level() {
+  return std::clamp(Config::Integer(Config::Key::BackupLevel), 0, 19);
 }
 
-QString CopyFile(const QString& database, const QString& target) {
+QString Unpack(const QString& source, const QString& target) {
+  if (CompressedFile::IsCompressed(source)) return CompressedFile::Decompress(source, target);
+  if (!QFile::copy(source, target)) return QStringLiteral("无法复制到 ") + target;
+  return QString();
+}
+
+QString CheckFile(const QString& path) {
+  if (!CompressedFile::IsCompressed(path)) return DataFile::CheckCopy(path);
+  // A packed copy is checked as what it unpacks to.
+  const QString plain = path + QStringLiteral(".check") + kPartSuffix;
+  RemovePart(plain);
+  QString problem = CompressedFile::Decompress(path, plain);
+  if (problem.isEmpty()) problem = DataFile::CheckCopy(plain);
+  RemovePart(plain);
+  return problem;
+}
+
+QString CopyFile(const QString& database, const QString& target, const std::atomic_bool* cancel) {
   if (QFileInfo::exists(target)) return QStringLiteral("文件已存在: ") + target;
   const QString part = target + kPartSuffix;
+  const QString packed = target + QStringLiteral(".zst") + kPartSuffix;
+  const int level = Level();
   QString problem = claim(part);
-  if (problem.isEmpty()) problem = copySqlite(database, part);
-  if (problem.isEmpty()) problem = CheckFile(part);
-  if (problem.isEmpty()) problem = takeName(part, target);
-  if (!problem.isEmpty()) RemovePart(part);
+  if (problem.isEmpty()) problem = copySqlite(database, part, cancel);
+  if (problem.isEmpty() && level > 0) {
+    // The copy is checked and packed at once (both only read it); the frame's
+    // checksum then shows the packed file reads back whole.
+    QFile::remove(packed);
+    QString packing;
+    std::thread packer([&] {
+      packing = CompressedFile::Compress(part, packed, level, cancel, 1);
+      if (packing.isEmpty()) packing = CompressedFile::Verify(packed);
+    });
+    problem = DataFile::CheckCopy(part);
+    packer.join();
+    if (problem.isEmpty()) problem = packing;
+    if (problem.isEmpty()) {
+      RemovePart(part);
+      problem = takeName(packed, target);
+    }
+  } else if (problem.isEmpty()) {
+    problem = DataFile::CheckCopy(part);
+    if (problem.isEmpty()) problem = takeName(part, target);
+  }
+  if (!problem.isEmpty()) {
+    RemovePart(part);
+    QFile::remove(packed);
+  }
   return problem;
 }
 
@@ -118,7 +174,7 @@ QString CheckServer(const QString& path, const QString& pgRestore) {
   return QString();
 }
 
-QString DumpServer(const ServerJob& j, const QString& target) {
+QString DumpServer(const ServerJob& j, const QString& target, const std::atomic_bool* cancel) {
   if (j.pgDump.isEmpty()) return NoPgDumpText();
   if (QFileInfo::exists(target)) return QStringLiteral("文件已存在: ") + target;
   const QString part = target + kPartSuffix;
@@ -138,7 +194,16 @@ QString DumpServer(const ServerJob& j, const QString& target) {
                      QStringLiteral("--port=") + QString::number(s.port),
                      QStringLiteral("--username=") + s.user, QStringLiteral("--no-password"),
                      QStringLiteral("--dbname=") + s.database, QStringLiteral("--file=") + part});
-  const bool finished = p.waitForStarted(10000) && p.waitForFinished(-1);
+  bool finished = p.waitForStarted(10000);
+  while (finished && !p.waitForFinished(100)) {
+    if (p.state() == QProcess::NotRunning) break;
+    if (cancel && cancel->load()) {
+      p.kill();
+      p.waitForFinished(-1);
+      RemovePart(part);
+      return QStringLiteral("已取消");
+    }
+  }
   QString problem;
   if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
     problem =

@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include <atomic>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,6 +34,13 @@ namespace Database {
 namespace {
 
 const QString kDbError = QStringLiteral("EDatabaseError");
+
+std::atomic<quint64> writes{0};
+thread_local int uncounted = 0;
+
+void countWrite() {
+  if (uncounted == 0) ++writes;
+}
 
 QString& cachedKind() {
   static QString k;
@@ -487,7 +496,20 @@ std::optional<QStringList> ColumnValues(const QString& sql, const QString& field
   return items;
 }
 
+quint64 WriteCount() {
+  return writes.load();
+}
+
+UncountedWrites::UncountedWrites() {
+  ++uncounted;
+}
+
+UncountedWrites::~UncountedWrites() {
+  --uncounted;
+}
+
 int ExecSqlCount(const QString& sql, const QVariantList& params, const QString& kind) {
+  countWrite();
   // Half a character would be stored as bytes other readers refuse.
   if (!TextRules::AllWellFormed(params)) {
     ShowErrorMsg(TextRules::BrokenTextMessage());
@@ -531,6 +553,7 @@ bool ExecDeferred(const QString& sql, const QVariantList& params, const QString&
     ShowErrorMsg(TextRules::BrokenTextMessage());
     return false;
   }
+  countWrite();
   PgLink::Defer(pg, sql, params);
   return true;
 }

@@ -59,6 +59,19 @@ int ExecSqlCount(const QString& sql, const QVariantList& params = {},
 bool ExecDeferred(const QString& sql, const QVariantList& params = {},
                   const QString& kind = QString());
 
+// How many writes this program has sent (statements that may change data),
+// so that the automatic backup can tell whether anything changed since its
+// copy. Writes made while an UncountedWrites lives are left out: the log's
+// rows of logins and backups change nothing a backup is for.
+quint64 WriteCount();
+class UncountedWrites {
+ public:
+  UncountedWrites();
+  ~UncountedWrites();
+  UncountedWrites(const UncountedWrites&) = delete;
+  UncountedWrites& operator=(const UncountedWrites&) = delete;
+};
+
 // Several statements as one unit: every write between Begin and Commit lands
 // together or not at all. Rollback on destruction unless committed.
 class Transaction {

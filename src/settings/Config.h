@@ -12,7 +12,11 @@ enum class Key {
   DecryptKey,            // the key of the server password's encrypted form
   AccessPassword,        // the old Windows version's file password
   BackupDir,             // where 备份数据库 writes (empty: the default folder)
-  AutoBackupKeep,        // how many automatic backups stay
+  AutoBackupDays,        // automatic backups kept: one a day for so many days,
+  AutoBackupWeeks,       // then one a week for so many weeks,
+  AutoBackupMonths,      // then one a month for so many months
+  AutoBackupPending,     // "1": the data changed after the last automatic backup
+  BackupLevel,           // zstd level of the backups of the file (0: not packed)
   ReceiptNOPreCustom,    // receipt number: the fixed prefix
   ReceiptNOPreDate,      // receipt number: "-1" puts the date after the prefix
   ReceiptNOBeginNum,     // receipt number: the running number

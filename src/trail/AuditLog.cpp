@@ -1,5 +1,7 @@
 #include "AuditLog.h"
 
+#include <optional>
+
 #include <sodium.h>
 
 #include <QSysInfo>
@@ -113,6 +115,11 @@ QString RowHash(const QStringList& fields, const QString& prevHash) {
 }
 
 bool Record(const Entry& entry) {
+  // Logins and backups are noted, but they change nothing a backup is for.
+  std::optional<Database::UncountedWrites> note;
+  if (entry.action == kLogin || entry.action == kLoginFailed || entry.action == kBackup ||
+      entry.action == kAutoBackup)
+    note.emplace();
   if (Database::InTransaction()) return append(entry);
   Database::Transaction tx;
   if (!tx.ok()) return false;

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "AppPaths.h"
+#include "BackupCopy.h"
 #include "Clock.h"
 #include "DataFile.h"
 #include "Database.h"
@@ -109,7 +110,7 @@ void TestCrash::backupsSurviveKills() {
     // Whatever carries a backup's name is a whole database.
     for (const QString& name : QDir(backupDir()).entryList({"*.bak"}, QDir::Files)) {
       if (checked.contains(name)) continue;
-      const QString problem = DataFile::CheckCopy(backupDir() + "/" + name);
+      const QString problem = BackupCopy::CheckFile(backupDir() + "/" + name);
       QVERIFY2(problem.isEmpty(), qPrintable(name + ": " + problem));
       checked.insert(name);
     }
@@ -135,7 +136,7 @@ void TestCrash::restoreSurvivesKills() {
     QCOMPARE(DataFile::Inspect(AppPaths::databasePath()).kind, DataFile::Verdict::Ours);
     verifyDatabase("restore", round);
     for (const QString& name : QDir(backupDir()).entryList({"*.bak"}, QDir::Files)) {
-      const QString problem = DataFile::CheckCopy(backupDir() + "/" + name);
+      const QString problem = BackupCopy::CheckFile(backupDir() + "/" + name);
       QVERIFY2(problem.isEmpty(), qPrintable(name + ": " + problem));
     }
   }

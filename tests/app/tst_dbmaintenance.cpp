@@ -6,8 +6,12 @@
 #include <QtTest>
 
 #include "AppPaths.h"
+#include "AuditLog.h"
 #include "AutoBackup.h"
+#include "BackupCopy.h"
 #include "Clock.h"
+#include "CompressedFile.h"
+#include "Config.h"
 #include "Database.h"
 #include "DbMaintenance.h"
 #include "LoginState.h"
@@ -33,12 +37,24 @@ class TestDbMaintenance : public QObject {
   void leftoversAreCleanedUp();
   void writeCheckedBackup();
   void automaticBackupLeavesOnlyTheCopy();
+  void packedOrPlainBackupRestoresExactly_data();
+  void packedOrPlainBackupRestoresExactly();
+  void damagedPackedBackupIsRefused();
+  void automaticCopiesKeptByAgeOverAYear();
+  void exitCopyOnlyWhenSomethingChanged();
+  void exitCopyThatCannotFinishIsMadeAtTheNextStart();
+  void backupFolderSummary();
 
  private:
   static QStringList schools() {
     return Database::GetStringList("select Name from tb_School order by Name");
   }
-  static QStringList schoolsIn(const QString& file);
+  static QStringList schoolsIn(const QString& backup);
+  static QStringList fileNamesOf(const QStringList& files) {
+    QStringList names;
+    for (const QString& f : files) names << QFileInfo(f).fileName();
+    return names;
+  }
   static QByteArray hashOf(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return {};
@@ -51,7 +67,11 @@ class TestDbMaintenance : public QObject {
   int exits_ = 0;
 };
 
-QStringList TestDbMaintenance::schoolsIn(const QString& file) {
+QStringList TestDbMaintenance::schoolsIn(const QString& backup) {
+  // A packed backup is read as what it unpacks to.
+  const QString file = backup + ".peek";
+  QFile::remove(file);
+  if (!BackupCopy::Unpack(backup, file).isEmpty()) return {};
   QStringList out;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "peek");
@@ -64,6 +84,7 @@ QStringList TestDbMaintenance::schoolsIn(const QString& file) {
     db.close();
   }
   QSqlDatabase::removeDatabase("peek");
+  QFile::remove(file);
   return out;
 }
 
@@ -339,6 +360,189 @@ void TestDbMaintenance::automaticBackupLeavesOnlyTheCopy() {
   QCOMPARE(QFileInfo(file).fileName(), QString("Auto_2015-07-24-153045.bak"));
   QVERIFY(DbMaintenance::IsSystemDatabase(file));
   QVERIFY(schoolsIn(file).contains("旧校区"));
+}
+
+// The backup is packed by default, a plain one (level 0) is an SQLite file;
+// both restore to exactly the data backed up.
+void TestDbMaintenance::packedOrPlainBackupRestoresExactly_data() {
+  QTest::addColumn<int>("level");
+  QTest::addColumn<bool>("packed");
+  QTest::newRow("zstd 3 (default)") << -1 << true;
+  QTest::newRow("zstd 19") << 19 << true;
+  QTest::newRow("plain") << 0 << false;
+}
+
+void TestDbMaintenance::packedOrPlainBackupRestoresExactly() {
+  QFETCH(int, level);
+  QFETCH(bool, packed);
+  if (level >= 0) QVERIFY(Config::Set(Config::Key::BackupLevel, level));
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 45)));
+  // Enough rows that the pages repeat and a packed copy is visibly smaller.
+  for (int i = 0; i < 300; ++i)
+    QVERIFY(
+        NameListStore::InsertName(NameList::School, QString("分校%1").arg(i, 3, 10, QChar('0'))));
+  const QStringList before = schools();
+  DbMaintenance::BackupDatabaseClick();
+  QCOMPARE(ui_->texts(UiHandler::Kind::Done), QStringList({"备份数据库成功！"}));
+  const QString file = backupDir() + "/Data_2015-07-24-153045.bak";
+  const QString unpacked = data_->root() + "/unpacked.db";
+  QCOMPARE(BackupCopy::Unpack(file, unpacked), QString());
+  QCOMPARE(CompressedFile::IsCompressed(file), packed);
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(f.read(16) == QByteArray("SQLite format 3\0", 16), !packed);
+  if (packed)
+    QVERIFY2(f.size() * 3 < QFileInfo(unpacked).size(), qPrintable(QString::number(f.size())));
+  f.close();
+  QVERIFY(DbMaintenance::IsSystemDatabase(file));
+  QCOMPARE(QDir(backupDir()).entryList(QDir::Files | QDir::Hidden),
+           QStringList({"Data_2015-07-24-153045.bak"}));
+
+  QVERIFY(NameListStore::InsertName(NameList::School, "备份之后"));
+  LoginState::Set("admin", "管理员", "管理员");
+  ui_->answers.enqueue(true);
+  ui_->fileNames.enqueue(file);
+  DbMaintenance::RestoreDatabaseClick(nullptr);
+  QCOMPARE(ui_->count(UiHandler::Kind::Error), 0);
+  QCOMPARE(ui_->count(UiHandler::Kind::Confirm), 1);
+  QCOMPARE(ui_->texts(UiHandler::Kind::Done),
+           QStringList({"备份数据库成功！", "恢复数据库成功，请重新运行程序！"}));
+  QCOMPARE(exits_, 1);
+  QCOMPARE(schools(), before);
+  QVERIFY(!QFileInfo::exists(AppPaths::databasePath() + ".restore"));
+}
+
+void TestDbMaintenance::damagedPackedBackupIsRefused() {
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(15, 30, 45)));
+  DbMaintenance::BackupDatabaseClick();
+  QCOMPARE(ui_->texts(UiHandler::Kind::Done), QStringList({"备份数据库成功！"}));
+  const QString file = backupDir() + "/Data_2015-07-24-153045.bak";
+  QVERIFY(CompressedFile::IsCompressed(file));
+  // A byte changed in the middle of the packed pages, and a copy cut short.
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::ReadWrite));
+  const qint64 size = f.size();
+  f.seek(size / 2);
+  const char byte = f.read(1).at(0);
+  f.seek(size / 2);
+  f.write(QByteArray(1, char(byte ^ 0x5a)));
+  f.close();
+  const QString cut = backupDir() + "/Data_cut.bak";
+  QVERIFY(QFile::copy(file, cut));
+  QVERIFY(QFile::resize(cut, size / 3));
+  for (const QString& bad : {file, cut}) {
+    QVERIFY(!BackupCopy::CheckFile(bad).isEmpty());
+    QVERIFY(!DbMaintenance::IsSystemDatabase(bad));
+    QVERIFY(NameListStore::InsertName(NameList::School, "仍在 " + bad.right(8)));
+    const QStringList now = schools();
+    ui_->clear();
+    LoginState::Set("admin", "管理员", "管理员");
+    ui_->answers.enqueue(true);
+    ui_->fileNames.enqueue(bad);
+    DbMaintenance::RestoreDatabaseClick(nullptr);
+    QCOMPARE(ui_->count(UiHandler::Kind::Confirm), 1);
+    QCOMPARE(ui_->count(UiHandler::Kind::Error), 1);
+    QVERIFY2(ui_->lastText().startsWith("恢复数据库失败！"), qPrintable(ui_->lastText()));
+    QCOMPARE(exits_, 0);
+    QCOMPARE(schools(), now);
+    QVERIFY(!QFileInfo::exists(AppPaths::databasePath() + ".restore"));
+    QVERIFY(!QFileInfo::exists(bad + ".check.part"));
+  }
+}
+
+// The clock moved a day at a time over more than a year, a copy each day:
+// the folder keeps seven days, five weeks and twelve months of them, and the
+// backups made by hand.
+void TestDbMaintenance::automaticCopiesKeptByAgeOverAYear() {
+  Clock::setNow(QDateTime(QDate(2015, 1, 1), QTime(8, 0, 0)));
+  DbMaintenance::BackupDatabaseClick();
+  QCOMPARE(ui_->texts(UiHandler::Kind::Done), QStringList({"备份数据库成功！"}));
+  const QDate first(2015, 1, 2);
+  const int days = 430;
+  for (int d = 0; d < days; ++d) {
+    Clock::setNow(QDateTime(first.addDays(d), QTime(8, 0, 0)));
+    QCOMPARE(AutoBackup::RunNow(), QString());
+  }
+  const QDate last = first.addDays(days - 1);
+  const QStringList autos = AutoBackup::Existing();
+  QCOMPARE(autos.size(), 7 + 5 + 12);
+  // The newest seven days, one each.
+  for (int i = 0; i < 7; ++i)
+    QCOMPARE(QFileInfo(autos[autos.size() - 1 - i]).fileName(),
+             "Auto_" + last.addDays(-i).toString("yyyy-MM-dd") + "-080000.bak");
+  const QDate oldest =
+      QDate::fromString(QFileInfo(autos.first()).fileName().mid(5, 10), "yyyy-MM-dd");
+  QVERIFY2(oldest <= last.addYears(-1) && oldest >= last.addMonths(-15),
+           qPrintable(oldest.toString()));
+  QVERIFY(QFileInfo::exists(backupDir() + "/Data_2015-01-01-080000.bak"));
+  // Only finished copies in the folder.
+  QCOMPARE(QDir(backupDir()).entryList(QDir::Files | QDir::Hidden).size(), autos.size() + 1);
+  for (const QString& f : {autos.first(), autos.last()})
+    QVERIFY(DbMaintenance::IsSystemDatabase(f));
+}
+
+void TestDbMaintenance::exitCopyOnlyWhenSomethingChanged() {
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(8, 0, 0)));
+  AutoBackup::AtStart();
+  AutoBackup::Wait();
+  QCOMPARE(AutoBackup::Existing().size(), 1);
+  // A login and a backup by hand are noted in the log, but change no data.
+  QVERIFY(AuditLog::Record(AuditLog::kLogin));
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(12, 0, 0)));
+  AutoBackup::AtExit();
+  QCOMPARE(AutoBackup::Existing().size(), 1);
+  QVERIFY(!AutoBackup::ChangedSinceCopy());
+  // A name stored: the exit copies it.
+  QVERIFY(NameListStore::InsertName(NameList::School, "午后"));
+  QVERIFY(AutoBackup::ChangedSinceCopy());
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(17, 0, 0)));
+  AutoBackup::AtExit();
+  // One copy a day stays: the day's last.
+  QCOMPARE(fileNamesOf(AutoBackup::Existing()), QStringList({"Auto_2015-07-24-170000.bak"}));
+  QVERIFY(schoolsIn(AutoBackup::Existing().last()).contains("午后"));
+  QVERIFY(!AutoBackup::ChangedSinceCopy());
+}
+
+void TestDbMaintenance::exitCopyThatCannotFinishIsMadeAtTheNextStart() {
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(8, 0, 0)));
+  AutoBackup::AtStart();
+  AutoBackup::Wait();
+  QVERIFY(NameListStore::InsertName(NameList::School, "来不及"));
+  // No time at all to wait: the copy is stopped, nothing of it stays.
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(17, 0, 0)));
+  AutoBackup::AtExit(0);
+  QCOMPARE(QDir(backupDir()).entryList(QDir::Files | QDir::Hidden),
+           QStringList({"Auto_2015-07-24-080000.bak"}));
+  QVERIFY(Config::Bool(Config::Key::AutoBackupPending));
+  QCOMPARE(ui_->count(UiHandler::Kind::Error), 0);
+  // The next start, the same day, owes the copy and makes it.
+  Database::CloseAll();
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(17, 5, 0)));
+  AutoBackup::AtStart();
+  AutoBackup::Wait();
+  QCOMPARE(fileNamesOf(AutoBackup::Existing()), QStringList({"Auto_2015-07-24-170500.bak"}));
+  QVERIFY(schoolsIn(AutoBackup::Existing().last()).contains("来不及"));
+  QVERIFY(!Config::Bool(Config::Key::AutoBackupPending));
+  QCOMPARE(ui_->count(UiHandler::Kind::Error), 0);
+}
+
+void TestDbMaintenance::backupFolderSummary() {
+  Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(8, 0, 0)));
+  DbMaintenance::BackupDatabaseClick();
+  QCOMPARE(ui_->texts(UiHandler::Kind::Done), QStringList({"备份数据库成功！"}));
+  QCOMPARE(AutoBackup::RunNow(), QString());
+  Clock::setNow(QDateTime(QDate(2015, 7, 25), QTime(8, 0, 0)));
+  QCOMPARE(AutoBackup::RunNow(), QString());
+  const DbMaintenance::BackupFolder f = DbMaintenance::ReadBackupFolder();
+  QCOMPARE(f.dir, backupDir());
+  QCOMPARE(f.automatic, 2);
+  QCOMPARE(f.byHand, 1);
+  qint64 bytes = 0;
+  for (const QFileInfo& i : QDir(backupDir()).entryInfoList(QDir::Files)) bytes += i.size();
+  QCOMPARE(f.bytes, bytes);
+  const QString text = DbMaintenance::BackupFolderText(f);
+  QVERIFY2(text.startsWith("3 份备份（自动 2 份），共 "), qPrintable(text));
+  QVERIFY(text.endsWith("\n" + QDir::toNativeSeparators(backupDir())));
 }
 
 QTEST_MAIN(TestDbMaintenance)

@@ -84,7 +84,10 @@ void TestReceiptTrailWindows::autoBackupMadeCheckedAndRotated() {
   TestUi ui;
   if (data.onServer() && QStandardPaths::findExecutable("pg_dump").isEmpty())
     QSKIP("pg_dump is not installed: the server kind shows a note instead (tested elsewhere)");
-  SettingsFile::WriteIniInteger("Main", "AutoBackupKeep", 3, kConfigIni);
+  // Three days, no weeks or months.
+  SettingsFile::WriteIniInteger("Main", "AutoBackupDays", 3, kConfigIni);
+  SettingsFile::WriteIniInteger("Main", "AutoBackupWeeks", 0, kConfigIni);
+  SettingsFile::WriteIniInteger("Main", "AutoBackupMonths", 0, kConfigIni);
   const QString dir = DbMaintenance::BackupDir();
   QDir().mkpath(dir);
   // Backups made by hand never go in the rotation.
@@ -126,9 +129,13 @@ void TestReceiptTrailWindows::autoBackupAtStartOncePerDay() {
   AutoBackup::AtStart();  // the day has its backup
   AutoBackup::Wait();
   QCOMPARE(AutoBackup::Existing().size(), 1);
-  // At exit always.
+  // At exit, since R2 came after the start's copy; the day keeps its last copy.
   AutoBackup::AtExit();
-  QCOMPARE(AutoBackup::Existing().size(), 2);
+  QCOMPARE(fileNames(AutoBackup::Existing()), QStringList({"Auto_2016-02-15-150000.bak"}));
+  // Nothing changed since: the next exit makes none.
+  Clock::setNow(QDateTime(QDate(2016, 2, 15), QTime(16, 0, 0)));
+  AutoBackup::AtExit();
+  QCOMPARE(fileNames(AutoBackup::Existing()), QStringList({"Auto_2016-02-15-150000.bak"}));
   QCOMPARE(ui.count(TestUi::Kind::Error), 0);
   QCOMPARE(ui.count(TestUi::Kind::Hint), 0);
   VERIFY_NO_REPORTS(ui);
@@ -137,6 +144,9 @@ void TestReceiptTrailWindows::autoBackupAtStartOncePerDay() {
 void TestReceiptTrailWindows::damagedCopyFailsTheCheck() {
   TempData data(TempData::Where::LocalFile);
   TestUi ui;
+  // A plain copy, whose pages the garbage lands on (packed copies are damaged
+  // in the maintenance tests).
+  SettingsFile::WriteIniInteger("Main", "BackupLevel", 0, kConfigIni);
   addReceipt("R1", 10);
   QString file;
   QCOMPARE(AutoBackup::RunNow(&file), QString());
