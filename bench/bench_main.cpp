@@ -133,7 +133,7 @@ void PrintSummary(const SummaryReporter& rep) {
       {"缴费记录 of a student (store)", "student_payments/program", nullptr, 0, 0.01, "< 10 ms"},
       {"A4 receipt prepared, written as PDF", "report_a4/program", nullptr, 0, 0, ""},
       {"A4 receipt prepared, drawn at 150 dpi", "report_a4/program_image", nullptr, 0, 0, ""},
-      {"backup (the program's)", "backup/program", nullptr, 0, 1.0, "< 1 s"},
+      {"backup (the program's: copy, check, pack)", "backup/program", nullptr, 0, 2.0, "< 2 s"},
       {"# data layer: the same statement through Database and DataSet", nullptr, nullptr, 0, 0, ""},
       {"全部单据", "list_all/data", "list_all/bare", 0, 0, ""},
       {"当月单据", "list_month/data", "list_month/bare", 0, 0, ""},
