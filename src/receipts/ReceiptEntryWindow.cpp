@@ -497,7 +497,7 @@ void ReceiptEntryWindow::ShowStudentPick(const QVector<ReceiptStore::Student>& s
   p->move(box->mapTo(this, QPoint(0, box->height() + 1)));
   p->show();
   p->raise();
-  Accessibility::AnnounceCurrentItem(p);
+  Accessibility::AnnounceCurrentItem(p, 1);
 }
 
 void ReceiptEntryWindow::StudentBoxLeft() {
@@ -550,7 +550,7 @@ bool ReceiptEntryWindow::StudentPickKey(QKeyEvent* k) {
   }
   p->SetCurrentCell(0, qBound(1, r, last));
   p->scrollTo(p->currentIndex());
-  Accessibility::AnnounceCurrentItem(p);
+  Accessibility::AnnounceCurrentItem(p, 1);
   return true;
 }
 
@@ -687,7 +687,7 @@ void ReceiptEntryWindow::ShowPicker() {
   ui->sgSelectProduct->raise();
   // The keyboard stays in the item cell; a screen reader hears the pick
   // list's row that Enter would take.
-  Accessibility::AnnounceCurrentItem(ui->sgSelectProduct);
+  Accessibility::AnnounceCurrentItem(ui->sgSelectProduct, kPickName);
 }
 
 void ReceiptEntryWindow::HidePicker() {
@@ -774,7 +774,7 @@ void ReceiptEntryWindow::MovePickerRow(int key) {
   r = qBound(1, r, last);
   p->SetCurrentCell(0, r);
   p->scrollTo(p->currentIndex());
-  Accessibility::AnnounceCurrentItem(p);
+  Accessibility::AnnounceCurrentItem(p, kPickName);
 }
 
 void ReceiptEntryWindow::MoveToNextEntryCell() {

@@ -109,16 +109,16 @@ void Accessibility::NameControls(QWidget* form, const QString& windowCaption) {
   }
 }
 
-void Accessibility::AnnounceCurrentItem(QAbstractItemView* view) {
+void Accessibility::AnnounceCurrentItem(QAbstractItemView* view, int column) {
   if (!view || !view->isVisible() || !QAccessible::isActive()) return;
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
   if (!iface) return;
-  QAccessibleInterface* item = iface->focusChild();
-  if (!item) {
-    const QModelIndex current = view->currentIndex();
-    if (QAccessibleTableInterface* table = iface->tableInterface(); table && current.isValid())
-      item = table->cellAt(current.row(), current.column());
-  }
+  const QModelIndex current = view->currentIndex();
+  QAccessibleTableInterface* table = iface->tableInterface();
+  QAccessibleInterface* item = nullptr;
+  if (table && current.isValid() && column >= 0) item = table->cellAt(current.row(), column);
+  if (!item) item = iface->focusChild();
+  if (!item && table && current.isValid()) item = table->cellAt(current.row(), current.column());
   if (!item || item == iface) return;
   QAccessibleEvent event(item, QAccessible::Focus);
   QAccessible::updateAccessibility(&event);

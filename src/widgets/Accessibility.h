@@ -24,8 +24,10 @@ void TabLeavesDateBoxes(QWidget* form);
 // current entry is announced after it. Installed once for the application.
 void AnnounceCurrentItems();
 // Announces the current entry of `view` as where the keyboard is: a pick list
-// that moves while the keyboard stays in the box typed into.
-void AnnounceCurrentItem(QAbstractItemView* view);
+// that moves while the keyboard stays in the box typed into. `column`, when
+// given, is the cell of the current row that names it (the item's name rather
+// than its running number).
+void AnnounceCurrentItem(QAbstractItemView* view, int column = -1);
 // Drops the interface Qt made for `w` before it was marked for an interface
 // factory of this program (every change of a text asks for one, even with no
 // bridge listening): the next query makes the factory's.

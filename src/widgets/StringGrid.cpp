@@ -391,7 +391,7 @@ void StringGrid::SetCurrentCell(int col, int row) {
 
 void StringGrid::SetRowSelect(bool wholeRow) {
   setSelectionBehavior(wholeRow ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-  model_->setRowNames(wholeRow);
+  model_->setTitledCells(!wholeRow);
   const QModelIndex i = currentIndex();
   if (i.isValid()) {
     selectionModel()->select(

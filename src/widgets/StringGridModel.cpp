@@ -34,19 +34,10 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole: {
       // An empty cell still says what it is: a screen reader reads an empty
       // name as nothing at all.
-      const QString empty = QStringLiteral("空");
-      if (rowNames_) {
-        QStringList parts;
-        for (int c = 0; c < columnCount(); ++c) {
-          const QString t = data(this->index(index.row(), c), Qt::DisplayRole).toString().trimmed();
-          if (!t.isEmpty()) parts << t;
-        }
-        return parts.isEmpty() ? empty : parts.join(QLatin1Char(' '));
-      }
       const QString text = data(index, Qt::DisplayRole).toString().trimmed();
+      const QString shown = text.isEmpty() ? QStringLiteral("空") : text;
       const QString title = titles_.value(index.column()).trimmed();
-      const QString shown = text.isEmpty() ? empty : text;
-      return title.isEmpty() ? shown : title + QStringLiteral("：") + shown;
+      return titledCells_ && !title.isEmpty() ? title + QStringLiteral("：") + shown : shown;
     }
     default:
       return {};

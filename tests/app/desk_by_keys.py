@@ -13,7 +13,11 @@ window from the navigation bar. Every focus stop on the way must have a name
 and a role a screen reader can speak. The key presses are counted and
 printed; README keeps the counts.
 
-    desk_by_keys.py PROGRAM [--verbose]
+    desk_by_keys.py PROGRAM [--verbose] [--pause=SECONDS] [--receipt-only]
+
+--pause waits after every key press (for a screen reader listening along,
+which falls behind a test that presses on at once); --receipt-only stops
+after the receipt.
 
 It starts its own Xvfb and D-Bus session (dbus-run-session, xvfb-run), so it
 needs no display. Exit status 0 passed, 1 failed, 77 skipped because a tool
@@ -112,12 +116,13 @@ class Stop:
 class Desk:
     """The program under test, its bus and its keyboard."""
 
-    def __init__(self, program, verbose):
+    def __init__(self, program, verbose, pause=0.0):
         import pyatspi
         from gi.repository import GLib
         self.pyatspi = pyatspi
         self.ctx = GLib.MainContext.default()
         self.verbose = verbose
+        self.pause = pause
         self.data = tempfile.mkdtemp(prefix="vesmor-desk-")
         self.home = tempfile.mkdtemp(prefix="vesmor-home-")
         self.stops = []        # every focus stop heard
@@ -277,13 +282,18 @@ class Desk:
         if self.verbose:
             print(f"key {name}", flush=True)
         subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
+        if self.pause:
+            self.pump(self.pause)
 
     def type(self, text):
         """Types text, one key press a character."""
         self.keys += len(text)
         if self.verbose:
             print(f"type {text}", flush=True)
-        subprocess.run(["xdotool", "type", "--delay", "80", text], check=True)
+        subprocess.run(["xdotool", "type", "--delay", str(int(self.pause * 1000) or 80), text],
+                       check=True)
+        if self.pause:
+            self.pump(self.pause)
 
     def press(self, name, what, check, timeout=15):
         since = len(self.stops)
@@ -393,12 +403,19 @@ def all_windows(desk):
 
 def inner(argv):
     verbose = "--verbose" in argv
+    pause = 0.0
+    for a in argv:
+        if a.startswith("--pause="):
+            pause = float(a.split("=", 1)[1])
+    receipt_only = "--receipt-only" in argv
     program = [a for a in argv if not a.startswith("--")][0]
-    desk = Desk(program, verbose)
+    desk = Desk(program, verbose, pause)
+    windows, window_keys = [], 0
     try:
         log_in(desk)
         receipt_keys, typed = receipt(desk)
-        windows, window_keys = all_windows(desk)
+        if not receipt_only:
+            windows, window_keys = all_windows(desk)
     except Failure as e:
         print(f"desk_by_keys: FAIL: {e}", file=sys.stderr)
         return 1
@@ -420,7 +437,7 @@ def inner(argv):
               f"{typed} typed characters plus ten", file=sys.stderr)
         failed = True
     expected = [c for _, entries in NAVIGATION for _, c in entries if c]
-    if windows != expected:
+    if not receipt_only and windows != expected:
         print(f"desk_by_keys: FAIL: opened {windows}, expected {expected}", file=sys.stderr)
         failed = True
     return 1 if failed else 0

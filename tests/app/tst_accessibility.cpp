@@ -312,7 +312,7 @@ void TestAccessibility::focusHeard() {
       {"the cell's box while typing", [&] { QTest::keyClicks(QApplication::focusWidget(), "y"); },
        QAccessible::EditableText, "课程项目"},
       {"the pick list's row", [&] { QTest::keyClicks(QApplication::focusWidget(), "w"); },
-       QAccessible::Cell, "1 YW 语文"},
+       QAccessible::Cell, "语文"},
       {"the quantity after the pick", [&] { key(Qt::Key_Return); }, QAccessible::Cell, "数量：1"},
       {"the tab strip",
        [&] { main_->findChild<QTabBar*>("chrmtbsMain")->setFocus(Qt::TabFocusReason); },
@@ -334,8 +334,9 @@ void TestAccessibility::focusHeard() {
   QVERIFY(switchAccessibility(false));
 }
 
-// A cell of a grid is named by its column and text, a row of a list by the
-// whole row; an empty cell says so.
+// A cell of a grid of cells is named by its column and text, a cell of a list
+// chosen by rows by its text (a screen reader reads the row cell by cell with
+// the columns); an empty cell says so.
 void TestAccessibility::gridCellNames() {
   StringGrid grid;
   grid.SetColCount(3);
@@ -352,8 +353,11 @@ void TestAccessibility::gridCellNames() {
     int col, row;
     const char* name;
   } cases[] = {
-      {false, 1, 1, "课程项目：语文"}, {false, 2, 1, "数量：2"}, {false, 1, 2, "课程项目：空"},
-      {true, 1, 1, "1 语文 2"},        {true, 2, 2, "空"},
+      {false, 1, 1, "课程项目：语文"},
+      {false, 2, 1, "数量：2"},
+      {false, 1, 2, "课程项目：空"},
+      {true, 1, 1, "语文"},
+      {true, 2, 2, "空"},
   };
   for (const auto& c : cases) {
     grid.SetRowSelect(c.rows);
