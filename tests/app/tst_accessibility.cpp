@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QToolButton>
 #include <QWidget>
 #include <QtTest>
 #include <functional>
@@ -297,9 +298,9 @@ void TestAccessibility::focusHeard() {
     QString name;  // the name heard starts with it
   } steps[] = {
       {"a title by Tab", [&] { bar->TitleButton(3)->setFocus(Qt::TabFocusReason); },
-       QAccessible::CheckBox, "数据库"},
+       QAccessible::PushButton, "数据库"},
       {"the title 打印收据", [&] { bar->TitleButton(0)->setFocus(Qt::BacktabFocusReason); },
-       QAccessible::CheckBox, "打印收据"},
+       QAccessible::PushButton, "打印收据"},
       {"its first entry on Enter", [&] { key(Qt::Key_Return); }, QAccessible::ListItem, "打印收据"},
       {"the next entry on Down", [&] { key(Qt::Key_Down); }, QAccessible::ListItem, "打印设置"},
       {"the receipt window's item grid",

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -51,7 +52,24 @@ class TestKeyboard : public QObject {
     QWidget* w = focus();
     QVERIFY(w);
     ++presses_;
-    QTest::keyClick(w, key, mods);
+    // Under the offscreen platform an Alt letter does not reach the buttons'
+    // mnemonics; the button that carries the letter (or the key, for a tool
+    // button) is pressed as the key would. The bus test presses the real keys.
+    if (mods == Qt::AltModifier) {
+      const QKeySequence seq(QKeyCombination(mods, key));
+      QAbstractButton* target = nullptr;
+      for (QAbstractButton* b : w->window()->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() &&
+            (QKeySequence::mnemonic(b->text()) == seq || b->shortcut() == seq)) {
+          QVERIFY2(!target, "two buttons answer the same Alt letter");
+          target = b;
+        }
+      QVERIFY2(target, qPrintable(seq.toString() + QStringLiteral(": no button answers")));
+      target->animateClick();
+      QTest::qWait(200);
+    } else {
+      QTest::keyClick(w, key, mods);
+    }
     QApplication::processEvents();
   }
   // Each key goes where the keyboard is: the first key opens a cell's
@@ -188,18 +206,24 @@ void TestKeyboard::receiptByKeyboardAlone() {
   });
   press(Qt::Key_P, Qt::AltModifier);
   QCOMPARE(dialogTitle, QStringLiteral("打印收据"));
-  QVERIFY2(presses_ <= typed + 10,
+  // What is typed plus ten for a receipt of one line, two Enters more to
+  // reach the second line.
+  QVERIFY2(presses_ <= typed + 10 + 2,
            qPrintable(
                QStringLiteral("%1 key presses for %2 typed characters").arg(presses_).arg(typed)));
 
   // Alt+V previews it; the preview is closed as soon as it stands.
   QString previewTitle;
-  QTimer::singleShot(0, [&previewTitle] {
+  QTimer closer;
+  closer.setInterval(20);
+  connect(&closer, &QTimer::timeout, [&previewTitle, &closer] {
     if (QWidget* w = QApplication::activeModalWidget()) {
       previewTitle = w->windowTitle();
+      closer.stop();
       w->close();
     }
   });
+  closer.start();
   press(Qt::Key_V, Qt::AltModifier);
   QVERIFY2(previewTitle.startsWith(QStringLiteral("打印预览")), qPrintable(previewTitle));
 }
