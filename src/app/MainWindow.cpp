@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QLabel>
 #include <QScopeGuard>
@@ -34,6 +36,15 @@ MainWindow::LoginRunner& loginRunner() {
   return runner;
 }
 const QString kNotLoggedIn = QStringLiteral("当前用户: [未登录]");
+
+// The work area's own tab bar is never shown (the strip above stands for it),
+// yet Qt tells its current tab, "默认", as focused to whoever asks what has
+// the keyboard. To a screen reader it is a tab list without tabs.
+QAccessibleInterface* hiddenTabsFactory(const QString&, QObject* object) {
+  if (object && object->isWidgetType() && object->property("hiddenTabs").toBool())
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::PageTabList);
+  return nullptr;
+}
 }  // namespace
 
 void MainWindow::SetLoginRunner(LoginRunner runner) {
@@ -63,6 +74,13 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui(new Ui::MainWindow
   ui->pgcMain->setAccessibleName(QStringLiteral("工作区"));
   // The page control shows only the strip's tabs.
   ui->pgcMain->tabBar()->hide();
+  static const bool hiddenTabs = [] {
+    QAccessible::installFactory(hiddenTabsFactory);
+    return true;
+  }();
+  Q_UNUSED(hiddenTabs);
+  ui->pgcMain->tabBar()->setProperty("hiddenTabs", true);
+  Accessibility::Remake(ui->pgcMain->tabBar());
   ui->pgcMain->setDocumentMode(true);
 
   // The status bar: the clock and the user.

@@ -246,6 +246,26 @@ class Desk:
         children = (strip.getChildAtIndex(i) for i in range(strip.childCount))
         return [c.name for c in children if c is not None and c.getRoleName() == "page tab"]
 
+    def focused_now(self):
+        """The names of every object the bus reports in the state focused."""
+        found = []
+        focused = self.pyatspi.STATE_FOCUSED
+
+        def walk(node, depth):
+            if node is None or depth > 40:
+                return
+            try:
+                if node.getState().contains(focused):
+                    found.append(node.name)
+                if node.getRoleName() in ("table", "tree table", "list", "tree"):
+                    return
+                for i in range(node.childCount):
+                    walk(node.getChildAtIndex(i), depth + 1)
+            except Exception:
+                return
+        walk(self._application(), 0)
+        return found
+
     def _application(self):
         desktop = self.pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
@@ -332,6 +352,12 @@ def log_in(desk):
     # first navigation title.
     desk.press("Return", "the first navigation title after the login",
                named(NAVIGATION[0][0]), timeout=30)
+    # Whoever asks the bus what has the keyboard hears the title alone (the
+    # work area's hidden tab "默认" once answered too).
+    focused = desk.focused_now()
+    if focused != [NAVIGATION[0][0]]:
+        raise Failure(f"after the login the bus names {focused} as focused, not only "
+                      f"«{NAVIGATION[0][0]}»")
 
 
 def receipt(desk):
