@@ -77,9 +77,9 @@ AuditLogWindow::AuditLogWindow(QWidget* parent) : WorkWindowBase(parent) {
   };
   button("btnQuery", QStringLiteral("查询(&Q)"), &AuditLogWindow::runQuery);
   button("btnVerify", QStringLiteral("检查日志(&V)"), &AuditLogWindow::verifyChain);
-  button("btnExportExcel", QStringLiteral("导出Excel"), &AuditLogWindow::exportXlsx);
-  button("btnExportDoc", QStringLiteral("导出Word"), &AuditLogWindow::exportDocx);
-  button("btnExportHtml", QStringLiteral("导出Html"), &AuditLogWindow::exportHtml);
+  button("btnExportExcel", QStringLiteral("导出Excel(&X)"), &AuditLogWindow::exportXlsx);
+  button("btnExportDoc", QStringLiteral("导出Word(&W)"), &AuditLogWindow::exportDocx);
+  button("btnExportHtml", QStringLiteral("导出Html(&H)"), &AuditLogWindow::exportHtml);
   buttons->addStretch();
   connect(edtReceiptNO_, &QLineEdit::returnPressed, this, &AuditLogWindow::runQuery);
 

@@ -1,8 +1,12 @@
 #include "MainWindow.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabBar>
@@ -10,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Accessibility.h"
 #include "AppStart.h"
 #include "BaseDataPanel.h"
 #include "Clock.h"
@@ -31,6 +36,15 @@ MainWindow::LoginRunner& loginRunner() {
   return runner;
 }
 const QString kNotLoggedIn = QStringLiteral("当前用户: [未登录]");
+
+// The work area's own tab bar is never shown (the strip above stands for it),
+// yet Qt tells its current tab, "默认", as focused to whoever asks what has
+// the keyboard. To a screen reader it is a tab list without tabs.
+QAccessibleInterface* hiddenTabsFactory(const QString&, QObject* object) {
+  if (object && object->isWidgetType() && object->property("hiddenTabs").toBool())
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::PageTabList);
+  return nullptr;
+}
 }  // namespace
 
 void MainWindow::SetLoginRunner(LoginRunner runner) {
@@ -60,6 +74,13 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui(new Ui::MainWindow
   ui->pgcMain->setAccessibleName(QStringLiteral("工作区"));
   // The page control shows only the strip's tabs.
   ui->pgcMain->tabBar()->hide();
+  static const bool hiddenTabs = [] {
+    QAccessible::installFactory(hiddenTabsFactory);
+    return true;
+  }();
+  Q_UNUSED(hiddenTabs);
+  ui->pgcMain->tabBar()->setProperty("hiddenTabs", true);
+  Accessibility::Remake(ui->pgcMain->tabBar());
   ui->pgcMain->setDocumentMode(true);
 
   // The status bar: the clock and the user.
@@ -104,6 +125,12 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui(new Ui::MainWindow
   connect(tmrTime, &QTimer::timeout, this, &MainWindow::tmrTimeTimer);
 
   setupNavigation();
+  auto* pane = new QShortcut(QKeySequence(Qt::Key_F6), this);
+  pane->setObjectName(QStringLiteral("scSwitchPane"));
+  connect(pane, &QShortcut::activated, this, &MainWindow::SwitchPane);
+  // A screen reader hears the entry or cell that has the keyboard, not only
+  // its list or grid.
+  Accessibility::AnnounceCurrentItems();
 
   // Every work window is made through the registry, owned by this window.
   RegisterWorkForms(this);
@@ -148,6 +175,11 @@ void MainWindow::showEvent(QShowEvent* e) {
 void MainWindow::FormShow() {
   // After the login the keyboard starts on the first navigation title.
   const auto focusNavigation = qScopeGuard([this] {
+    // The window takes the keyboard back from the closed login window: a
+    // desktop without a window manager (or one that leaves it to the
+    // program) would otherwise leave no window active, and the focus moves
+    // that a screen reader hears would never be told.
+    activateWindow();
     if (QToolButton* title = ui->sfrmbr1->TitleButton(0)) title->setFocus(Qt::OtherFocusReason);
   });
   const bool direct = LoginUsers::GetDirectLogin();
@@ -255,6 +287,29 @@ void MainWindow::FocusFirstControl(QWidget* form) {
       return;
     }
   }
+}
+
+void MainWindow::SwitchPane() {
+  NavBar* bar = ui->sfrmbr1;
+  QWidget* now = QApplication::focusWidget();
+  if (now && (now == bar || bar->isAncestorOf(now))) {
+    QWidget* page = ui->pgcMain->currentWidget();
+    if (!page) return;
+    if (workFocus_ && page->isAncestorOf(workFocus_) && workFocus_->isVisible() &&
+        workFocus_->isEnabled())
+      workFocus_->setFocus(Qt::OtherFocusReason);
+    else
+      FocusFirstControl(page);
+    return;
+  }
+  workFocus_ = now;
+  const int open = bar->OpenIndex();
+  QWidget* frame = open >= 0 ? bar->Frame(open) : nullptr;
+  auto* view = frame ? frame->findChild<QAbstractItemView*>() : nullptr;
+  if (view && view->isVisible())
+    view->setFocus(Qt::OtherFocusReason);
+  else if (QToolButton* title = bar->TitleButton(qMax(open, 0)))
+    title->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::chrmtbsMainActiveTabChanging(int index) {

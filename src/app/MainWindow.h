@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -46,6 +47,9 @@ class MainWindow : public QWidget {
   void tmrTimeTimer();
   void chrmtbsMainActiveTabChanging(int index);
   void chrmtbsMainButtonCloseTabClick(int index);
+  // F6: the keyboard goes from the work area to the navigation bar (the open
+  // panel's entries, else the first title) and back to where it was.
+  void SwitchPane();
 
  protected:
   void FormCreate();
@@ -62,4 +66,5 @@ class MainWindow : public QWidget {
   QTimer* tmrTime = nullptr;
   LoginWindow* frmLogin_ = nullptr;
   bool formShown_ = false;
+  QPointer<QWidget> workFocus_;
 };

@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 #include <QVector>
 
+#include "Accessibility.h"
+
 namespace {
 
 const char kNavTree[] = "navTree";
@@ -121,6 +123,29 @@ class NavTree : public QAccessibleWidget {
   mutable QVector<QAccessible::Id> ids_;
 };
 
+// QTreeView announces its current entry by its own count, which puts a header
+// row first even when the header is hidden; the entry list counts entries
+// only. The entry's number is set right before the event goes on to the
+// bridge.
+QAccessible::UpdateHandler& passOn() {
+  static QAccessible::UpdateHandler handler = nullptr;
+  return handler;
+}
+void numberEntries(QAccessibleEvent* event) {
+  if (event->type() == QAccessible::Focus && event->child() > 0 && event->object() &&
+      event->object()->property(kNavTree).toBool())
+    event->setChild(event->child() - 1);
+  // On to the handler installed before this one, or to the bridge when there
+  // was none (then this one is out of the way for that one call).
+  if (passOn()) {
+    passOn()(event);
+    return;
+  }
+  const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nullptr);
+  QAccessible::updateAccessibility(event);
+  QAccessible::installUpdateHandler(current);
+}
+
 QAccessibleInterface* navTreeFactory(const QString&, QObject* object) {
   if (object && object->isWidgetType() && object->property(kNavTree).toBool())
     return new NavTree(static_cast<QWidget*>(object));
@@ -129,11 +154,17 @@ QAccessibleInterface* navTreeFactory(const QString&, QObject* object) {
 
 }  // namespace
 
-void MakeNavTreeAccessible(QTreeWidget* tree) {
+void InstallNavTreeAccessibility() {
   static const bool installed = [] {
     QAccessible::installFactory(navTreeFactory);
+    passOn() = QAccessible::installUpdateHandler(numberEntries);
     return true;
   }();
   Q_UNUSED(installed);
+}
+
+void MakeNavTreeAccessible(QTreeWidget* tree) {
+  InstallNavTreeAccessibility();
   tree->setProperty(kNavTree, true);
+  Accessibility::Remake(tree);
 }

@@ -6,3 +6,6 @@ class QTreeWidget;
 // entries, each with the actions "press" and "activate" that open its window
 // as Enter or a click does.
 void MakeNavTreeAccessible(QTreeWidget* tree);
+// Installs what the entry lists need once for the program; the navigation
+// bar does it when it is made, before anyone listens.
+void InstallNavTreeAccessibility();

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <limits>
 
+#include "Accessibility.h"
 #include "BackgroundCount.h"
 #include "Clock.h"
 #include "ComboFill.h"
@@ -73,6 +74,15 @@ ReceiptEntryWindow::ReceiptEntryWindow(QWidget* parent)
   ui->btnAdd->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
   ui->btnEdit->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
   ui->btnPrintReceipt->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  // The three buttons of the desk have keys of their own (their captions
+  // carry Alt+A, Alt+M, Alt+P), so a receipt is stored and printed without
+  // walking to them with Tab. The hints say so; the first line of the
+  // preview's hint stays its name for a screen reader.
+  ui->btnAdd->setToolTip(QStringLiteral("保存这张新收据（Alt+A）"));
+  ui->btnEdit->setToolTip(QStringLiteral("保存对这张收据的修改（Alt+M）"));
+  ui->btnPrintReceipt->setToolTip(QStringLiteral("打印列表中选中的收据（Alt+P 或 Ctrl+P）"));
+  ui->imgPreviewReceipt->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
+  ui->imgPreviewReceipt->setToolTip(QStringLiteral("预览收据\n预览列表中选中的收据（Alt+V）"));
 
   // Menu of the receipts list and the header panel.
   pmList = new QMenu(this);
@@ -487,6 +497,7 @@ void ReceiptEntryWindow::ShowStudentPick(const QVector<ReceiptStore::Student>& s
   p->move(box->mapTo(this, QPoint(0, box->height() + 1)));
   p->show();
   p->raise();
+  Accessibility::AnnounceCurrentItem(p, 1);
 }
 
 void ReceiptEntryWindow::StudentBoxLeft() {
@@ -539,6 +550,7 @@ bool ReceiptEntryWindow::StudentPickKey(QKeyEvent* k) {
   }
   p->SetCurrentCell(0, qBound(1, r, last));
   p->scrollTo(p->currentIndex());
+  Accessibility::AnnounceCurrentItem(p, 1);
   return true;
 }
 
@@ -554,7 +566,17 @@ bool ReceiptEntryWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if ((watched == ui->edtCardNo || watched == ui->edtStuName) &&
              event->type() == QEvent::KeyPress) {
-    if (StudentPickKey(static_cast<QKeyEvent*>(event))) return true;
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (StudentPickKey(k)) return true;
+    // Enter on a found student goes on to the items, as Tab past the
+    // student's read-only boxes would.
+    const QString chosen = ui->lblCardNo->text().trimmed();
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !chosen.isEmpty() &&
+        chosen != QLatin1String("0")) {
+      StudentBoxLeft();
+      ui->sgAdd->setFocus(Qt::TabFocusReason);
+      return true;
+    }
   } else if (watched == ui->edtReceiptNO) {
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
@@ -663,6 +685,9 @@ void ReceiptEntryWindow::ShowPicker() {
   PlacePicker();
   ui->sgSelectProduct->show();
   ui->sgSelectProduct->raise();
+  // The keyboard stays in the item cell; a screen reader hears the pick
+  // list's row that Enter would take.
+  Accessibility::AnnounceCurrentItem(ui->sgSelectProduct, kPickName);
 }
 
 void ReceiptEntryWindow::HidePicker() {
@@ -749,6 +774,7 @@ void ReceiptEntryWindow::MovePickerRow(int key) {
   r = qBound(1, r, last);
   p->SetCurrentCell(0, r);
   p->scrollTo(p->currentIndex());
+  Accessibility::AnnounceCurrentItem(p, kPickName);
 }
 
 void ReceiptEntryWindow::MoveToNextEntryCell() {

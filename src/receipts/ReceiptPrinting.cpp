@@ -122,6 +122,9 @@ bool PrintReceipt(const QString& receiptNo, const QString& templateName, PrintMo
       preview.setOnIssued([&receiptNo](bool pdf) { ReceiptMarks::CountPrint(receiptNo, pdf); });
       preview.setTemplateName(templateName);
       preview.exec();
+      // The keyboard goes back to the window the preview came from, also
+      // where no window manager hands it back.
+      if (parent) parent->window()->activateWindow();
       return true;
     }
     case PrintMode::Print:

@@ -100,7 +100,8 @@ ReportPreview::ReportPreview(const PreparedReport& report, QWidget* parent)
     connect(a, &QAction::triggered, this, slot);
     return a;
   };
-  add("actPrint", QStringLiteral("打印"), QStyle::SP_DialogOkButton, [this] { printReport(); });
+  QAction* print =
+      add("actPrint", QStringLiteral("打印"), QStyle::SP_DialogOkButton, [this] { printReport(); });
   add("actPdf", QStringLiteral("导出PDF"), QStyle::SP_DialogSaveButton, [this] { exportPdf(); });
   bar->addSeparator();
   add("actZoomIn", QStringLiteral("放大"), QStyle::SP_ArrowUp, [this] { zoomIn(); });
@@ -142,6 +143,13 @@ ReportPreview::ReportPreview(const PreparedReport& report, QWidget* parent)
           [this] { updateStatus(); });
   resize(1000, 760);
   updateStatus();
+  // The tool bar's buttons take the keyboard (Tab walks them, Space or Enter
+  // presses), and the preview opens on 打印: a clerk who cannot see the page
+  // hears where he is and what Enter does; Esc closes.
+  for (QAction* a : bar->actions())
+    if (QWidget* b = bar->widgetForAction(a)) b->setFocusPolicy(Qt::TabFocus);
+  scroll_->setAccessibleName(QStringLiteral("收据预览"));
+  if (QWidget* b = bar->widgetForAction(print)) b->setFocus(Qt::OtherFocusReason);
 }
 
 int ReportPreview::currentPage() const {

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -11,7 +13,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTimer>
 
 namespace {
 // A click on a caption label toggles the check box it stands for, as a click
@@ -102,6 +107,51 @@ void Accessibility::NameControls(QWidget* form, const QString& windowCaption) {
     if (auto* box = form->findChild<QCheckBox*>(boxName))
       label->installEventFilter(new CaptionToggler(label, box));
   }
+}
+
+void Accessibility::AnnounceCurrentItem(QAbstractItemView* view, int column) {
+  if (!view || !view->isVisible() || !QAccessible::isActive()) return;
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
+  if (!iface) return;
+  const QModelIndex current = view->currentIndex();
+  QAccessibleTableInterface* table = iface->tableInterface();
+  QAccessibleInterface* item = nullptr;
+  if (table && current.isValid() && column >= 0) item = table->cellAt(current.row(), column);
+  if (!item) item = iface->focusChild();
+  if (!item && table && current.isValid()) item = table->cellAt(current.row(), current.column());
+  if (!item || item == iface) return;
+  QAccessibleEvent event(item, QAccessible::Focus);
+  QAccessible::updateAccessibility(&event);
+}
+
+void Accessibility::Remake(QWidget* w) {
+  if (!w) return;
+  if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+void Accessibility::AnnounceCurrentItems() {
+  static bool installed = false;
+  if (installed || !qApp) return;
+  installed = true;
+  // The view's own announcement follows this signal; the entry's comes after.
+  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+    if (auto* view = qobject_cast<QAbstractItemView*>(now)) {
+      QTimer::singleShot(0, view, [guard = QPointer<QAbstractItemView>(view)] {
+        if (guard && guard->hasFocus()) AnnounceCurrentItem(guard);
+      });
+    } else if (auto* tabs = qobject_cast<QTabBar*>(now)) {
+      // A tab strip: the tab chosen, by its caption.
+      QTimer::singleShot(0, tabs, [guard = QPointer<QTabBar>(tabs)] {
+        if (!guard || !guard->hasFocus() || !QAccessible::isActive()) return;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(guard.data());
+        QAccessibleInterface* tab = iface ? iface->child(guard->currentIndex()) : nullptr;
+        if (!tab) return;
+        QAccessibleEvent event(tab, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+      });
+    }
+  });
 }
 
 void Accessibility::SkipReadOnlyBoxes(QWidget* form) {

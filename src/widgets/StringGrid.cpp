@@ -57,6 +57,8 @@ class StringGridDelegate : public QStyledItemDelegate {
       case StringGrid::Editor::ReadOnly:
         return nullptr;
     }
+    // A screen reader names the box typed into after its column.
+    editor->setAccessibleName(grid_->Cell(col, 0));
     editor_ = editor;
     index_ = index;
     return editor;
@@ -389,6 +391,7 @@ void StringGrid::SetCurrentCell(int col, int row) {
 
 void StringGrid::SetRowSelect(bool wholeRow) {
   setSelectionBehavior(wholeRow ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  model_->setTitledCells(!wholeRow);
   const QModelIndex i = currentIndex();
   if (i.isValid()) {
     selectionModel()->select(

@@ -31,6 +31,14 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const {
       if (!(a & Qt::AlignVertical_Mask)) a |= Qt::AlignVCenter;
       return int(a);
     }
+    case Qt::AccessibleTextRole: {
+      // An empty cell still says what it is: a screen reader reads an empty
+      // name as nothing at all.
+      const QString text = data(index, Qt::DisplayRole).toString().trimmed();
+      const QString shown = text.isEmpty() ? QStringLiteral("空") : text;
+      const QString title = titles_.value(index.column()).trimmed();
+      return titledCells_ && !title.isEmpty() ? title + QStringLiteral("：") + shown : shown;
+    }
     default:
       return {};
   }

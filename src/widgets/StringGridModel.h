@@ -58,6 +58,11 @@ class StringGridModel : public QAbstractTableModel {
   // lists store no numbers, and rows added at the top need no renumbering.
   void setNumberedFirstColumn(bool on);
   bool numberedFirstColumn() const { return numbered_; }
+  // How a screen reader names a cell (Qt::AccessibleTextRole): by its column
+  // and text in a grid of cells ("数量：2"), by its text alone in a list chosen
+  // a row at a time (a screen reader reads such a row cell by cell, each with
+  // its column). An empty cell is named "空" either way.
+  void setTitledCells(bool on) { titledCells_ = on; }
   // New rows of this list go on top (prependRows): once the row source is
   // read to its end, the rows move once to leave room at their front, so the
   // first row put on top does not move a long list while the user waits.
@@ -100,5 +105,6 @@ class StringGridModel : public QAbstractTableModel {
   AlignmentHook alignmentHook_;
   bool keepFirstColumn_ = true;
   bool numbered_ = false;
+  bool titledCells_ = false;
   bool newRowsOnTop_ = false;
 };

@@ -5,15 +5,20 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QToolButton>
 #include <QWidget>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
+#include "../receipts/ReceiptFixtures.h"
 #include "FormRegistry.h"
 #include "LoginState.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
 #include "NavBar.h"
+#include "StringGrid.h"
 #include "TestSupport.h"
 
 namespace {
@@ -69,17 +74,41 @@ void collectNameless(QAccessibleInterface* iface, QStringList* problems) {
   for (int i = 0; i < iface->childCount(); ++i) collectNameless(iface->child(i), problems);
 }
 
-// Accessibility events as a screen reader's bridge gets them.
+// Accessibility events as a screen reader's bridge gets them; for a focus
+// also the name and role of what got it (an entry or a cell has no object of
+// its own).
 struct Heard {
-  QObject* object;
-  QAccessible::Event type;
+  QObject* object = nullptr;
+  QAccessible::Event type = QAccessible::InvalidEvent;
+  QString name;
+  QAccessible::Role role = QAccessible::NoRole;
 };
 QVector<Heard>& heard() {
   static QVector<Heard> events;
   return events;
 }
+// The handler that was there before listening: the program's own, which
+// corrects what Qt reports before the bridge hears it.
+QAccessible::UpdateHandler& chained() {
+  static QAccessible::UpdateHandler handler = nullptr;
+  return handler;
+}
 void listen(QAccessibleEvent* event) {
-  heard().append({event->object(), event->type()});
+  if (chained()) chained()(event);
+  Heard h{event->object(), event->type(), QString(), QAccessible::NoRole};
+  if (event->type() == QAccessible::Focus) {
+    if (QAccessibleInterface* iface = event->accessibleInterface()) {
+      h.name = iface->text(QAccessible::Name);
+      h.role = iface->role();
+    }
+  }
+  heard().append(h);
+}
+// The last focus heard.
+Heard lastFocus() {
+  for (auto it = heard().crbegin(); it != heard().crend(); ++it)
+    if (it->type == QAccessible::Focus) return *it;
+  return {};
 }
 // Switches Qt's accessibility on or off as an assistive tool's connection
 // does. Under the offscreen platform nothing connects, and Qt drops every
@@ -101,6 +130,11 @@ bool switchAccessibility(bool on) {
   return QAccessible::isActive() == on;
 }
 
+QAccessible::UpdateHandler startListening() {
+  chained() = QAccessible::installUpdateHandler(&listen);
+  return chained();
+}
+
 int heardCount(QObject* object, QAccessible::Event type) {
   int n = 0;
   for (const Heard& h : std::as_const(heard()))
@@ -120,6 +154,8 @@ class TestAccessibility : public QObject {
   void everyControlNamed();
   void hintLineAnnounced_data();
   void hintLineAnnounced();
+  void focusHeard();
+  void gridCellNames();
 
  private:
   std::unique_ptr<TempData> data_;
@@ -211,7 +247,7 @@ void TestAccessibility::hintLineAnnounced() {
   if (!switchAccessibility(true))
     QSKIP("Qt's accessibility cannot be switched on without an assistive tool here");
   heard().clear();
-  const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(&listen);
+  const QAccessible::UpdateHandler before = startListening();
   QWidget* form = main_->ShowForm(window);
   QVERIFY(form);
   QApplication::processEvents();
@@ -238,6 +274,96 @@ void TestAccessibility::hintLineAnnounced() {
   QCOMPARE(heardCount(line, QAccessible::Alert), 2);
   QAccessible::installUpdateHandler(before);
   QVERIFY(switchAccessibility(false));
+}
+
+// A screen reader hears where the keyboard goes: the title, the entry of a
+// panel, the cell of a grid, the pick list's row, the tab. Each with a name
+// and a role it can speak.
+void TestAccessibility::focusHeard() {
+  if (!switchAccessibility(true))
+    QSKIP("Qt's accessibility cannot be switched on without an assistive tool here");
+  Fixtures::addProduct("YW", "语文", "课时", 150, "基础班");
+  const QAccessible::UpdateHandler before = startListening();
+  auto* bar = main_->findChild<NavBar*>("sfrmbr1");
+  QWidget* form = nullptr;
+  StringGrid* grid = nullptr;
+  const auto key = [](Qt::Key k) {
+    QTest::keyClick(QApplication::focusWidget(), k);
+    QApplication::processEvents();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    QAccessible::Role role;
+    QString name;  // the name heard starts with it
+  } steps[] = {
+      {"a title by Tab", [&] { bar->TitleButton(3)->setFocus(Qt::TabFocusReason); },
+       QAccessible::PushButton, "数据库"},
+      {"the title 打印收据", [&] { bar->TitleButton(0)->setFocus(Qt::BacktabFocusReason); },
+       QAccessible::PushButton, "打印收据"},
+      {"its first entry on Enter", [&] { key(Qt::Key_Return); }, QAccessible::ListItem, "打印收据"},
+      {"the next entry on Down", [&] { key(Qt::Key_Down); }, QAccessible::ListItem, "打印设置"},
+      {"the receipt window's item grid",
+       [&] {
+         form = main_->ShowForm(WorkWindow::ReceiptEntry);
+         grid = form->findChild<StringGrid*>("sgAdd");
+         grid->setFocus(Qt::TabFocusReason);
+       },
+       QAccessible::Cell, "课程项目：空"},
+      {"the cell's box while typing", [&] { QTest::keyClicks(QApplication::focusWidget(), "y"); },
+       QAccessible::EditableText, "课程项目"},
+      {"the pick list's row", [&] { QTest::keyClicks(QApplication::focusWidget(), "w"); },
+       QAccessible::Cell, "语文"},
+      {"the quantity after the pick", [&] { key(Qt::Key_Return); }, QAccessible::Cell, "数量：1"},
+      {"the tab strip",
+       [&] { main_->findChild<QTabBar*>("chrmtbsMain")->setFocus(Qt::TabFocusReason); },
+       QAccessible::PageTab, "打印收据"},
+  };
+  for (const auto& step : steps) {
+    heard().clear();
+    step.act();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const Heard last = lastFocus();
+    QVERIFY2(last.type == QAccessible::Focus, step.what);
+    QVERIFY2(last.role == step.role && last.name.startsWith(step.name),
+             qPrintable(QStringLiteral("%1: heard %2 role %3")
+                            .arg(QLatin1String(step.what), last.name)
+                            .arg(int(last.role))));
+  }
+  QAccessible::installUpdateHandler(before);
+  QVERIFY(switchAccessibility(false));
+}
+
+// A cell of a grid of cells is named by its column and text, a cell of a list
+// chosen by rows by its text (a screen reader reads the row cell by cell with
+// the columns); an empty cell says so.
+void TestAccessibility::gridCellNames() {
+  StringGrid grid;
+  grid.SetColCount(3);
+  grid.SetRowCount(3);
+  grid.SetTitles({QStringLiteral("序号"), QStringLiteral("课程项目"), QStringLiteral("数量")});
+  grid.SetCell(0, 1, QStringLiteral("1"));
+  grid.SetCell(1, 1, QStringLiteral("语文"));
+  grid.SetCell(2, 1, QStringLiteral("2"));
+  const auto name = [&grid](int col, int row) {
+    return grid.model()->index(row - 1, col).data(Qt::AccessibleTextRole).toString();
+  };
+  const struct {
+    bool rows;
+    int col, row;
+    const char* name;
+  } cases[] = {
+      {false, 1, 1, "课程项目：语文"},
+      {false, 2, 1, "数量：2"},
+      {false, 1, 2, "课程项目：空"},
+      {true, 1, 1, "语文"},
+      {true, 2, 2, "空"},
+  };
+  for (const auto& c : cases) {
+    grid.SetRowSelect(c.rows);
+    QCOMPARE(name(c.col, c.row), QString::fromUtf8(c.name));
+  }
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -86,7 +86,7 @@ void TestPrintSettingsWindow::controlsAndDefaults() {
     QVERIFY2(win.w.findChild<QWidget*>(name), name);
   QCOMPARE(win.w.findChild<QToolButton*>("imgSelectLogo")->toolTip(), QStringLiteral("选择图片"));
   QVERIFY(win.btnSave->isDefault());
-  QCOMPARE(win.btnSave->text(), QStringLiteral("保存"));
+  QCOMPARE(win.btnSave->text(), QStringLiteral("保存(&S)"));
   QCOMPARE(win.edtTitle->text(), QStringLiteral("收 款 收 据"));
   QCOMPARE(win.mmBottom->toPlainText().split('\n').size(), 2);
   QCOMPARE(win.lblMsg->text(), QStringLiteral("提示:"));

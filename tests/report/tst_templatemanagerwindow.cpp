@@ -90,8 +90,8 @@ void TestTemplateManagerWindow::listsTemplates() {
   QCOMPARE(sg->RowTexts(0), (QStringList{"序号", "模板名称"}));
   QCOMPARE(sg->RowTexts(1), (QStringList{"1", kThird}));
   QCOMPARE(sg->toolTip(), QStringLiteral("双击修改"));
-  QCOMPARE(w.findChild<QPushButton*>("btnOpenFolder")->text(), QStringLiteral("打开模板目录"));
-  QCOMPARE(w.findChild<QPushButton*>("btnRefresh")->text(), QStringLiteral("刷新模板列表"));
+  QCOMPARE(w.findChild<QPushButton*>("btnOpenFolder")->text(), QStringLiteral("打开模板目录(&O)"));
+  QCOMPARE(w.findChild<QPushButton*>("btnRefresh")->text(), QStringLiteral("刷新模板列表(&F)"));
   // A new file shows after 刷新模板列表 only.
   writeFile(AppPaths::templateDir() + "/A4.fr3", "x");
   QCOMPARE(sg->RowCount(), 2);
