@@ -36,7 +36,6 @@
 #include <map>
 
 #include "AppPaths.h"
-#include "BackgroundCount.h"
 #include "Clock.h"
 #include "DataGenerator.h"
 #include "DataSet.h"
@@ -308,28 +307,19 @@ std::vector<Action> actions() {
                  const QDateTime now = Clock::now();
                  ReceiptStore::ReceiptListReader r(QStringLiteral("全部单据"), now);
                  const auto rows = r.Read(200);
-                 // Whether the list is longer than a step: the window then
-                 // counts it on a connection of its own (below).
-                 if (!r.AtEnd())
-                   ReceiptStore::ReceiptListCountUpTo(QStringLiteral("全部单据"), now, 5001);
+                 // The caption's count, from the counts the database keeps.
+                 if (!r.AtEnd()) ReceiptStore::ReceiptListCount(QStringLiteral("全部单据"), now);
                  return rows.size() == 200;
                },
                {}});
-  a.push_back({"全部单据 count for the caption",
-               3,
-               0,
-               0,
-               {},
-               [] {
-                 const auto [sql, params] = ReceiptStore::ReceiptListCountStatement(
-                     QStringLiteral("全部单据"), Clock::now());
-                 QObject receiver;
-                 int n = -2;
-                 BackgroundCount::Start(sql, params, &receiver, [&n](int got) { n = got; });
-                 while (n == -2) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-                 return n > 0;
-               },
-               {}});
+  a.push_back(
+      {"全部单据 count for the caption",
+       3,
+       0,
+       0,
+       {},
+       [] { return ReceiptStore::ReceiptListCount(QStringLiteral("全部单据"), Clock::now()) > 0; },
+       {}});
   a.push_back({"receipt statistics, one month",
                5,
                2,

@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <memory>
 
-#include "BackgroundCount.h"
 #include "BenchCommon.h"
 #include "Clock.h"
 #include "ReceiptEntryWindow.h"
@@ -80,11 +79,10 @@ void ListWindow(benchmark::State& state, const QString& filter) {
     t.start();
     w.BindReceiptList();
     if (n > 0) {
-      // A long list shows its first screen before the rest is read.
+      // A long list shows its first screen, with the count in its caption,
+      // before the rest is read.
       Settle();
       first += double(t.nsecsElapsed()) / 1e6;
-      while (w.ReceiptListCounting())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       caption += double(t.nsecsElapsed()) / 1e6;
       w.FinishReceiptList();
       Settle();
@@ -227,7 +225,6 @@ void BM_AddReceipt_Window(benchmark::State& state) {
   StringGrid* list = Child<StringGrid>(&w, "sgList");
   w.BindReceiptList();
   w.FinishReceiptList();
-  BackgroundCount::WaitAll();  // the list's count, no longer needed, ends first
   int i = 0;
   bool added = true;
   for (auto _ : state) {

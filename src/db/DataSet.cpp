@@ -93,14 +93,14 @@ void DataSet::attach(QSqlQuery&& query) {
   RecordCount();
 }
 
-void DataSet::attachRows(const QStringList& names, QVector<QVector<QVariant>>&& rows) {
+void DataSet::attachServer(const QStringList& names, std::shared_ptr<const PgLink::Result> result) {
   Close();
   fieldNames_ = names;
-  ahead_ = std::move(rows);
+  server_ = std::move(result);
+  serverRow_ = 0;
   active_ = true;
-  eof_ = false;
   exhausted_ = true;
-  Next();
+  eof_ = !onServerRow();
 }
 
 bool DataSet::attachSqlite(sqlite3* db, const QString& sql, const QVariantList& params,
@@ -187,6 +187,11 @@ void DataSet::fetchCurrent() {
 
 void DataSet::Next() {
   if (!active_ || eof_) return;
+  if (server_) {
+    ++serverRow_;
+    eof_ = !onServerRow();
+    return;
+  }
   if (aheadPos_ < ahead_.size()) {
     current_ = std::move(ahead_[aheadPos_++]);
     ++seen_;
@@ -209,6 +214,7 @@ void DataSet::Next() {
 
 int DataSet::RecordCount() {
   if (!active_) return -1;
+  if (server_) return server_->rowCount();
   if (!exhausted_ && stmt_) {
     if (live_) readRow(stmt_, &current_);
     live_ = false;
@@ -243,6 +249,7 @@ QVariant DataSet::Value(int column) const {
     if (column < 0 || column >= fieldNames_.size()) return QVariant();
     return columnValue(stmt_, column);
   }
+  if (server_) return server_->value(serverRow_, column);
   if (column < 0 || column >= current_.size()) return QVariant();
   return current_[column];
 }
@@ -258,6 +265,16 @@ QString DataSet::AsString(int column) const {
   if (live_ && !Eof() && column >= 0 && column < fieldNames_.size() &&
       sqlite3_column_type(stmt_, column) == SQLITE_TEXT)
     return sqliteText(stmt_, column);
+  const char* text = nullptr;
+  int size = 0;
+  if (Utf8Text(column, &text, &size)) return QString::fromUtf8(text, size);
+  // A server's timestamp(0) is already written as the lists write dates.
+  if (onServerRow() && !eof_ && column >= 0 && column < server_->columnCount() &&
+      server_->kind(column) == PgLink::Result::Kind::DateTime &&
+      !server_->isNull(serverRow_, column)) {
+    text = server_->text(serverRow_, column, &size);
+    if (size == 19 && text[10] == ' ') return QString::fromLatin1(text, size);
+  }
   return ValueText(Value(column));
 }
 bool DataSet::Utf8Text(int column, const char** text, int* size) const {
@@ -267,6 +284,11 @@ bool DataSet::Utf8Text(int column, const char** text, int* size) const {
     *size = sqlite3_column_bytes(stmt_, column);
     return true;
   }
+  if (onServerRow() && !eof_ && column >= 0 && column < server_->columnCount() &&
+      server_->kind(column) == PgLink::Result::Kind::Text && !server_->isNull(serverRow_, column)) {
+    *text = server_->text(serverRow_, column, size);
+    return true;
+  }
   return false;
 }
 
@@ -274,6 +296,16 @@ double DataSet::AsFloat(int column) const {
   if (live_ && !Eof() && column >= 0 && column < fieldNames_.size()) {
     const int type = sqlite3_column_type(stmt_, column);
     if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) return sqlite3_column_double(stmt_, column);
+  }
+  // A server's number read from its text, without a value in between.
+  if (onServerRow() && !eof_ && column >= 0 && column < server_->columnCount()) {
+    const auto kind = server_->kind(column);
+    if (kind == PgLink::Result::Kind::Real || kind == PgLink::Result::Kind::Integer) {
+      if (server_->isNull(serverRow_, column)) return 0;
+      int size = 0;
+      const char* text = server_->text(serverRow_, column, &size);
+      return QByteArray::fromRawData(text, size).toDouble();
+    }
   }
   return Value(column).toDouble();
 }
@@ -292,6 +324,8 @@ void DataSet::Close() {
   ahead_.clear();
   aheadPos_ = 0;
   seen_ = 0;
+  server_.reset();
+  serverRow_ = -1;
   active_ = false;
   eof_ = true;
   exhausted_ = false;

@@ -6,6 +6,8 @@
 #include <QVector>
 #include <memory>
 
+#include "PgLink.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -31,8 +33,8 @@ class DataSet {
   QString AsString(const QString& name) const;
   QString AsString(int column) const;
   // The current row's text in `column` as the engine holds it (UTF-8), valid
-  // until the next move; false when there is none to lend (not a live SQLite
-  // text), and then AsString gives the value.
+  // until the next move; false when there is none to lend (not a text the
+  // engine holds as such), and then AsString gives the value.
   bool Utf8Text(int column, const char** text, int* size) const;
   double AsFloat(const QString& name) const;
   double AsFloat(int column) const;
@@ -42,8 +44,9 @@ class DataSet {
 
   // Used by Database::GetQuery: takes an executed forward-only query.
   void attach(QSqlQuery&& query);
-  // Takes rows read whole (from the server, in one round trip).
-  void attachRows(const QStringList& names, QVector<QVector<QVariant>>&& rows);
+  // Takes a server's result, read whole in one round trip: its texts are
+  // lent and its values made as they are asked for, not beforehand.
+  void attachServer(const QStringList& names, std::shared_ptr<const PgLink::Result> result);
   // On SQLite the rows are stepped straight from the connection's handle:
   // Qt's driver turns every text into UTF-16 inside SQLite and wraps every
   // value twice, which costs more than the query itself on long lists.
@@ -67,4 +70,9 @@ class DataSet {
   bool eof_ = true;
   bool exhausted_ = false;
   bool live_ = false;  // the current row is the SQLite statement's row
+  std::shared_ptr<const PgLink::Result> server_;
+  int serverRow_ = -1;  // the current row of server_
+  bool onServerRow() const {
+    return server_ && serverRow_ >= 0 && serverRow_ < server_->rowCount();
+  }
 };

@@ -18,7 +18,6 @@
 
 #include "AppPaths.h"
 #include "AuditSchema.h"
-#include "BackgroundCount.h"
 #include "Config.h"
 #include "DataFile.h"
 #include "Dialect.h"
@@ -152,9 +151,9 @@ bool openPgsql(QSqlDatabase& db, int timeoutSeconds) {
                     QStringLiteral("SELECT ") + Schema::ServerCurrentExpression() +
                         QStringLiteral(", ") + AuditSchema::ServerCompleteExpression(),
                     {}, &r, &error) &&
-        r.rows.size() == 1 && r.rows.front().size() == 2) {
-      tablesCurrent = r.rows.front().at(0).toBool();
-      auditCurrent = r.rows.front().at(1).toBool();
+        r.size() == 1 && r.names.size() == 2) {
+      tablesCurrent = r.value(0, 0).toBool();
+      auditCurrent = r.value(0, 1).toBool();
     }
     error.clear();
   }
@@ -392,8 +391,6 @@ bool OpenConnection(int timeoutSeconds, const QString& kindArg) {
 }
 
 void CloseAll() {
-  // A count running on a connection of its own ends first.
-  BackgroundCount::WaitAll();
   DataSet::CloseSqliteResults();
   for (const QString& name : QSqlDatabase::connectionNames())
     if (name.startsWith(QLatin1String("vesmor_")))
@@ -456,7 +453,7 @@ void GetQuery(DataSet& ds, const QString& sql, const QVariantList& params, const
       if (!lost) ShowErrorReport(QStringLiteral("GetQuery"), kDbError, error);
       return;
     }
-    ds.attachRows(rows.names, std::move(rows.rows));
+    ds.attachServer(rows.names, std::move(rows.result));
     return;
   }
   QSqlQuery q = prepared(db, sql, params, &ok, &error);

@@ -8,6 +8,7 @@
 
 #include "Dialect.h"
 #include "PasswordHash.h"
+#include "ReceiptCountSchema.h"
 
 namespace Schema {
 
@@ -251,6 +252,7 @@ QStringList tableStatements(const Dialect& d) {
   s << "CREATE INDEX ix_User_UserName ON tb_User (UserName)";
   s << "CREATE INDEX ix_Setting_Item ON tb_Setting (Item)";
   s << saleItemStatements(d) << kMainIndex << saleKeyTriggers(d);
+  s << ReceiptCountSchema::CreateStatements(d);
   return s;
 }
 
@@ -476,6 +478,7 @@ QString ServerCurrentExpression() {
                .arg(QLatin1String(kServerSaleKeyCheck))
                .arg(kServerSaleKeyCount);
   parts << QStringLiteral("(%1) = 0").arg(QLatin1String(kServerTwoDecimalCheck));
+  parts << ReceiptCountSchema::ServerCompleteExpression();
   return QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
 }
 
@@ -491,7 +494,7 @@ bool Upgrade(QSqlDatabase& db, QString* error) {
 
 namespace {
 bool upgradeSaleKeys(QSqlDatabase& db, QString* error) {
-  if (HasSaleKeys(db) && hasTypedDecimals(db)) return true;
+  if (HasSaleKeys(db) && hasTypedDecimals(db) && ReceiptCountSchema::IsComplete(db)) return true;
   if (!LooksLikeOurs(db)) {
     if (error) *error = QStringLiteral("数据库中没有本系统的数据表");
     return false;
@@ -507,6 +510,7 @@ bool upgradeSaleKeys(QSqlDatabase& db, QString* error) {
   bool ok = !isServer(d) || LockServerSchema(db, error);
   if (ok && !HasSaleKeys(db)) ok = addSaleKeys(db, d, error);
   if (ok && !hasTypedDecimals(db)) ok = widenDecimals(db, d, error);
+  if (ok && !ReceiptCountSchema::IsComplete(db)) ok = ReceiptCountSchema::Add(db, error);
   if (ok) ok = isServer(d) ? db.commit() : exec(db, "COMMIT", {}, error);
   if (!ok) {
     if (error && isServer(d) && error->isEmpty()) *error = db.lastError().text();

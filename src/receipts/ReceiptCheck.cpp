@@ -47,6 +47,16 @@ QStringList FindProblems(bool* ok) {
     for (const auto& [no, count] : twice.value_or(QVector<std::pair<QString, int>>()))
       out << QStringLiteral("收据编号 %1 出现了 %2 次").arg(no).arg(count);
   }
+  if (read) {
+    const auto counts = CountsApartFromReceipts();
+    read = counts.has_value();
+    for (const CountApart& c : counts.value_or(QVector<CountApart>()))
+      out << QStringLiteral("收据列表的计数与收据不符：学号 %1 %2记为 %3 张，实有 %4 张")
+                 .arg(c.card, c.day.isEmpty() ? QStringLiteral("全部收据")
+                                              : c.day + QStringLiteral(" 的收据"))
+                 .arg(c.kept)
+                 .arg(c.counted);
+  }
   if (!read) {
     QString why = Database::DescribeConnectionProblem();
     out << (why.isEmpty() ? QStringLiteral("无法读取数据库") : why);

@@ -3,7 +3,8 @@
 
 // Looks through the stored receipts for any that break the store's rules:
 // a receipt without lines, a total that is not the sum of its lines, digit
-// columns that do not show a line's amount, a number stored twice; and, for
+// columns that do not show a line's amount, a number stored twice, the list's
+// kept counts apart from the receipts; and, for
 // the embedded file, the file's integrity check.
 namespace ReceiptCheck {
 

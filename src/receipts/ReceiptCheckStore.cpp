@@ -2,6 +2,8 @@
 
 #include "DataSet.h"
 #include "Database.h"
+#include "Dialect.h"
+#include "ReceiptCountSchema.h"
 
 namespace ReceiptCheckStore {
 
@@ -77,6 +79,32 @@ std::optional<QVector<std::pair<QString, int>>> NumbersStoredTwice() {
     return std::nullopt;
   QVector<std::pair<QString, int>> out;
   for (; !ds.Eof(); ds.Next()) out.append({ds.AsString(0), ds.Value(1).toInt()});
+  return out;
+}
+
+std::optional<QVector<CountApart>> CountsApartFromReceipts() {
+  if (!Database::OpenConnection(3, QString())) return std::nullopt;
+  const bool server = Database::CurrentKind() == Database::kPgsql;
+  const Dialect& d = DialectFor(server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
+  const QString day = ReceiptCountSchema::DayOf(d, QStringLiteral("ReceiptDate"));
+  // The kept rows beside a full count, grouped by card as the kept rows are
+  // keyed (letter case aside); a day of '' stands for a card's total.
+  const QString card = server ? QStringLiteral("c") : QStringLiteral("c collate nocase");
+  const QString dayText = server ? QStringLiteral("cast(%1 as text)") : QStringLiteral("%1");
+  const QString sql =
+      QStringLiteral(
+          " select k, c, sum(kept), sum(counted) from ( "
+          " select %1 as k, CardNo as c, Receipts as kept, 0 as counted from tb_ReceiptCount "
+          " union all select %2, CardNo, 0, count(*) from tb_ReceiptMain group by %3, CardNo "
+          " union all select '', CardNo, Receipts, 0 from tb_ReceiptCardCount "
+          " union all select '', CardNo, 0, count(*) from tb_ReceiptMain group by CardNo "
+          " ) t group by k, %4 having sum(kept) <> sum(counted) order by k, %4")
+          .arg(dayText.arg(QStringLiteral("ReceiptDay")), dayText.arg(day), day, card);
+  DataSet ds;
+  if (!open(ds, sql)) return std::nullopt;
+  QVector<CountApart> out;
+  for (; !ds.Eof(); ds.Next())
+    out << CountApart{ds.AsString(0), ds.AsString(1), ds.Value(2).toInt(), ds.Value(3).toInt()};
   return out;
 }
 

@@ -39,4 +39,14 @@ bool ForEachLineDigits(const std::function<void(const LineDigits&)>& take);
 // how often.
 std::optional<QVector<std::pair<QString, int>>> NumbersStoredTwice();
 
+// The receipt list's kept counts (per card and day, and per card in all) that
+// differ from a full count of the receipts. `day` is empty for a card's total.
+struct CountApart {
+  QString day;
+  QString card;
+  int kept = 0;
+  int counted = 0;
+};
+std::optional<QVector<CountApart>> CountsApartFromReceipts();
+
 }  // namespace ReceiptCheckStore

@@ -13,7 +13,6 @@
 #include <limits>
 
 #include "Accessibility.h"
-#include "BackgroundCount.h"
 #include "Clock.h"
 #include "ComboFill.h"
 #include "Config.h"
@@ -911,7 +910,6 @@ void ReceiptEntryWindow::editReceipt() {
 // ---- receipts list ----------------------------------------------------------
 
 int ReceiptEntryWindow::BindReceiptList() {
-  ++countGeneration_;  // a count still running is for the list before
   const QString filter = ui->cbListFilter->currentText();
   const QDateTime now = Clock::now();
   auto reader = std::make_shared<ReceiptStore::ReceiptListReader>(filter, now);
@@ -919,37 +917,19 @@ int ReceiptEntryWindow::BindReceiptList() {
   listCount_ = int(rows.size());
   ui->sgList->SetRows(std::move(rows));
   if (reader->AtEnd()) return listCount_;
-  // A list of a few thousand rows reads as quickly as it paints: at once. To
-  // know, the count stops after one step.
-  if (ReceiptStore::ReceiptListCountUpTo(filter, now, ReceiptStore::kListStepRows + 1) <=
-      ReceiptStore::kListStepRows) {
+  // The database keeps the count: the caption has it at once.
+  listCount_ = std::max(ReceiptStore::ReceiptListCount(filter, now), listCount_);
+  // A list of a few thousand rows reads as quickly as it paints: at once.
+  if (listCount_ <= ReceiptStore::kListStepRows) {
     ui->sgList->AppendRows(reader->Read(std::numeric_limits<int>::max()));
     listCount_ = ui->sgList->RowCount() - 1;
     return listCount_;
   }
-  // The rest comes a step at a time as the list is scrolled to its end. The
-  // whole count reads every receipt of the range, which grows with the years:
-  // it runs on a connection of its own and the caption waits for it.
+  // The rest comes a step at a time as the list is scrolled to its end.
   ui->sgList->gridModel()->setRowSource({[reader](int maxRows) { return reader->Read(maxRows); },
                                          [reader] { return reader->AtEnd(); },
                                          ReceiptStore::kListStepRows});
-  StartListCount();
   return listCount_;
-}
-
-void ReceiptEntryWindow::StartListCount() {
-  const int generation = ++countGeneration_;
-  listCount_ = kCounting;
-  const QString filter = ui->cbListFilter->currentText();
-  const QDateTime now = Clock::now();
-  const auto [sql, params] = ReceiptStore::ReceiptListCountStatement(filter, now);
-  BackgroundCount::Start(sql, params, this, [this, generation, filter, now](int n) {
-    if (generation != countGeneration_) return;
-    // A count that could not run on its own connection runs here.
-    if (n < 0) n = ReceiptStore::ReceiptListCount(filter, now);
-    listCount_ = std::max(n, ui->sgList->RowCount() - 1);
-    SetListCaption(listCount_);
-  });
 }
 
 bool ReceiptEntryWindow::ReceiptListLoading() const {
@@ -957,9 +937,7 @@ bool ReceiptEntryWindow::ReceiptListLoading() const {
 }
 
 void ReceiptEntryWindow::ReceiptListComplete() {
-  // The rows read are what the list holds now; a count still running is
-  // not needed any more.
-  ++countGeneration_;
+  // The rows read are what the list holds now.
   listCount_ = ui->sgList->RowCount() - 1;
   SetListCaption(listCount_);
 }
@@ -998,8 +976,7 @@ void ReceiptEntryWindow::SelectInReceiptList(const QString& receiptNo) {
 }
 
 void ReceiptEntryWindow::SetListCaption(int count) {
-  ui->gbList->setTitle(QStringLiteral("【收据列表】 总数: ") +
-                       (count == kCounting ? QStringLiteral("正在统计…") : QString::number(count)));
+  ui->gbList->setTitle(QStringLiteral("【收据列表】 总数: ") + QString::number(count));
 }
 
 void ReceiptEntryWindow::changeListRange(int index) {

@@ -44,12 +44,8 @@ class ReceiptEntryWindow : public WorkWindowBase, public ReceiptEntryLink {
   ReceiptEntry::Input EntryInput() const;
   // Shows the first rows of the list at once; the rest come a step at a time
   // as the list is scrolled to its end. Answers the number of rows the list
-  // holds, or kCounting for a long list: its count then runs in the
-  // background and sets the caption when it is there.
+  // holds.
   int BindReceiptList();
-  static constexpr int kCounting = -1;
-  // True while the count of a long list runs.
-  bool ReceiptListCounting() const { return listCount_ == kCounting; }
   // Reads the rows the list has not shown yet, at once.
   void FinishReceiptList();
   // True while rows of the list are still to come.
@@ -122,7 +118,6 @@ class ReceiptEntryWindow : public WorkWindowBase, public ReceiptEntryLink {
   // CalcGridTotal at a given cell; `liveText` is the open editor's text there.
   void CalcGridTotalAt(int col, int row, const QString* liveText);
   void SetListCaption(int count);
-  void StartListCount();
   void ReceiptListComplete();
   void AddToReceiptList(const QString& receiptNo);
   void SelectInReceiptList(const QString& receiptNo);
@@ -136,11 +131,7 @@ class ReceiptEntryWindow : public WorkWindowBase, public ReceiptEntryLink {
   StringGrid* sgPickStudent = nullptr;
   QVector<ReceiptStore::Student> studentChoices_;
   ReceiptStore::Student filledStudent_;  // the student the boxes were last filled from
-  int listCount_ = 0;                    // kCounting while the count runs
-  // Which count the caption waits for: a count started for an earlier list
-  // (another range, or a list read to its end meanwhile) is dropped when it
-  // arrives.
-  int countGeneration_ = 0;
+  int listCount_ = 0;                    // the rows the caption tells
   bool storing_ = false;
   bool fillingStudent_ = false;
   bool bindingTemplates_ = false;

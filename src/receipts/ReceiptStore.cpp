@@ -412,16 +412,11 @@ QString NextFreeReceiptNO() {
 
 namespace {
 
-// Which table a statement goes through first (SQLite keeps the order a cross
-// join names; a server chooses its own).
-const QString kReceiptsFirst = QStringLiteral(" from tb_ReceiptMain a, tb_Student b ");
-const QString kStudentsFirst = QStringLiteral(" from tb_Student b cross join tb_ReceiptMain a ");
-
 // The list's statement for a display range, with `extra` conditions.
 std::pair<QString, QVariantList> listQuery(const QString& columns, const QString& filter,
-                                           const QDateTime& now, const QString& extra = {},
-                                           const QString& from = kReceiptsFirst) {
-  QString sql = QStringLiteral(" select ") + columns + from +
+                                           const QDateTime& now, const QString& extra = {}) {
+  QString sql = QStringLiteral(" select ") + columns +
+                QStringLiteral(" from tb_ReceiptMain a, tb_Student b ") +
                 QStringLiteral(" where a.CardNo = b.StudentCardNo ");
   QVariantList params;
   if (const auto range = ListRange(filter, now)) {
@@ -495,33 +490,25 @@ QVector<QStringList> ReceiptList(const QString& filter, const QDateTime& now) {
   return ReceiptListReader(filter, now).Read(std::numeric_limits<int>::max());
 }
 
-std::pair<QString, QVariantList> ReceiptListCountStatement(const QString& filter,
-                                                           const QDateTime& now) {
-  // Over the whole list the students lead: counting each student's range of
-  // the receipts' card index is a quarter of the work of looking up the
-  // student of every receipt. A date range keeps the receipts first.
-  return listQuery(QStringLiteral("count(*)"), filter, now, {},
-                   ListRange(filter, now) ? kReceiptsFirst : kStudentsFirst);
-}
-
-namespace {
-// The number a count statement answers (0 when it fails: the report is shown).
-int countOf(const QString& sql, const QVariantList& params) {
+int ReceiptListCount(const QString& filter, const QDateTime& now) {
+  // The database keeps each card's receipts per day and in all: the caption
+  // adds up a few rows of those (the students' cards that still exist, as
+  // the list joins them) instead of counting every receipt.
+  QString sql;
+  QVariantList params;
+  if (const auto range = ListRange(filter, now)) {
+    sql = QStringLiteral(
+        "select coalesce(sum(c.Receipts), 0) from tb_ReceiptCount c, tb_Student b "
+        "where c.CardNo = b.StudentCardNo and c.ReceiptDay between ? and ?");
+    params << range->first.left(10) << range->second.left(10);
+  } else {
+    sql = QStringLiteral(
+        "select coalesce(sum(c.Receipts), 0) from tb_ReceiptCardCount c, tb_Student b "
+        "where c.CardNo = b.StudentCardNo");
+  }
   DataSet ds;
   Database::GetQuery(ds, sql, params);
   return ds.Eof() ? 0 : ds.Value(0).toInt();
-}
-}  // namespace
-
-int ReceiptListCountUpTo(const QString& filter, const QDateTime& now, int limit) {
-  auto [sql, params] = listQuery(QStringLiteral("1"), filter, now, QStringLiteral(" limit ?"));
-  params << limit;
-  return countOf(QStringLiteral("select count(*) from (") + sql + QStringLiteral(") n"), params);
-}
-
-int ReceiptListCount(const QString& filter, const QDateTime& now) {
-  const auto [sql, params] = ReceiptListCountStatement(filter, now);
-  return countOf(sql, params);
 }
 
 std::optional<QStringList> ReceiptListRow(const QString& receiptNo, const QString& filter,

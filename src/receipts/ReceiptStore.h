@@ -126,14 +126,9 @@ class ReceiptListReader {
 // The state column of the list.
 QString ListState(bool voided, const QString& reason, int printCount);
 
-// How many rows the list of a display range holds.
+// How many rows the list of a display range holds, from the counts the
+// database keeps (a sum over a few rows, on both kinds and any size).
 int ReceiptListCount(const QString& filter, const QDateTime& now);
-// That count as a statement with its values, to run elsewhere (on a
-// connection of its own: it reads every receipt of the range).
-std::pair<QString, QVariantList> ReceiptListCountStatement(const QString& filter,
-                                                           const QDateTime& now);
-// The count, but at most `limit`: it stops reading there.
-int ReceiptListCountUpTo(const QString& filter, const QDateTime& now, int limit);
 // The list row of one stored receipt (numbered 1), or nothing when the
 // receipt lies outside the display range.
 std::optional<QStringList> ReceiptListRow(const QString& receiptNo, const QString& filter,

@@ -27,11 +27,7 @@ class Result : public QSqlResult {
   explicit Result(const Driver* driver);
 
  protected:
-  QVariant data(int i) override {
-    if (at() < 0 || at() >= rows_.rows.size() || i < 0 || i >= rows_.rows[at()].size())
-      return QVariant();
-    return rows_.rows[at()][i];
-  }
+  QVariant data(int i) override { return rows_.value(at(), i); }
   bool isNull(int i) override { return data(i).isNull(); }
   bool reset(const QString& query) override { return run(query, {}); }
   bool prepare(const QString& query) override {
@@ -40,13 +36,13 @@ class Result : public QSqlResult {
   }
   bool exec() override { return run(lastQuery(), boundValues()); }
   bool fetch(int i) override {
-    if (!isActive() || !isSelect() || i < 0 || i >= rows_.rows.size()) return false;
+    if (!isActive() || !isSelect() || i < 0 || i >= rows_.size()) return false;
     setAt(i);
     return true;
   }
   bool fetchFirst() override { return fetch(0); }
-  bool fetchLast() override { return fetch(int(rows_.rows.size()) - 1); }
-  int size() override { return isSelect() ? int(rows_.rows.size()) : -1; }
+  bool fetchLast() override { return fetch(rows_.size() - 1); }
+  int size() override { return isSelect() ? rows_.size() : -1; }
   int numRowsAffected() override { return rows_.affected; }
   QSqlRecord record() const override {
     QSqlRecord r;
@@ -168,11 +164,11 @@ class Driver : public QSqlDriver {
                 .arg(kinds.join(QLatin1Char(','))),
             {}, &rows, &error))
       return out;
-    for (const auto& r : rows.rows) {
-      const QString schema = r.value(1).toString();
+    for (int i = 0; i < rows.size(); ++i) {
+      const QString schema = rows.value(i, 1).toString();
       out << (schema == QLatin1String("public")
-                  ? r.value(0).toString()
-                  : schema + QLatin1Char('.') + r.value(0).toString());
+                  ? rows.value(i, 0).toString()
+                  : schema + QLatin1Char('.') + rows.value(i, 0).toString());
     }
     return out;
   }

@@ -146,64 +146,41 @@ QDateTime dateTimeOf(const QByteArray& raw) {
   return d;
 }
 
-// A column's value with the type Qt's driver gives it.
-QVariant valueOf(const PGresult* r, int row, int col) {
-  if (PQgetisnull(r, row, col)) return QVariant();
-  const char* v = PQgetvalue(r, row, col);
-  const int len = PQgetlength(r, row, col);
-  switch (PQftype(r, col)) {
+Result::Kind kindOf(Oid type) {
+  switch (type) {
     case 16:  // bool
-      return QVariant(v[0] == 't');
+      return Result::Kind::Bool;
     case 20:  // int8
-      return QVariant(QByteArray::fromRawData(v, len).toLongLong());
     case 21:  // int2
     case 23:  // int4
-      return QVariant(QByteArray::fromRawData(v, len).toInt());
     case 26:  // oid
-      return QVariant(QByteArray::fromRawData(v, len).toUInt());
+      return Result::Kind::Integer;
     case 700:   // float4
     case 701:   // float8
     case 1700:  // numeric
-      return QVariant(QByteArray::fromRawData(v, len).toDouble());
+      return Result::Kind::Real;
     case 1082:  // date
-      return QVariant(QDate::fromString(QString::fromLatin1(v, len), Qt::ISODate));
+      return Result::Kind::Date;
     case 1083:  // time
-      return QVariant(QTime::fromString(QString::fromLatin1(v, len), Qt::ISODateWithMs));
+      return Result::Kind::Time;
     case 1114:  // timestamp
     case 1184:  // timestamptz
-      // The plain yyyy-MM-dd hh:mm:ss of a timestamp(0) stays text, as the
-      // file holds a date: a long list then shows it without a date value
-      // made and written out again for every row.
-      if (plainDateTime(v, len)) return QVariant(QString::fromLatin1(v, len));
-      return QVariant(dateTimeOf(QByteArray(v, len)));
-    case 17: {  // bytea
-      size_t n = 0;
-      unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
-      QByteArray out(reinterpret_cast<const char*>(b), qsizetype(n));
-      PQfreemem(b);
-      return out;
-    }
-    default:
-      return QVariant(QString::fromUtf8(v, len));
+      return Result::Kind::DateTime;
+    case 17:  // bytea
+      return Result::Kind::Bytes;
+    default:  // texts (citext among them: its number differs from server to server)
+      return Result::Kind::Text;
   }
 }
 
-void take(const PGresult* r, Rows* out) {
+void take(PGresult* r, Rows* out) {
   out->names.clear();
-  out->rows.clear();
-  out->affected = 0;
-  if (PQresultStatus(r) == PGRES_TUPLES_OK) {
-    const int cols = PQnfields(r);
-    for (int c = 0; c < cols; ++c) out->names << QString::fromUtf8(PQfname(r, c));
-    const int n = PQntuples(r);
-    out->rows.reserve(n);
-    for (int i = 0; i < n; ++i) {
-      QVector<QVariant> row(cols);
-      for (int c = 0; c < cols; ++c) row[c] = valueOf(r, i, c);
-      out->rows.append(std::move(row));
-    }
-  }
-  out->affected = QByteArray(PQcmdTuples(const_cast<PGresult*>(r))).toInt();
+  out->result.reset();
+  out->affected = QByteArray(PQcmdTuples(r)).toInt();
+  if (PQresultStatus(r) != PGRES_TUPLES_OK) return;
+  const int cols = PQnfields(r);
+  for (int c = 0; c < cols; ++c) out->names << QString::fromUtf8(PQfname(r, c));
+  out->result = std::make_shared<const Result>(r);
 }
 
 bool succeeded(const PGresult* r) {
@@ -225,7 +202,10 @@ bool runAll(PGconn* c, const QVector<Statement>& all, Rows* out, QString* error,
     bool ok = r && (lastIsCommit ? succeeded(r)
                                  : (PQresultStatus(r) == PGRES_COMMAND_OK ||
                                     PQresultStatus(r) == PGRES_TUPLES_OK));
-    if (ok && out) take(r, out);
+    if (ok && out) {
+      take(r, out);
+      if (out->result) r = nullptr;  // the rows hold it now
+    }
     if (!ok)
       *error = r && lastIsCommit && PQresultStatus(r) == PGRES_COMMAND_OK
                    ? QStringLiteral("the transaction was rolled back")
@@ -260,7 +240,10 @@ bool runAll(PGconn* c, const QVector<Statement>& all, Rows* out, QString* error,
                                               : messageOf(c, r);
         ok = false;
       }
-      if (good && last && out) take(r, out);
+      if (good && last && out) {
+        take(r, out);
+        if (out->result) r = nullptr;  // the rows hold it now
+      }
       PQclear(r);
       while ((r = PQgetResult(c)) != nullptr) PQclear(r);
     }
@@ -277,6 +260,67 @@ bool runAll(PGconn* c, const QVector<Statement>& all, Rows* out, QString* error,
 }
 
 }  // namespace
+
+Result::Result(void* pgresult) : r_(pgresult) {
+  auto* r = static_cast<PGresult*>(r_);
+  rows_ = PQntuples(r);
+  columns_ = PQnfields(r);
+  kinds_.reserve(columns_);
+  for (int c = 0; c < columns_; ++c) kinds_ << kindOf(PQftype(r, c));
+}
+
+Result::~Result() {
+  PQclear(static_cast<PGresult*>(r_));
+}
+
+bool Result::isNull(int row, int column) const {
+  return PQgetisnull(static_cast<PGresult*>(r_), row, column) == 1;
+}
+
+const char* Result::text(int row, int column, int* size) const {
+  auto* r = static_cast<PGresult*>(r_);
+  *size = PQgetlength(r, row, column);
+  return PQgetvalue(r, row, column);
+}
+
+QVariant Result::value(int row, int column) const {
+  if (row < 0 || row >= rows_ || column < 0 || column >= columns_ || isNull(row, column))
+    return QVariant();
+  int len = 0;
+  const char* v = text(row, column, &len);
+  switch (kinds_[column]) {
+    case Kind::Bool:
+      return QVariant(v[0] == 't');
+    case Kind::Integer: {
+      const Oid type = PQftype(static_cast<PGresult*>(r_), column);
+      if (type == 20) return QVariant(QByteArray::fromRawData(v, len).toLongLong());
+      if (type == 26) return QVariant(QByteArray::fromRawData(v, len).toUInt());
+      return QVariant(QByteArray::fromRawData(v, len).toInt());
+    }
+    case Kind::Real:
+      return QVariant(QByteArray::fromRawData(v, len).toDouble());
+    case Kind::Date:
+      return QVariant(QDate::fromString(QString::fromLatin1(v, len), Qt::ISODate));
+    case Kind::Time:
+      return QVariant(QTime::fromString(QString::fromLatin1(v, len), Qt::ISODateWithMs));
+    case Kind::DateTime:
+      // The plain yyyy-MM-dd hh:mm:ss of a timestamp(0) stays text, as the
+      // file holds a date: a long list then shows it without a date value
+      // made and written out again for every row.
+      if (plainDateTime(v, len)) return QVariant(QString::fromLatin1(v, len));
+      return QVariant(dateTimeOf(QByteArray(v, len)));
+    case Kind::Bytes: {
+      size_t n = 0;
+      unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+      QByteArray out(reinterpret_cast<const char*>(b), qsizetype(n));
+      PQfreemem(b);
+      return out;
+    }
+    case Kind::Text:
+      break;
+  }
+  return QVariant(QString::fromUtf8(v, len));
+}
 
 void* Handle(const QSqlDatabase& db) {
   if (!db.isOpen() || !PgDriver::IsServer(db.driverName())) return nullptr;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVector>
+#include <memory>
 
 // Statements on the PostgreSQL server through the connection's own libpq
 // handle. Every statement costs a round trip to the server, which at a
@@ -21,10 +22,42 @@ void* Handle(const QSqlDatabase& db);
 // shut down or restarted has told so on the socket already.
 bool Alive(void* conn);
 
+// A statement's rows as the server sent them, read in place: the texts are
+// the server's own (UTF-8), and a value is made only when one is asked for.
+// A long result would otherwise cost more in values made than in the reading.
+class Result {
+ public:
+  explicit Result(void* pgresult);  // takes it over
+  ~Result();
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+
+  int rowCount() const { return rows_; }
+  int columnCount() const { return columns_; }
+  bool isNull(int row, int column) const;
+  // The value as the server wrote it, valid while the result lives.
+  const char* text(int row, int column, int* size) const;
+  // How a column's texts become values.
+  enum class Kind { Text, Integer, Real, Bool, Date, Time, DateTime, Bytes };
+  Kind kind(int column) const { return kinds_[column]; }
+  // The value with the type Qt's driver gives it.
+  QVariant value(int row, int column) const;
+
+ private:
+  void* r_;
+  int rows_ = 0;
+  int columns_ = 0;
+  QVector<Kind> kinds_;
+};
+
 struct Rows {
   QStringList names;
-  QVector<QVector<QVariant>> rows;
-  int affected = 0;  // rows a command changed
+  std::shared_ptr<const Result> result;  // null for a command without rows
+  int affected = 0;                      // rows a command changed
+  int size() const { return result ? result->rowCount() : 0; }
+  QVariant value(int row, int column) const {
+    return result ? result->value(row, column) : QVariant();
+  }
 };
 
 // Runs the statements waiting on `conn` and then `sql` with `params` bound

@@ -1,7 +1,7 @@
 #pragma once
 // A database as the program made it before the sale keys of the receipt
-// lines (and, on the server, before quantities and prices kept every decimal
-// typed), for the tests of bringing one up to date.
+// lines and the list's kept counts (and, on the server, before quantities and
+// prices kept every decimal typed), for the tests of bringing one up to date.
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -22,9 +22,19 @@ inline bool execAll(const QStringList& statements) {
   return true;
 }
 
-// Takes the sale keys out again: the database as the program made it before them.
+// Takes the sale keys and the kept counts out again: the database as the
+// program made it before them.
 inline bool makeOldSchema(bool server) {
   if (!Database::OpenConnection(3, QString())) return false;
+  const bool counts =
+      server ? execAll({"DROP TRIGGER tr_ReceiptMain_Counts ON tb_ReceiptMain",
+                        "DROP FUNCTION vesmor_receiptmain_counts()", "DROP TABLE tb_ReceiptCount",
+                        "DROP TABLE tb_ReceiptCardCount"})
+             : execAll({"DROP TRIGGER tr_ReceiptMain_CountsInsert",
+                        "DROP TRIGGER tr_ReceiptMain_CountsDelete",
+                        "DROP TRIGGER tr_ReceiptMain_CountsUpdate", "DROP TABLE tb_ReceiptCount",
+                        "DROP TABLE tb_ReceiptCardCount"});
+  if (!counts) return false;
   if (server)
     return execAll({"DROP TRIGGER tr_ReceiptDetail_Keys ON tb_ReceiptDetail",
                     "DROP TRIGGER tr_ReceiptMain_Keys ON tb_ReceiptMain",

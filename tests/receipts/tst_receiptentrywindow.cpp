@@ -18,7 +18,6 @@
 #include <QTimer>
 
 #include "AppPaths.h"
-#include "BackgroundCount.h"
 #include "Clock.h"
 #include "FormRegistry.h"
 #include "LoginState.h"
@@ -999,19 +998,15 @@ void TestReceiptEntryWindow::longListShowsFirstRowsThenTheRest() {
   f.open();
   StringGrid* list = f.grid("sgList");
   QGroupBox* box = f.child<QGroupBox>("gbList");
-  QTRY_COMPARE(box->title(), QStringLiteral("【收据列表】 总数: %1").arg(kLongList));
-  // Bound again: the first rows at once; the count of all of them runs on a
-  // connection of its own and the caption says so until it is there.
+  // The caption has the whole count at once, from the counts the database
+  // keeps, while the list holds only its first rows.
+  QCOMPARE(box->title(), QStringLiteral("【收据列表】 总数: %1").arg(kLongList));
   f.form->RefreshReceiptList();
   QVERIFY(f.form->ReceiptListLoading());
-  QVERIFY(f.form->ReceiptListCounting());
-  QCOMPARE(box->title(), QStringLiteral("【收据列表】 总数: 正在统计…"));
+  QCOMPARE(box->title(), QStringLiteral("【收据列表】 总数: %1").arg(kLongList));
   const int first = list->RowCount();
   QVERIFY(first - 1 < kLongList);
   QCOMPARE(list->Col(1), receiptNumbers(kLongList, kLongList - (first - 1) + 1));
-  QTRY_COMPARE(box->title(), QStringLiteral("【收据列表】 总数: %1").arg(kLongList));
-  QVERIFY(!f.form->ReceiptListCounting());
-  QCOMPARE(list->RowCount(), first);  // the count read no rows into the list
   // Nothing more is read while the end of the list is out of sight.
   QCoreApplication::processEvents();
   QCOMPARE(list->RowCount(), first);
@@ -1030,25 +1025,15 @@ void TestReceiptEntryWindow::longListShowsFirstRowsThenTheRest() {
            QStringList({"R0001", "2016-01-01 08:01:00", "100.00", "S2", "李四", "现金"}));
   QCOMPARE(f.child<QGroupBox>("gbList")->title(),
            QStringLiteral("【收据列表】 总数: %1").arg(kLongList));
-  // Another range while the list still loads and counts: only that range's
-  // rows, and the old range's count, when it comes, is not shown.
+  // Another range while the list still loads: only that range's rows, and
+  // nothing of the old range arrives later.
   f.form->RefreshReceiptList();
-  QVERIFY(f.form->ReceiptListCounting());
+  QVERIFY(f.form->ReceiptListLoading());
   f.child<QComboBox>("cbListFilter")->setCurrentIndex(1);  // 当天单据
   QVERIFY(!f.form->ReceiptListLoading());
-  QVERIFY(!f.form->ReceiptListCounting());
-  BackgroundCount::WaitAll();
-  QCoreApplication::processEvents();  // nothing of the old range arrives later
+  QCoreApplication::processEvents();
   QCOMPARE(list->RowCount(), 1);
   QCOMPARE(box->title(), QStringLiteral("【收据列表】 总数: 0"));
-  // A window closed while its list counts is not called back.
-  f.child<QComboBox>("cbListFilter")->setCurrentIndex(0);  // 全部单据
-  QVERIFY(f.form->ReceiptListCounting());
-  f.open();
-  BackgroundCount::WaitAll();
-  QCoreApplication::processEvents();
-  QTRY_COMPARE(f.child<QGroupBox>("gbList")->title(),
-               QStringLiteral("【收据列表】 总数: %1").arg(kLongList));
   VERIFY_NO_REPORTS(f.ui);
 }
 

@@ -1,7 +1,6 @@
 #include <QScopeGuard>
 #include <QtTest>
 
-#include "BackgroundCount.h"
 #include "Clock.h"
 #include "Database.h"
 #include "Isolated.h"
@@ -38,7 +37,6 @@ class TestReceiptStore : public QObject {
   void nextFreeNumberSkipsTakenOnes();
   void listIsNewestFirstAndNeedsStudent();
   void listByRange();
-  void listCountUpToAndInTheBackground();
   void findStudent();
   void lookupsUseIndexes();
   void searchProduct();
@@ -503,40 +501,6 @@ void TestReceiptStore::listByRange() {
   QCOMPARE(numbers("最近一个月单据", QDateTime(QDate(2016, 2, 14), QTime(9, 0))),
            QStringList({"Feb29", "Feb15", "Feb01", "Jan31"}));
   QCOMPARE(numbers("全部单据", feb15).size(), 5);
-  VERIFY_NO_REPORTS(ui);
-}
-
-// The window's two counts of a long list: one that stops after a step, and
-// the whole count on a connection of its own.
-void TestReceiptStore::listCountUpToAndInTheBackground() {
-  TempData data;
-  TestUi ui;
-  addStudent("S1", "张三");
-  for (int i = 0; i < 7; ++i)
-    addReceipt(QStringLiteral("R%1").arg(i), "2016-01-01 08:00:00", i == 3 ? "gone" : "s1");
-  const QDateTime now = Clock::now();
-  QCOMPARE(ReceiptListCountUpTo("全部单据", now, 4), 4);
-  QCOMPARE(ReceiptListCountUpTo("全部单据", now, 100), 6);
-  QCOMPARE(ReceiptListCountUpTo("当天单据", now, 100), 0);
-
-  QObject receiver;
-  QList<int> got;
-  const auto [sql, params] = ReceiptListCountStatement("全部单据", now);
-  BackgroundCount::Start(sql, params, &receiver, [&got](int n) { got << n; });
-  // A statement that cannot run answers -1: the window then counts itself.
-  BackgroundCount::Start("select count(*) from no_such_table", {}, &receiver,
-                         [&got](int n) { got << n; });
-  QTRY_COMPARE(got.size(), 2);
-  std::sort(got.begin(), got.end());
-  QCOMPARE(got, (QList<int>{-1, 6}));
-  // A receiver gone before the number arrives is not called.
-  {
-    QObject gone;
-    BackgroundCount::Start(sql, params, &gone, [&got](int n) { got << n; });
-  }
-  BackgroundCount::WaitAll();
-  QCoreApplication::processEvents();
-  QCOMPARE(got.size(), 2);
   VERIFY_NO_REPORTS(ui);
 }
 
