@@ -179,13 +179,10 @@ void PrintSummary(const SummaryReporter& rep) {
   if (rep.has("list_all/window") && rep.has("list_all/bare")) {
     const double first = rep.counter("list_all/window", "first_screen_ms") / 1000.0;
     const double bare = rep.get("list_all/bare");
-    std::printf("%-36s %12s %12s %8s  %-24s %s\n", "全部单据: first screen in the window",
+    std::printf("%-36s %12s %12s %8s  %-24s %s\n", "全部单据: first screen and count",
                 qPrintable(Millis(first)), qPrintable(Millis(bare)),
                 qPrintable(QString::number(first / bare, 'f', 2)), "< bare read of all rows",
                 first < bare ? "met" : "MISSED");
-    std::printf("%-36s %12s  (the count on a connection of its own)\n",
-                "全部单据: caption with its count",
-                qPrintable(Millis(rep.counter("list_all/window", "caption_ms") / 1000.0)));
   }
   if (rep.has("memory/list_all")) {
     const double more = rep.counter("memory/list_all", "more_MB");

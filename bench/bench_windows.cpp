@@ -60,16 +60,15 @@ void SelectListFilter(ReceiptEntryWindow& w, const QString& text) {
 // ---------------------------------------------------------------------------
 // Receipt list.
 
-// The list bound again for the range, until its rows are painted. Counters:
-// first_screen_ms, the time until the first rows were on screen, and
-// caption_ms, until the caption had the count (a long list counts on a
-// connection of its own meanwhile).
+// The list bound again for the range, until its rows are painted. Counter:
+// first_screen_ms, the time until the first rows were on screen with the
+// whole count in the caption.
 void ListWindow(benchmark::State& state, const QString& filter) {
   ReceiptEntryWindow& w = PrintForm();
   SelectListFilter(w, filter);
   StringGrid* grid = Child<StringGrid>(&w, "sgList");
   const int n = ReceiptStore::ReceiptListCount(filter, Clock::now());
-  double first = 0, caption = 0;
+  double first = 0;
   for (auto _ : state) {
     state.PauseTiming();
     grid->ClearRows();
@@ -83,7 +82,6 @@ void ListWindow(benchmark::State& state, const QString& filter) {
       // before the rest is read.
       Settle();
       first += double(t.nsecsElapsed()) / 1e6;
-      caption += double(t.nsecsElapsed()) / 1e6;
       w.FinishReceiptList();
       Settle();
       if (grid->RowCount() - 1 < n) state.SkipWithError("list incomplete");
@@ -91,7 +89,6 @@ void ListWindow(benchmark::State& state, const QString& filter) {
   }
   state.counters["rows"] = n;
   state.counters["first_screen_ms"] = first / double(state.iterations());
-  state.counters["caption_ms"] = caption / double(state.iterations());
 }
 
 void BM_ListAll_Window(benchmark::State& state) {
