@@ -79,7 +79,7 @@ void Start(const QString& sql, const QVariantList& params, QObject* receiver,
   }
   QPointer<QObject> to(receiver);
   pool().start([t, sql, params, to, done = std::move(done)] {
-    const int n = t.server && !t.settings.passwordProblem.isEmpty() ? -1 : count(t, sql, params);
+    const int n = t.server && !t.settings.problem.isEmpty() ? -1 : count(t, sql, params);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [to, done, n] {
