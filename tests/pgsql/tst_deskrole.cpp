@@ -27,6 +27,7 @@ class TestDeskRole : public QObject {
   void refusedToTheDesk();
   void aRowThatFollowsIsTaken();
   void desksAppendingTogetherKeepTheChain();
+  void deskOnADatabaseNotSetUpNamesTheCommand();
   void setupCommandMakesTheDeskRole();
   void setupCommandRefusals_data();
   void setupCommandRefusals();
@@ -283,6 +284,24 @@ int runSetup(const QString& owner, const QString& input, QString* outText, QStri
 }
 
 }  // namespace
+
+// A desk cannot create the tables itself: its start names the owner's command
+// and creates nothing.
+void TestDeskRole::deskOnADatabaseNotSetUpNamesTheCommand() {
+  TempData temp(TempData::Where::LocalFile);
+  const PgServer& server = PgServer::shared();
+  ServerDatabase db(server);
+  QVERIFY2(db.ok(), qPrintable(db.error));
+  UseServerAsDesk(server, db.name());
+  const QString problem = Database::DescribeConnectionProblem();
+  QVERIFY2(problem.contains("--setup-server") && problem.contains(server.deskUser),
+           qPrintable(problem));
+  RawOwner raw(db.name());
+  QSqlQuery q(raw.db());
+  QVERIFY(q.exec("select count(*) from pg_tables where schemaname = 'public'") && q.next());
+  QCOMPARE(q.value(0).toInt(), 0);
+  Database::CloseAll();
+}
 
 // On an empty database the owner's command makes the tables and a desk role
 // of the name in the settings, with the password typed, and nothing of either
