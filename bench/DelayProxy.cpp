@@ -56,6 +56,13 @@ struct DelayProxy::Link {
   unsigned char header[8] = {};
   size_t have = 0;    // header bytes collected
   uint64_t skip = 0;  // body bytes of the current message still to pass
+  // An SSL request waits for the server's one-byte answer; after an 'S' the
+  // link is TLS and its messages cannot be read.
+  std::atomic<bool> sslAsked{false};
+  std::atomic<bool> tls{false};
+  // Under TLS: the server sent something since the client's last data, so the
+  // client's next data starts a new flight (a round trip).
+  std::atomic<bool> serverSpoke{false};
 };
 
 DelayProxy::DelayProxy() = default;
@@ -116,7 +123,16 @@ void DelayProxy::Stop() {
   }
 }
 
+std::string DelayProxy::Captured() const {
+  std::lock_guard<std::mutex> lock(capturedMutex_);
+  return captured_;
+}
+
 void DelayProxy::Reset() {
+  {
+    std::lock_guard<std::mutex> lock(capturedMutex_);
+    captured_.clear();
+  }
   statements_ = 0;
   connects_ = 0;
   connections_ = 0;
@@ -181,6 +197,10 @@ void DelayProxy::pump(std::shared_ptr<Link> link, bool fromClient) {
           eof = true;
         } else {
           if (fromClient) countClientBytes(*link, buf, size_t(n));
+          if (capture_) {
+            std::lock_guard<std::mutex> lock(capturedMutex_);
+            captured_.append(buf, size_t(n));
+          }
           queue.push_back({Clock::now() + std::chrono::microseconds(delayUs_.load()),
                            std::string(buf, size_t(n))});
         }
@@ -191,7 +211,9 @@ void DelayProxy::pump(std::shared_ptr<Link> link, bool fromClient) {
     // Sub-millisecond remainders: wait them out exactly.
     while (!queue.empty() && queue.front().due <= Clock::now() + std::chrono::milliseconds(1)) {
       std::this_thread::sleep_until(queue.front().due);
-      if (!writeAll(out, queue.front().bytes.data(), queue.front().bytes.size())) {
+      const std::string& bytes = queue.front().bytes;
+      if (!fromClient) noteServerBytes(*link, bytes);
+      if (!writeAll(out, bytes.data(), bytes.size())) {
         queue.clear();
         eof = true;
         break;
@@ -202,8 +224,26 @@ void DelayProxy::pump(std::shared_ptr<Link> link, bool fromClient) {
   ::shutdown(out, SHUT_WR);
 }
 
+void DelayProxy::noteServerBytes(Link& l, const std::string& bytes) {
+  if (bytes.empty()) return;
+  if (l.sslAsked.exchange(false) && bytes[0] == 'S') l.tls = true;
+  l.serverSpoke = true;
+}
+
 void DelayProxy::countClientBytes(Link& l, const char* data, size_t n) {
   const auto* p = reinterpret_cast<const unsigned char*>(data);
+  if (l.tls) {
+    // Only flights can be seen: the hello (a handshake record) is part of
+    // connecting; every later flight counts as a statement, the start-up and
+    // password messages included.
+    if (n > 0 && l.serverSpoke.exchange(false)) {
+      if (p[0] == 0x16)
+        ++connects_;
+      else
+        ++statements_;
+    }
+    return;
+  }
   while (n > 0) {
     if (l.skip > 0) {
       const size_t k = size_t(std::min<uint64_t>(l.skip, n));
@@ -234,6 +274,7 @@ void DelayProxy::countClientBytes(Link& l, const char* data, size_t n) {
       ++connects_;
       // After the start-up message itself the messages carry their type.
       if (code != kSslRequest && code != kGssRequest) l.typed = true;
+      if (code == kSslRequest) l.sslAsked = true;
     }
   }
 }

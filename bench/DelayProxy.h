@@ -5,7 +5,10 @@
 // protocol and counts the round trips, the client messages after which the
 // client waits for the server's answer: a simple query ('Q'), the end of an
 // extended-protocol batch ('S', Sync), and during the connect the start-up,
-// SSL request and password messages.
+// SSL request and password messages. On a TLS link the messages cannot be
+// read: there it counts flights, the client's data after an answer of the
+// server, the TLS hello among the connect's round trips and the rest (the
+// start-up and password messages too) among the statements'.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -40,11 +43,17 @@ class DelayProxy {
   int64_t Connections() const { return connections_; }
   void Reset();
 
+  // Keeps a copy of every byte passed either way from now on (what someone
+  // listening on the network would see); Reset forgets it.
+  void SetCapture(bool on) { capture_ = on; }
+  std::string Captured() const;
+
  private:
   struct Link;
   void acceptLoop();
   void pump(std::shared_ptr<Link> link, bool fromClient);
   void countClientBytes(Link& link, const char* data, size_t n);
+  void noteServerBytes(Link& link, const std::string& bytes);
 
   std::string targetHost_;
   int targetPort_ = 0;
@@ -58,4 +67,7 @@ class DelayProxy {
   std::thread acceptor_;
   std::mutex linksMutex_;
   std::vector<std::shared_ptr<Link>> links_;
+  std::atomic<bool> capture_{false};
+  mutable std::mutex capturedMutex_;
+  std::string captured_;
 };

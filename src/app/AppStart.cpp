@@ -35,6 +35,9 @@ const CommandOption kOptions[] = {
     {"self-test", nullptr, "自检: 打开每个窗口一次后退出，不需要显示器"},
     {"encrypt-password", "[密码]", "加密服务器密码，供设置文件使用；不写密码时从标准输入读一行"},
     {"copy-to-server", nullptr, "把本机的数据库文件复制到设置文件中的 PostgreSQL 服务器"},
+    {"setup-server", "所有者角色",
+     "以所有者角色建立或升级服务器上的数据表，并为设置文件中的收据台角色授权；"
+     "密码从标准输入读（第一行所有者的，第二行收据台角色的）"},
     {"verify-audit", nullptr, "检查操作日志是否被改动或删除，发现问题时以非零状态退出"},
     {"check-data", nullptr,
      "检查全部收据（明细、合计、金额位、重复单号），发现问题时以非零状态退出"},
@@ -114,8 +117,12 @@ StartOptions ParseStartOptions(const QStringList& args) {
     o.dataDir = parser.value(QStringLiteral("data"));
     if (o.dataDir.isEmpty()) o.error = QStringLiteral("--data 需要一个文件夹");
   }
-  if (o.encryptPassword && o.copyToServer)
-    o.error = QStringLiteral("--encrypt-password 和 --copy-to-server 只能选一个");
+  if (parser.isSet(QStringLiteral("setup-server"))) {
+    o.setupOwner = parser.value(QStringLiteral("setup-server")).trimmed();
+    if (o.setupOwner.isEmpty()) o.error = QStringLiteral("--setup-server 需要所有者角色的名字");
+  }
+  if (int(o.encryptPassword) + int(o.copyToServer) + int(!o.setupOwner.isEmpty()) > 1)
+    o.error = QStringLiteral("--encrypt-password、--copy-to-server 和 --setup-server 只能选一个");
   return o;
 }
 

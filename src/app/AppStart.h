@@ -10,6 +10,7 @@ struct StartOptions {
   bool encryptPassword = false;  // --encrypt-password [TEXT]
   QStringList encryptArgs;       // what follows --encrypt-password, taken as it stands
   bool copyToServer = false;     // --copy-to-server
+  QString setupOwner;            // --setup-server OWNER
   bool checkData = false;        // --check-data
   bool verifyAudit = false;      // --verify-audit: checks the operation log
   bool help = false;             // -h, --help
@@ -17,7 +18,8 @@ struct StartOptions {
   QString error;                 // set when the arguments cannot be understood
   // True when the program opens its windows; the other runs need no display.
   bool needsWindows() const {
-    return error.isEmpty() && !help && !version && !encryptPassword && !copyToServer;
+    return error.isEmpty() && !help && !version && !encryptPassword && !copyToServer &&
+           setupOwner.isEmpty();
   }
 };
 // `args` as main() gets them, the program first. Qt's own options (-platform,

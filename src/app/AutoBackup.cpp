@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "AppPaths.h"
+#include "AuditAnchor.h"
 #include "AuditLog.h"
 #include "BackupCopy.h"
 #include "BackupSchedule.h"
@@ -71,6 +72,14 @@ quint64& copiedAt() {
   return at;
 }
 
+// The log's end beside the copy, with this copy's log row in it. A failure
+// costs the check of later rewrites, not the backup: it is told, not fatal.
+void anchor(const QString& file) {
+  if (!AuditAnchor::Write(AuditAnchor::PathFor(file)))
+    ShowHintMsg(QStringLiteral("无法在备份旁写入操作日志锚点: ") +
+                QDir::toNativeSeparators(AuditAnchor::PathFor(file)));
+}
+
 // On the main thread: the log row, then the message of a failure, then the
 // rotation (only after a good backup, so that failures never thin out the
 // good ones). A good copy pays what was owed.
@@ -83,6 +92,7 @@ void finish(const QString& file, const QString& problem, bool show = true) {
     return;
   }
   Config::Set(Config::Key::AutoBackupPending, false);
+  anchor(file);
   Rotate();
 }
 
@@ -155,6 +165,7 @@ QString RunNow(QString* file) {
   const QString problem = run(j);
   if (problem.isEmpty()) {
     Config::Set(Config::Key::AutoBackupPending, false);
+    anchor(j.target);
     Rotate();
   }
   return problem;

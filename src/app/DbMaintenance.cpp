@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "AppPaths.h"
+#include "AuditAnchor.h"
 #include "AuditLog.h"
 #include "BackupCopy.h"
 #include "Clock.h"
@@ -275,6 +276,9 @@ void RestoreDatabaseClick(QWidget* parent) {
   }
   // The row goes into the database now in place (the one restored).
   AuditLog::Record(AuditLog::kRestore, QString(), QFileInfo(file).fileName());
+  // The older log is in place on purpose; later checks start from here.
+  AuditAnchor::Write(AuditAnchor::RestorePath(
+      BackupDir(), Clock::now().toString(QStringLiteral("yyyy-MM-dd-hhmmss"))));
   Database::CloseAll();
   ShowDoneMsg(QStringLiteral("恢复数据库成功，请重新运行程序！"));
   if (exitHandler())

@@ -85,6 +85,10 @@ void RecycleBinWindow::emptyBin() {
     ShowHintMsg(QStringLiteral("没有已删除的收据！"));
     return;
   }
+  if (const QString refused = RecycleBin::OwnerNeeded(); !refused.isEmpty()) {
+    ShowErrorMsg(refused);
+    return;
+  }
   if (!AskConfirm(QStringLiteral("将永久清除 %1 张已删除收据，清除后不能恢复！\n\n选【是】继续，"
                                  "选【否】取消操作")
                       .arg(n)))

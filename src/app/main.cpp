@@ -13,6 +13,7 @@
 #include "MainWindow.h"
 #include "QtTranslations.h"
 #include "ServerConnection.h"
+#include "ServerSetup.h"
 #include "ServerTools.h"
 #include "UiHandler.h"
 #include "VerifyAuditCommand.h"
@@ -37,6 +38,7 @@ int runWithoutWindows(int argc, char** argv, const StartOptions& options) {
     return 0;
   }
   if (!options.dataDir.isEmpty()) AppPaths::setDataDir(options.dataDir);
+  if (!options.setupOwner.isEmpty()) return ServerSetup::Run(options.setupOwner, in, out, err);
   return options.encryptPassword ? ServerTools::EncryptPassword(options.encryptArgs, in, out, err)
                                  : ServerTools::CopyToServer(out, err);
 }
@@ -87,6 +89,12 @@ int main(int argc, char** argv) {
   if (!DataFile::ReadOnlyNote().isEmpty()) {
     std::fprintf(stderr, "%s\n", qPrintable(DataFile::ReadOnlyNote()));
     if (!options.selfTest) ShowHintMsg(DataFile::ReadOnlyNote());
+  }
+  // A setting from before the link was encrypted keeps working, said once.
+  if (const QString note = ServerConnection::StartNote(); !note.isEmpty()) {
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(QString(note).replace(QLatin1Char('\r'), QLatin1Char(' '))));
+    if (!options.selfTest) ShowHintMsg(note);
   }
   if (options.selfTest) {
     const int failures = RunSelfTest();

@@ -38,6 +38,41 @@ QSqlRecord mainColumns(const QSqlDatabase& db) {
   return q.record();
 }
 
+// The server refuses a row of a desk that does not follow the last one. The
+// owner, who could drop the trigger anyway, is let through: its copies and
+// restores load rows in whatever order they come. The lock is the one the
+// program takes before it reads the last row, so desks that write by other
+// means wait their turn as well.
+const char kFollowsFunction[] = R"(CREATE OR REPLACE FUNCTION tb_auditlog_follows() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  last_seq bigint;
+  last_hash text;
+BEGIN
+  IF pg_has_role(current_user, (SELECT relowner FROM pg_catalog.pg_class WHERE oid = TG_RELID),
+                 'MEMBER') THEN
+    RETURN NEW;
+  END IF;
+  PERFORM pg_advisory_xact_lock(%1);
+  SELECT Seq, Hash INTO last_seq, last_hash FROM tb_AuditLog ORDER BY Seq DESC LIMIT 1;
+  IF NEW.Seq IS DISTINCT FROM COALESCE(last_seq, 0) + 1
+     OR COALESCE(NEW.PrevHash, '') IS DISTINCT FROM COALESCE(last_hash, '') THEN
+    RAISE EXCEPTION 'tb_AuditLog row % does not follow row %', NEW.Seq, COALESCE(last_seq, 0)
+      USING ERRCODE = 'integrity_constraint_violation';
+  END IF;
+  RETURN NEW;
+END $$)";
+
+const char kFollowsCheck[] =
+    "EXISTS (SELECT 1 FROM pg_catalog.pg_trigger WHERE tgname = 'tb_auditlog_follows' AND "
+    "tgrelid = to_regclass('tb_auditlog'))";
+
+bool hasFollowsTrigger(const QSqlDatabase& db) {
+  QSqlQuery q(db);
+  return q.exec(QStringLiteral("SELECT ") + QLatin1String(kFollowsCheck)) && q.next() &&
+         q.value(0).toBool();
+}
+
 bool run(QSqlDatabase& db, const QString& sql, QString* error) {
   QSqlQuery q(db);
   if (q.exec(sql)) return true;
@@ -60,7 +95,7 @@ bool IsComplete(const QSqlDatabase& db) {
   const QSqlRecord main = mainColumns(db);
   for (const Column& c : kMainColumns)
     if (!main.contains(QLatin1String(c.name))) return false;
-  return true;
+  return !isServer(db) || hasFollowsTrigger(db);
 }
 
 QString ServerCompleteExpression() {
@@ -75,6 +110,7 @@ QString ServerCompleteExpression() {
                "to_regclass('tb_receiptmain') AND a.attname IN (%1) AND NOT a.attisdropped) = %2")
                .arg(names.join(QStringLiteral(", ")))
                .arg(names.size());
+  parts << QLatin1String(kFollowsCheck);
   return QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
 }
 
@@ -106,6 +142,11 @@ bool AddMissing(QSqlDatabase& db, QString* error) {
              "TotalMoney %3, LineCount INTEGER NOT NULL DEFAULT 0, DeletedTime %2, "
              "DeletedBy %2, Desk %2, MainData %4, DetailData %4)")
              .arg(d.autoKey, T, d.number, d.longText);
+  if (isServer(db) && !hasFollowsTrigger(db))
+    s << QString::fromLatin1(kFollowsFunction).arg(kAppendLock)
+      << QStringLiteral(
+             "CREATE TRIGGER tb_auditlog_follows BEFORE INSERT ON tb_AuditLog FOR EACH ROW "
+             "EXECUTE FUNCTION tb_auditlog_follows()");
   for (const QString& sql : s)
     if (!run(db, sql, error)) return false;
   return true;

@@ -7,6 +7,10 @@
 // each receipt header its print count and void mark.
 namespace AuditSchema {
 
+// Desks append to the log one at a time under this lock (a transaction's
+// advisory lock on a server), so that two rows never follow the same row.
+inline constexpr qlonglong kAppendLock = 0x5665736d4c6fLL;
+
 // The tables this unit adds (a copy to the server copies them as well).
 const QStringList& Tables();
 
@@ -15,6 +19,8 @@ const QStringList& Tables();
 bool AddMissing(QSqlDatabase& db, QString* error = nullptr);
 // True when the database holds all of it.
 bool IsComplete(const QSqlDatabase& db);
+// On a server the log also has a trigger that refuses a row of a desk that
+// does not follow the last row (its number and the hash it chains to).
 // The same question for a server's catalog as a boolean expression of a
 // select list, so that a start asks it together with the other checks.
 QString ServerCompleteExpression();

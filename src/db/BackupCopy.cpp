@@ -182,7 +182,11 @@ QString DumpServer(const ServerJob& j, const QString& target, const std::atomic_
   const ServerConnection::Settings& s = j.settings;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   // The password travels in the child's environment, never on its command line.
-  env.insert(QStringLiteral("PGPASSWORD"), s.password);
+  // Without a password in the settings pg_dump reads ~/.pgpass as the program does.
+  if (!s.password.isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), s.password);
+  // The same encrypted, checked link as the program's own.
+  if (!s.sslMode.isEmpty()) env.insert(QStringLiteral("PGSSLMODE"), s.sslMode);
+  if (!s.sslRootCert.isEmpty()) env.insert(QStringLiteral("PGSSLROOTCERT"), s.sslRootCert);
   env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("5"));
   env.insert(QStringLiteral("PGAPPNAME"), j.appName);
   QProcess p;
@@ -206,8 +210,8 @@ QString DumpServer(const ServerJob& j, const QString& target, const std::atomic_
   }
   QString problem;
   if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    problem =
-        ServerConnection::Sanitized(QString::fromLocal8Bit(p.readAllStandardError()).trimmed(), s);
+    problem = ServerConnection::ConnectError(
+        QString::fromLocal8Bit(p.readAllStandardError()).trimmed(), s);
     if (problem.isEmpty()) problem = p.errorString();
   }
   if (problem.isEmpty()) problem = CheckServer(part, j.pgRestore);

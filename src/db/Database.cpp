@@ -130,32 +130,40 @@ bool openSqlite(QSqlDatabase& db) {
 
 bool openPgsql(QSqlDatabase& db, int timeoutSeconds) {
   const ServerConnection::Settings settings = ServerConnection::ReadSettings();
-  if (!settings.passwordProblem.isEmpty()) {
-    ServerConnection::SetLastError(settings.passwordProblem);
+  if (!settings.problem.isEmpty()) {
+    ServerConnection::SetLastError(settings.problem);
     return false;
   }
   ServerConnection::Configure(db, settings, timeoutSeconds);
   Schema::ForgetSaleKeys(db);
   if (!db.open()) {
     ServerConnection::SetLastError(
-        ServerConnection::Sanitized(errorText(db.lastError()), settings));
+        ServerConnection::ConnectError(errorText(db.lastError()), settings));
     return false;
   }
   QString error;
   // Every check of the schema in one question to the catalog; only what it
   // finds missing is looked at again (under the schema lock) and added.
-  bool tablesCurrent = false, auditCurrent = false;
+  bool tablesCurrent = false, auditCurrent = false, mayCreate = true;
   {
     PgLink::Rows r;
     if (PgLink::Run(PgLink::Handle(db),
                     QStringLiteral("SELECT ") + Schema::ServerCurrentExpression() +
-                        QStringLiteral(", ") + AuditSchema::ServerCompleteExpression(),
+                        QStringLiteral(", ") + AuditSchema::ServerCompleteExpression() +
+                        QStringLiteral(", has_schema_privilege(current_schema(), 'CREATE')"),
                     {}, &r, &error) &&
-        r.size() == 1 && r.names.size() == 2) {
+        r.size() == 1 && r.names.size() == 3) {
       tablesCurrent = r.value(0, 0).toBool();
       auditCurrent = r.value(0, 1).toBool();
+      mayCreate = r.value(0, 2).toBool();
     }
     error.clear();
+  }
+  // A desk's role may not create or change tables: the owner sets them up.
+  if ((!tablesCurrent || !auditCurrent) && !mayCreate) {
+    ServerConnection::SetLastError(ServerConnection::OwnerNeededText(settings));
+    db.close();
+    return false;
   }
   if (tablesCurrent) {
     Schema::NoteServerCurrent(db);

@@ -27,9 +27,11 @@ QString BackupServerDatabase(const QString& fileName) {
 
 QString RestoreRefusedText() {
   return QStringLiteral(
-      "当前使用的是数据库服务器上的数据库，不能在这里还原。\r\r"
-      "还原服务器数据库是数据库服务器管理员的工作：请把备份文件交给管理员，由其用 "
-      "pg_restore 还原。");
+             "当前使用的是数据库服务器上的数据库，不能在这里还原。\r\r"
+             "还原要删除并重建数据表，需要数据库的所有者角色；本机以收据台的角色 %1 连接，"
+             "没有这个权限。请把备份文件交给数据库服务器管理员，由其以所有者角色用 "
+             "pg_restore 还原，再运行 --setup-server 为收据台的角色授权。")
+      .arg(ServerConnection::ReadSettings().user);
 }
 
 }  // namespace ServerBackup

@@ -1,11 +1,13 @@
 #include "ServerConnection.h"
 
+#include <QDir>
 #include <cctype>
 
 #include "AppPaths.h"
 #include "Config.h"
 #include "DataFile.h"
 #include "Database.h"
+#include "ServerTls.h"
 #include "SettingsFile.h"
 
 namespace ServerConnection {
@@ -13,6 +15,16 @@ namespace ServerConnection {
 namespace {
 // Per sort or hash of a statement, not per connection.
 constexpr int kSessionWorkMemMb = 32;
+
+// The TLS settings for the connect options; quoted, so a path may hold
+// spaces. The handshake is part of the connect: statements cost no more.
+QString tlsOptions(const Settings& s) {
+  QString o;
+  if (!s.sslMode.isEmpty()) o += QStringLiteral(";sslmode=") + s.sslMode;
+  if (!s.sslRootCert.isEmpty())
+    o += QStringLiteral(";sslrootcert='") + s.sslRootCert + QLatin1Char('\'');
+  return o;
+}
 
 QString& lastError() {
   static QString e;
@@ -34,10 +46,17 @@ Settings ReadSettings() {
   if (ok && port > 0) s.port = port;
   s.database = Config::String(Config::Key::ServerDatabase).trimmed();
   s.user = Config::String(Config::Key::ServerUserID).trimmed();
+  s.sslMode = Config::String(Config::Key::ServerSslMode).trimmed().toLower();
+  s.problem = ServerTls::ModeProblem(s.sslMode);
+  const QString rootCert = Config::String(Config::Key::ServerSslRootCert).trimmed();
+  // A relative path is the data folder's, where Config.ini is.
+  if (!rootCert.isEmpty())
+    s.sslRootCert = QDir::cleanPath(QDir(AppPaths::dataDir()).absoluteFilePath(rootCert));
+  if (!s.problem.isEmpty()) return s;
   const QString cipher = Config::String(Config::Key::ServerPassword).trimmed();
   if (cipher.isEmpty()) return s;
   if (!IsEncryptedForm(cipher)) {
-    s.passwordProblem = QStringLiteral(
+    s.problem = QStringLiteral(
         "设置文件 Data\\Config.ini 中 [pgsql] 节的 Password 不是加密后的形式。\r\r"
         "请在命令行运行本程序并加上 --encrypt-password（例如 vesmor-receipts "
         "--encrypt-password），输入数据库密码，把得到的一行加密文字填为 Password。");
@@ -71,9 +90,31 @@ void Configure(QSqlDatabase& db, const Settings& s, int timeoutSeconds) {
                                       "keepalives_interval=3;keepalives_count=3;"
                                       "tcp_user_timeout=15000;application_name=vesmor-receipts;"
                                       "client_encoding=UTF8;"
-                                      "options='-c DateStyle=ISO -c work_mem=%2MB'")
+                                      "options='-c DateStyle=ISO -c work_mem=%2MB'%3")
                            .arg(qMax(2, timeoutSeconds - 1))
-                           .arg(kSessionWorkMemMb));
+                           .arg(kSessionWorkMemMb)
+                           .arg(tlsOptions(s)));
+}
+
+QString OwnerNeededText(const Settings& s) {
+  return QStringLiteral(
+             "服务器数据库 %1 还没有本系统的数据表，或需要升级；设置文件中的角色 %2 "
+             "是收据台的角色，无权建立或修改数据表。\r请服务器管理员用数据库的所有者角色运行: "
+             "vesmor-receipts --setup-server 所有者角色")
+      .arg(s.display(), s.user);
+}
+
+QString StartNote() {
+  if (Database::CurrentKind() != Database::kPgsql) return QString();
+  const Settings s = ReadSettings();
+  if (!s.problem.isEmpty()) return QString();
+  return ServerTls::UnverifiedNote(s.sslMode);
+}
+
+QString ConnectError(const QString& text, const Settings& s) {
+  const QString plain = Sanitized(text, s);
+  const QString why = ServerTls::Explain(plain, s.host, s.sslRootCert);
+  return why.isEmpty() ? plain : why + QStringLiteral("\r\r（") + plain + QStringLiteral("）");
 }
 
 QString LastError() {
@@ -108,7 +149,7 @@ QString DescribeConnectionProblem() {
   const ServerConnection::Settings s = ServerConnection::ReadSettings();
   if (s.database.isEmpty())
     return QStringLiteral("设置文件 Data\\Config.ini 的 [pgsql] 节未填写数据库名 Database");
-  if (!s.passwordProblem.isEmpty()) return s.passwordProblem;
+  if (!s.problem.isEmpty()) return s.problem;
   if (OpenConnection(3, kind)) return QString();
   QString why = ServerConnection::LastError();
   if (why.isEmpty()) why = QStringLiteral("未知原因");

@@ -136,6 +136,20 @@ int copy(QSqlDatabase& src, QSqlDatabase& dst, QTextStream& out, QTextStream& er
       return 1;
     }
   }
+  {
+    // The copy creates the tables: the owner's work, not a desk's.
+    QSqlQuery may(dst);
+    if (may.exec(QStringLiteral("SELECT has_schema_privilege(current_schema(), 'CREATE')")) &&
+        may.next() && !may.value(0).toBool()) {
+      err << "复制到服务器需要数据库的所有者角色：设置文件中的角色 " << settings.user
+          << " 是收据台的角色，无权建立数据表，服务器数据库未作任何改动。\n请在管理员自己的数据"
+             "文件夹（--data）中把 [pgsql] 节的 UserID 设为所有者角色后复制，再运行 "
+             "--setup-server 为收据台的角色授权。\n";
+      err.flush();
+      dst.rollback();
+      return 1;
+    }
+  }
   if (!Schema::CreateTables(dst, &error) || !AuditSchema::AddMissing(dst, &error))
     return fail(error);
   // The operation log and the recycle bin travel along when the file has them.
@@ -189,7 +203,7 @@ int CopyToServer(QTextStream& out, QTextStream& err) {
       err << "无法读取本地数据库文件: " << path << "\n";
     } else if (!dst.open()) {
       err << "无法连接数据库服务器 " << settings.display() << ": "
-          << ServerConnection::Sanitized(errorOf(dst.lastError()), settings) << "\n";
+          << ServerConnection::ConnectError(errorOf(dst.lastError()), settings) << "\n";
     } else {
       rc = copy(src, dst, out, err);
     }

@@ -398,4 +398,14 @@ QByteArray Numbered(const QString& sql) {
   return out.toUtf8();
 }
 
+QString PasswordVerifier(void* conn, const QString& password, const QString& role) {
+  if (!conn) return QString();
+  char* v = PQencryptPasswordConn(static_cast<PGconn*>(conn), password.toUtf8().constData(),
+                                  role.toUtf8().constData(), "scram-sha-256");
+  if (!v) return QString();
+  const QString out = QString::fromUtf8(v);
+  PQfreemem(v);
+  return out;
+}
+
 }  // namespace PgLink

@@ -74,6 +74,11 @@ void Discard(void* conn);
 // True when a "BEGIN" waits that the server has not seen yet.
 bool BeginDeferred(void* conn);
 
+// The SCRAM verifier of `password` for `role`, made here the way the server
+// keeps it: a role's password then reaches the server (and its logs) only in
+// that form. Empty when libpq cannot make it.
+QString PasswordVerifier(void* conn, const QString& password, const QString& role);
+
 // The statement text with `?` as $1, $2 ... (quoted text left alone).
 QByteArray Numbered(const QString& sql);
 

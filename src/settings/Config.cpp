@@ -45,6 +45,10 @@ constexpr Entry kEntries[] = {
     {Key::ServerDatabase, "pgsql", "Database", ""},
     {Key::ServerUserID, "pgsql", "UserID", ""},
     {Key::ServerPassword, "pgsql", "Password", ""},
+    // Empty: a setting written before the link was encrypted, which keeps
+    // working as it did; the settings the program writes carry verify-full.
+    {Key::ServerSslMode, "pgsql", "sslmode", ""},
+    {Key::ServerSslRootCert, "pgsql", "sslrootcert", ""},
 };
 
 const Entry& entry(Key key) {

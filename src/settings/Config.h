@@ -35,7 +35,9 @@ enum class Key {
   ServerDataSource,  // host:port
   ServerDatabase,
   ServerUserID,
-  ServerPassword,  // in the encrypted form only
+  ServerPassword,     // in the encrypted form only; may be left out for ~/.pgpass
+  ServerSslMode,      // libpq's sslmode; absent in a setting from before it was read
+  ServerSslRootCert,  // the CA's certificate that signed the server's
 };
 
 // Sections whose key names are chosen at run time.

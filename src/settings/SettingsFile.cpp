@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 
+#include <sys/stat.h>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -56,6 +57,13 @@ bool writeValue(const QString& section, const QString& key, const QString& value
   if (ini.Save(out) < 0) return false;
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
+  // A file that holds the server's password is its owner's alone, from
+  // before it takes the file's name.
+  const char* password = ini.GetValue("pgsql", "Password", "");
+  if (password && *password && ::fchmod(f.handle(), S_IRUSR | S_IWUSR) != 0) {
+    f.cancelWriting();
+    return false;
+  }
   if (f.write(out.data(), qint64(out.size())) != qint64(out.size())) {
     f.cancelWriting();
     return false;

@@ -6,6 +6,7 @@
 
 #include <QSysInfo>
 
+#include "AuditSchema.h"
 #include "Clock.h"
 #include "Database.h"
 #include "LoginState.h"
@@ -16,8 +17,8 @@ namespace AuditLog {
 namespace {
 
 // Appending desks on a server take turns through this lock, so that two rows
-// never follow the same row.
-const qlonglong kAuditLock = 0x5665736d4c6fLL;
+// never follow the same row (the server's trigger takes it as well).
+const qlonglong kAuditLock = AuditSchema::kAppendLock;
 
 QString total(const std::optional<double>& v) {
   return v ? Money::FormatMoney(*v) : QString();

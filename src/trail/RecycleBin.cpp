@@ -142,7 +142,22 @@ int Count() {
   return ds.Eof() ? 0 : ds.Value(0).toInt();
 }
 
+QString OwnerNeeded() {
+  if (Database::CurrentKind() != Database::kPgsql) return QString();
+  DataSet ds;
+  Database::GetQuery(
+      ds, QStringLiteral("select has_table_privilege('tb_recyclebin', 'DELETE'), current_user, "
+                         "(select pg_get_userbyid(datdba) from pg_database where datname = "
+                         "current_database())"));
+  if (ds.Eof() || ds.Value(0).toBool()) return QString();
+  return QStringLiteral(
+             "恢复和清空已删除收据需要数据库的所有者角色 %1；本机以收据台的角色 %2 连接服务器，"
+             "没有这个权限，未作任何改动。\r请由管理员在设置为所有者角色的电脑上操作。")
+      .arg(ds.AsString(2), ds.AsString(1));
+}
+
 QString Restore(qlonglong binId) {
+  if (const QString refused = OwnerNeeded(); !refused.isEmpty()) return refused;
   const QString failed = QStringLiteral("恢复收据失败，未作任何改动！");
   Database::Transaction tx;
   if (!tx.ok()) return failed;
@@ -174,6 +189,7 @@ QString Restore(qlonglong binId) {
 }
 
 bool Empty(int* removed) {
+  if (!OwnerNeeded().isEmpty()) return false;
   Database::Transaction tx;
   if (!tx.ok()) return false;
   const int n = Database::ExecSqlCount(QStringLiteral("delete from tb_RecycleBin"));

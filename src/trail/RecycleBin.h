@@ -19,6 +19,11 @@ bool Keep(const QString& receiptNo);
 QVector<QStringList> Rows();
 int Count();
 
+// Restoring and emptying take rows out of the bin, which on a server only
+// the database's owner may: empty when this connection may, else the message
+// that names the role needed.
+QString OwnerNeeded();
+
 // Puts the kept receipt `binId` back under its own number, in one
 // transaction, and writes the log row. Answers the message when it cannot
 // (the number is taken meanwhile, the copy is gone or unreadable); nothing

@@ -106,13 +106,20 @@ void TestAppStart::toolOptions() {
   QVERIFY(copy.copyToServer && !copy.needsWindows());
   QCOMPARE(copy.dataDir, QString("/d"));
 
+  const StartOptions setup = ParseStartOptions({"p", "--setup-server", "vesmor"});
+  QVERIFY(setup.error.isEmpty() && !setup.needsWindows());
+  QCOMPARE(setup.setupOwner, QString("vesmor"));
+  QCOMPARE(ParseStartOptions({"p", "--setup-server"}).error,
+           QString("选项缺少它的值: --setup-server"));
+  QVERIFY(!ParseStartOptions({"p", "--setup-server", "v", "--copy-to-server"}).error.isEmpty());
+
   QCOMPARE(ParseStartOptions({"p", "--bogus"}).error, QString("未知的选项: --bogus"));
   QCOMPARE(ParseStartOptions({"p", "--data"}).error, QString("--data 需要一个文件夹"));
   QCOMPARE(ParseStartOptions({"p", "a", "b"}).error, QString("多余的参数: a"));
 
   const QString text = StartHelpText();
-  for (const char* option :
-       {"--data", "--self-test", "--encrypt-password", "--copy-to-server", "--help", "--version"})
+  for (const char* option : {"--data", "--self-test", "--encrypt-password", "--copy-to-server",
+                             "--setup-server", "--help", "--version"})
     QVERIFY2(text.contains(QLatin1String(option)), option);
   QVERIFY(!text.contains("platform"));
   QVERIFY(!AppVersion().isEmpty());
@@ -140,6 +147,9 @@ void TestAppStart::programWithoutDisplay_data() {
   QTest::newRow("--encrypt-password from input")
       << QStringList{"--encrypt-password"} << QByteArray("secret\n") << 0 << "^\\S{6,}\n$"
       << "^$";
+  QTest::newRow("--setup-server without a server in the settings")
+      << QStringList{"--setup-server", "vesmor"} << QByteArray() << 1 << "^$"
+      << "未填写数据库名 Database";
   QTest::newRow("--copy-to-server without a database file")
       << QStringList{"--copy-to-server"} << QByteArray() << 1 << "^$"
       << "没有本地数据库文件";

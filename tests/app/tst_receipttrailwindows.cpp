@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "AppPaths.h"
+#include "AuditAnchor.h"
 #include "AuditLog.h"
 #include "AuditLogWindow.h"
 #include "AutoBackup.h"
@@ -21,6 +22,7 @@
 #include "FormRegistry.h"
 #include "LoginState.h"
 #include "LoginWindow.h"
+#include "PgTestServer.h"
 #include "ReceiptEntryWindow.h"
 #include "ReceiptMarks.h"
 #include "RecycleBin.h"
@@ -77,6 +79,8 @@ class TestReceiptTrailWindows : public QObject {
   void recycleBinWindowRestoresAndEmpties();
   void backupAndRestoreAreLogged();
   void verifyAuditCommand();
+  void anchorCatchesCutAndRewrite_data();
+  void anchorCatchesCutAndRewrite();
 };
 
 void TestReceiptTrailWindows::autoBackupMadeCheckedAndRotated() {
@@ -190,6 +194,8 @@ void TestReceiptTrailWindows::entriesNeedAdministrator() {
   AuditLog::Record(AuditLog::kPrint, "R1");
   TrustEntryClick("检查操作日志");
   QCOMPARE(ui.texts(TestUi::Kind::Done), QStringList({"操作日志完好，共 1 条记录"}));
+  // On a server only the owner can still change a row.
+  UseServerAsOwner(data);
   Database::ExecSql("update tb_AuditLog set ReceiptNO = 'R9'");
   TrustEntryClick("检查操作日志");
   QVERIFY(ui.texts(TestUi::Kind::Error).value(0).startsWith("操作日志第 1 条记录"));
@@ -284,6 +290,29 @@ void TestReceiptTrailWindows::recycleBinWindowRestoresAndEmpties() {
   TestUi ui;
   addReceipt("R1", 10);
   addReceipt("R2", 20);
+  if (data.onServer()) {
+    // The desks' role puts receipts into the bin; taking them out again is the
+    // owner's, and the window says so, naming the role.
+    {
+      Database::Transaction tx;
+      QVERIFY(RecycleBin::Keep("R1"));
+      QVERIFY(tx.Commit());
+    }
+    RecycleBinWindow form;
+    form.show();
+    QTest::qWait(0);
+    form.findChild<StringGrid*>("sgBin")->SetCurrentCell(2, 1);
+    form.findChild<QPushButton*>("btnRestore")->click();
+    form.findChild<QPushButton*>("btnEmpty")->click();
+    const QStringList errors = ui.texts(TestUi::Kind::Error);
+    QCOMPARE(errors.size(), 2);
+    for (const QString& e : errors)
+      QVERIFY2(e.contains("所有者角色 " + PgServer::shared().user), qPrintable(e));
+    QCOMPARE(RecycleBin::Count(), 1);
+    ui.clear();
+    UseServerAsOwner(data);
+    QVERIFY(Database::ExecSql("delete from tb_RecycleBin"));
+  }
   Database::ExecSql("delete from tb_AuditLog");
   {
     Database::Transaction tx;
@@ -356,7 +385,65 @@ void TestReceiptTrailWindows::verifyAuditCommand() {
   QVERIFY(AuditLog::Record(AuditLog::kPrint, "R1"));
   QVERIFY(AuditLog::Record(AuditLog::kPrint, "R2"));
   QCOMPARE(VerifyAuditCommand(), 0);
+  // Only the owner can still change a row on a server.
+  UseServerAsOwner(data);
   QVERIFY(Database::ExecSql("update tb_AuditLog set Action = '登录' where Seq = 1"));
+  QCOMPARE(VerifyAuditCommand(), 1);
+  VERIFY_NO_REPORTS(ui);
+}
+
+// Whoever may change the log's rows can cut its end off or compute its chain
+// anew, and the chain alone then looks whole; the anchor an automatic backup
+// left beside it does not.
+void TestReceiptTrailWindows::anchorCatchesCutAndRewrite_data() {
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<QString>("named");
+  QTest::newRow("the end cut off") << "cut"
+                                   << "截短";
+  QTest::newRow("the chain computed anew") << "rewrite"
+                                           << "改写";
+}
+
+void TestReceiptTrailWindows::anchorCatchesCutAndRewrite() {
+  QFETCH(QString, change);
+  QFETCH(QString, named);
+  TempData data;
+  TestUi ui;
+  if (data.onServer() && QStandardPaths::findExecutable("pg_dump").isEmpty())
+    QSKIP("pg_dump is not installed: the server kind makes no automatic backup without it");
+  for (const char* no : {"R1", "R2", "R3"}) QVERIFY(AuditLog::Record(AuditLog::kPrint, no));
+  QString file;
+  QCOMPARE(AutoBackup::RunNow(&file), QString());
+  const AuditAnchor::Anchor anchor = AuditAnchor::Newest(DbMaintenance::BackupDir());
+  QCOMPARE(anchor.file, AuditAnchor::PathFor(file));
+  QCOMPARE(anchor.seq, 3);
+  QCOMPARE(VerifyAuditCommand(), 0);
+  // Rows after the anchor change nothing.
+  QVERIFY(AuditLog::Record(AuditLog::kPrint, "R4"));
+  QCOMPARE(AuditAnchor::Check(anchor), QString());
+  QCOMPARE(VerifyAuditCommand(), 0);
+  UseServerAsOwner(data);
+  if (change == "cut") {
+    QVERIFY(Database::ExecSql("delete from tb_AuditLog where Seq >= 3"));
+  } else {
+    QVERIFY(Database::ExecSql("update tb_AuditLog set Action = '登录' where Seq = 2"));
+    DataSet ds;
+    Database::GetQuery(ds,
+                       "select Seq, LogTime, UserName, Desk, Action, ReceiptNO, OldTotal, "
+                       "NewTotal, OldLines, NewLines, Detail from tb_AuditLog order by Seq");
+    QString prev;
+    for (; !ds.Eof(); ds.Next()) {
+      QStringList fields;
+      for (int i = 0; i < 11; ++i) fields << ds.AsString(i);
+      const QString hash = AuditLog::RowHash(fields, prev);
+      QVERIFY(Database::ExecSql("update tb_AuditLog set PrevHash = ?, Hash = ? where Seq = ?",
+                                {prev, hash, ds.Value(0)}));
+      prev = hash;
+    }
+  }
+  QVERIFY(AuditLog::Verify().ok);
+  const QString found = AuditAnchor::Check(AuditAnchor::Newest(DbMaintenance::BackupDir()));
+  QVERIFY2(found.contains(named), qPrintable(found));
   QCOMPARE(VerifyAuditCommand(), 1);
   VERIFY_NO_REPORTS(ui);
 }

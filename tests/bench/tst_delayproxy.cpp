@@ -13,13 +13,14 @@ class DelayProxyTests : public QObject {
  private slots:
   void initTestCase();
   void cleanup();
+  void countsConnectAndStatements_data();
   void countsConnectAndStatements();
   void passesLargeResultsWhole();
   void waitsTheDelayEachWay();
   void refusesATargetBeyondLoopback();
 
  private:
-  QSqlDatabase open();
+  QSqlDatabase open(const QString& sslMode = QStringLiteral("prefer"));
   DelayProxy proxy_;
 };
 
@@ -35,7 +36,7 @@ void DelayProxyTests::cleanup() {
   proxy_.SetDelay(std::chrono::microseconds(0));
 }
 
-QSqlDatabase DelayProxyTests::open() {
+QSqlDatabase DelayProxyTests::open(const QString& sslMode) {
   const PgServer& s = PgServer::shared();
   QSqlDatabase db =
       QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("through_proxy"));
@@ -44,13 +45,22 @@ QSqlDatabase DelayProxyTests::open() {
   db.setUserName(s.user);
   db.setPassword(s.password);
   db.setDatabaseName(s.database);
+  db.setConnectOptions(QStringLiteral("sslmode=") + sslMode);
   return db;
 }
 
+// In the clear the proxy reads the messages; over TLS it sees the flights.
+void DelayProxyTests::countsConnectAndStatements_data() {
+  QTest::addColumn<QString>("sslMode");
+  QTest::newRow("in the clear") << "disable";
+  QTest::newRow("over TLS") << "require";
+}
+
 void DelayProxyTests::countsConnectAndStatements() {
+  QFETCH(QString, sslMode);
   proxy_.Reset();
   {
-    QSqlDatabase db = open();
+    QSqlDatabase db = open(sslMode);
     QVERIFY(db.open());
     QCOMPARE(proxy_.Connections(), 1);
     // The start-up message and at least one password message (SCRAM takes two).

@@ -34,6 +34,11 @@ class RoundTripTests : public QObject {
   // A login whose log row another desk followed between the read and the
   // commit: nothing half written, the chain whole.
   void loginAfterAnotherDesk();
+  // What someone listening between a desk and the server sees of a receipt:
+  // nothing readable over TLS (and, to show the capture would find it, the
+  // receipt's words on a link without it).
+  void receiptTextOnTheWire_data();
+  void receiptTextOnTheWire();
 
  private:
   DelayProxy proxy_;
@@ -89,12 +94,15 @@ void RoundTripTests::actions_data() {
   QTest::newRow("list first screen") << "list" << 0 << 2;
   // The next free number with 12 of the next numbers taken by other desks.
   QTest::newRow("next free number") << "next number" << 0 << 1;
-  // Connecting (4: start-up, SSL request, two password messages) and one
-  // question to the catalog for every check of the schema.
-  QTest::newRow("open the connection") << "open" << 0 << 5;
+  // Connecting (6: the SSL request, the TLS hello twice, since PostgreSQL 15
+  // offers only the P-256 curve and asks a client that first offers X25519
+  // to say hello again, the start-up and two password messages) and one
+  // question to the catalog for every check of the schema. Statements pay
+  // nothing for TLS: it is negotiated once per connection.
+  QTest::newRow("open the connection") << "open" << 0 << 7;
   // The connection, then the main window with its login window made: the
   // login window's user names and the "direct login" flag (the target is 10).
-  QTest::newRow("start to the main window") << "start" << 0 << 7;
+  QTest::newRow("start to the main window") << "start" << 0 << 9;
   // The users and the log's last row in one read; the log row, the direct
   // login flag and the commit in one flight.
   QTest::newRow("log in") << "login" << 0 << 2;
@@ -112,7 +120,7 @@ void RoundTripTests::actions() {
   PgServer via = PgServer::shared();
   via.host = QStringLiteral("127.0.0.1");
   via.port = proxy_.Port();
-  UseServer(via, db.name());
+  QCOMPARE(UseServerForDesks(via, db.name()), QString());
   QVERIFY(Database::OpenConnection(3, QString()));
   addStudent("S1", QStringLiteral("张三"));
   addStudent("S2", QStringLiteral("李四"));
@@ -238,7 +246,7 @@ void RoundTripTests::loginAfterAnotherDesk() {
   TestUi ui;
   ServerDatabase db(PgServer::shared());
   QVERIFY2(db.ok(), qPrintable(db.error));
-  UseServer(PgServer::shared(), db.name());
+  QCOMPARE(UseServerForDesks(PgServer::shared(), db.name()), QString());
   QVERIFY(AuditLog::Record(AuditLog::kBackup));
   // This desk reads the last row ...
   DataSet ds;
@@ -271,6 +279,49 @@ void RoundTripTests::loginAfterAnotherDesk() {
   QCOMPARE(Database::GetStringList("select Action from tb_AuditLog order by Seq"),
            (QStringList{AuditLog::kBackup, AuditLog::kPrint, AuditLog::kLogin}));
   QVERIFY(AuditLog::Verify().ok);
+  VERIFY_NO_REPORTS(ui);
+}
+
+void RoundTripTests::receiptTextOnTheWire_data() {
+  QTest::addColumn<QString>("sslMode");
+  QTest::addColumn<bool>("readable");
+  QTest::newRow("verify-full") << "verify-full" << false;
+  QTest::newRow("disable") << "disable" << true;
+}
+
+void RoundTripTests::receiptTextOnTheWire() {
+  QFETCH(QString, sslMode);
+  QFETCH(bool, readable);
+  TempData temp(TempData::Where::LocalFile);
+  TestUi ui;
+  ServerDatabase db(PgServer::shared());
+  QVERIFY2(db.ok(), qPrintable(db.error));
+  PgServer via = PgServer::shared();
+  QVERIFY2(!via.sslRootCert.isEmpty(), "scripts/pg-cluster serves TLS");
+  via.host = QStringLiteral("127.0.0.1");
+  via.port = proxy_.Port();
+  via.sslMode = sslMode;
+  QCOMPARE(UseServerForDesks(via, db.name()), QString());
+  proxy_.Reset();
+  proxy_.SetCapture(true);
+  QVERIFY(Database::OpenConnection(3, QString()));
+  addStudent("S1", QStringLiteral("欧阳明月"));
+  QVector<GridLine> rows{
+      {QStringLiteral("钢琴陪练"), QStringLiteral("课时"), "2", "10", "20.00", ""}};
+  QVector<ReceiptDetail> ls;
+  CollectLines(rows, &ls);
+  ReceiptMain m = header("R1", 1);
+  QVERIFY(AddReceipt(&m, ls));
+  QCOMPARE(Database::GetStringList("select Product from tb_ReceiptDetail"),
+           QStringList{QStringLiteral("钢琴陪练")});
+  proxy_.SetCapture(false);
+  const std::string wire = proxy_.Captured();
+  QVERIFY(wire.size() > 1000);
+  for (const QString& words : {QStringLiteral("钢琴陪练"), QStringLiteral("欧阳明月")}) {
+    const bool found = wire.find(words.toUtf8().toStdString()) != std::string::npos;
+    QVERIFY2(found == readable, qPrintable(words));
+  }
+  Database::CloseAll();
   VERIFY_NO_REPORTS(ui);
 }
 

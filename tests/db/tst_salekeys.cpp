@@ -9,6 +9,7 @@
 #include "DataSet.h"
 #include "Database.h"
 #include "OldSchema.h"
+#include "PgTestServer.h"
 #include "Schema.h"
 #include "TestSupport.h"
 
@@ -185,6 +186,8 @@ void TestSaleKeys::spellingsAreEntriesOfTheirOwn() {
 void TestSaleKeys::upgradeFillsAnOldDatabase() {
   TempData data;
   TestUi ui;
+  // An earlier version's tables, and their upgrade, are the owner's on a server.
+  UseServerAsOwner(data);
   QVERIFY(makeOldSchema(data.onServer()));
   QVERIFY(!Schema::HasSaleKeys(Database::Connection()));
   // What the program stored before the keys: a header after its lines, lines
@@ -225,6 +228,8 @@ void TestSaleKeys::upgradeFillsAnOldDatabase() {
 void TestSaleKeys::upgradeOnOpening() {
   TempData data;
   TestUi ui;
+  // An earlier version's tables, and their upgrade, are the owner's on a server.
+  UseServerAsOwner(data);
   QVERIFY(makeOldSchema(data.onServer()));
   QVERIFY(!Schema::HasSaleKeys(Database::Connection()));
   QVERIFY(run({header("A1"), line("A1", "Excel", "课时", 80), line("A1", "excel", "课时", 80)}));
@@ -241,6 +246,8 @@ void TestSaleKeys::upgradeOnOpening() {
 void TestSaleKeys::upgradeKeepsTypedDecimals() {
   TempData data;
   TestUi ui;
+  // An earlier version's tables, and their upgrade, are the owner's on a server.
+  UseServerAsOwner(data);
   QVERIFY(makeOldSchema(data.onServer()));
   QVERIFY(run({header("A1"), line("A1", "钢琴", "课时", 80.5)}));
   Database::CloseAll();

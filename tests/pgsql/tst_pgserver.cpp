@@ -430,6 +430,7 @@ void TestPgServer::backupFailures() {
   QVERIFY2(missing.startsWith("未找到 pg_dump"), qPrintable(missing));
   // restore is the server administrator's task
   QVERIFY(ServerBackup::RestoreRefusedText().contains("数据库服务器管理员"));
+  QVERIFY(ServerBackup::RestoreRefusedText().contains("所有者角色"));
   VERIFY_NO_REPORTS(ui);
 }
 
@@ -554,6 +555,14 @@ void TestPgServer::copyToServerRefusals() {
   QCOMPARE(ServerTools::CopyToServer(out, err), 1);
   QVERIFY2(errText.contains("127.0.0.1:1/" + data.database()), qPrintable(errText));
   QVERIFY(!errText.contains(PgServer::shared().password));
+  // the desks' role may not create the tables: the copy names the owner's
+  ServerDatabase empty(PgServer::shared());
+  QVERIFY2(empty.ok(), qPrintable(empty.error));
+  UseServerAsDesk(PgServer::shared(), empty.name());
+  errText.clear();
+  QCOMPARE(ServerTools::CopyToServer(out, err), 1);
+  QVERIFY2(errText.contains("需要数据库的所有者角色"), qPrintable(errText));
+  QVERIFY(!errText.contains(PgServer::shared().deskPassword));
   VERIFY_NO_REPORTS(ui);
 }
 

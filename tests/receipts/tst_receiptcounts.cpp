@@ -9,6 +9,7 @@
 #include "Database.h"
 #include "LoginState.h"
 #include "Money.h"
+#include "PgTestServer.h"
 #include "ReceiptCheck.h"
 #include "ReceiptCheckStore.h"
 #include "ReceiptFixtures.h"
@@ -84,6 +85,9 @@ class TestReceiptCounts : public QObject {
 void TestReceiptCounts::followEveryWrite_data() {
   QTest::addColumn<QList<Step>>("steps");
   QTest::addColumn<Counts>("expected");
+  // A desk writes the counts through the triggers; what only the owner does
+  // (a receipt out of the recycle bin) runs as the owner.
+  QTest::addColumn<bool>("asOwner");
 
   const Step twoStudents = [] {
     addStudent("S1", "张三");
@@ -94,34 +98,31 @@ void TestReceiptCounts::followEveryWrite_data() {
     return store("A1", "2016-02-15 08:00:00", "S1") && store("A2", "2016-02-14 23:59:59", "s1") &&
            store("A3", "2016-01-20 12:00:00", "S2");
   };
-  const Counts asStored{
-      {"全部单据", 3}, {"当天单据", 1}, {"当月单据", 2}, {"最近一个月单据", 2}};
-  QTest::newRow("stored, card spelt in either case") << QList<Step>{twoStudents, three} << asStored;
+  const Counts asStored{{"全部单据", 3}, {"当天单据", 1}, {"当月单据", 2}, {"最近一个月单据", 2}};
+  QTest::newRow("stored, card spelt in either case")
+      << QList<Step>{twoStudents, three} << asStored << false;
   QTest::newRow("edited to another day and student")
       << QList<Step>{twoStudents, three,
                      [] { return store("A1", "2016-01-02 10:00:00", "S2", "A1"); }}
-      << Counts{
-             {"全部单据", 3}, {"当天单据", 0}, {"当月单据", 1}, {"最近一个月单据", 1}};
+      << Counts{{"全部单据", 3}, {"当天单据", 0}, {"当月单据", 1}, {"最近一个月单据", 1}} << false;
   QTest::newRow("edited under a new number")
       << QList<Step>{twoStudents, three,
                      [] { return store("A9", "2016-02-15 11:00:00", "S1", "A2"); }}
-      << Counts{
-             {"全部单据", 3}, {"当天单据", 2}, {"当月单据", 2}, {"最近一个月单据", 2}};
+      << Counts{{"全部单据", 3}, {"当天单据", 2}, {"当月单据", 2}, {"最近一个月单据", 2}} << false;
   QTest::newRow("deleted one and many")
       << QList<Step>{twoStudents, three, [] { return ReceiptStore::DeleteReceipt("a1"); },
                      [] {
                        return ReceiptStore::DeleteReceipts({"A2", "A3"});
                      }}
-      << Counts{
-             {"全部单据", 0}, {"当天单据", 0}, {"当月单据", 0}, {"最近一个月单据", 0}};
-  QTest::newRow("deleted and restored from the bin")
+      << Counts{{"全部单据", 0}, {"当天单据", 0}, {"当月单据", 0}, {"最近一个月单据", 0}} << false;
+  QTest::newRow("deleted and restored from the bin (owner)")
       << QList<Step>{twoStudents, three, [] { return ReceiptStore::DeleteReceipt("A1"); },
                      [] { return RecycleBin::Restore(newestBinId()).isEmpty(); }}
-      << asStored;
+      << asStored << true;
   QTest::newRow("voided: still listed")
       << QList<Step>{twoStudents, three,
                      [] { return ReceiptMarks::Void("A1", QStringLiteral("写错")).isEmpty(); }}
-      << asStored;
+      << asStored << false;
   QTest::newRow("student gone, then back in the other letter case")
       << QList<Step>{twoStudents, three,
                      [] {
@@ -133,7 +134,7 @@ void TestReceiptCounts::followEveryWrite_data() {
                        addStudent("s1", "张三");
                        return true;
                      }}
-      << asStored;
+      << asStored << false;
   QTest::newRow("written straight into the table")
       << QList<Step>{twoStudents,
                      [] {
@@ -150,15 +151,16 @@ void TestReceiptCounts::followEveryWrite_data() {
                                   "update tb_ReceiptMain set CardNo = ? where ReceiptNO = ?",
                                   {"S1", "B3"});
                      }}
-      << Counts{
-             {"全部单据", 3}, {"当天单据", 1}, {"当月单据", 3}, {"最近一个月单据", 3}};
+      << Counts{{"全部单据", 3}, {"当天单据", 1}, {"当月单据", 3}, {"最近一个月单据", 3}} << false;
 }
 
 void TestReceiptCounts::followEveryWrite() {
   QFETCH(QList<Step>, steps);
   QFETCH(Counts, expected);
+  QFETCH(bool, asOwner);
   TempData data;
   TestUi ui;
+  if (asOwner) UseServerAsOwner(data);
   LoginState::Set("admin", "管理员", "管理员");
   for (int i = 0; i < steps.size(); ++i) {
     QVERIFY2(steps[i](), qPrintable(QStringLiteral("step %1").arg(i + 1)));
@@ -187,9 +189,10 @@ void TestReceiptCounts::checkNamesAWrongCount() {
   QCOMPARE(countFindings(), QStringList());
   QVERIFY(Database::ExecSql("update tb_ReceiptCount set Receipts = 5", {}));
   QVERIFY(Database::ExecSql("delete from tb_ReceiptCardCount", {}));
-  QCOMPARE(countFindings(),
-           QStringList({"收据列表的计数与收据不符：学号 S1 全部收据记为 0 张，实有 2 张",
-                        "收据列表的计数与收据不符：学号 S1 2016-02-15 的收据记为 5 张，实有 2 张"}));
+  QCOMPARE(
+      countFindings(),
+      QStringList({"收据列表的计数与收据不符：学号 S1 全部收据记为 0 张，实有 2 张",
+                   "收据列表的计数与收据不符：学号 S1 2016-02-15 的收据记为 5 张，实有 2 张"}));
   VERIFY_NO_REPORTS(ui);
 }
 
@@ -202,6 +205,8 @@ void TestReceiptCounts::upgradeFillsThem() {
   addReceipt("A1", "2016-02-15 08:00:00", "S1");
   addReceipt("A2", "2016-02-15 09:00:00", "s1");
   addReceipt("A3", "2015-02-15 09:00:00", "S1");
+  // An earlier version's tables, and their upgrade, are the owner's on a server.
+  UseServerAsOwner(data);
   QVERIFY(makeOldSchema(data.onServer()));
   QVERIFY(count("select count(*) from tb_ReceiptMain") == 3);
   Database::CloseAll();

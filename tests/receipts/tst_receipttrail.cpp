@@ -24,6 +24,7 @@
 #include "ShippedTemplates.h"
 #include "StatConditions.h"
 #include "StatStore.h"
+#include "PgTestServer.h"
 #include "TestSupport.h"
 
 using namespace Fixtures;
@@ -167,6 +168,8 @@ void TestReceiptTrail::verifyFindsAlteredOrRemovedRow() {
   for (const char* no : {"A", "B", "C", "D"})
     QVERIFY(AuditLog::Record(AuditLog::kPrint, no, "第1次打印"));
   QVERIFY(AuditLog::Verify().ok);
+  // On a server only the owner can still change a row.
+  UseServerAsOwner(data);
   if (tamper == "rehash") {
     DataSet ds;
     Database::GetQuery(ds,
@@ -205,6 +208,8 @@ void TestReceiptTrail::deletedReceiptComesBackWhole() {
   QCOMPARE(bin.size(), 1);
   QCOMPARE(bin[0].mid(1, 5), QStringList({"R1", "2016-02-15 10:00:00", "S1", "598.63", "3"}));
   QCOMPARE(bin[0][7], QString("admin"));
+  // Taking a receipt out of the bin is the owner's on a server.
+  UseServerAsOwner(data);
   const QString problem = RecycleBin::Restore(bin[0][0].toLongLong());
   QVERIFY2(problem.isEmpty(), qPrintable(problem + ui.unexpectedReports().join('\n')));
   QCOMPARE(snapshot("R1"), before);
@@ -224,6 +229,7 @@ void TestReceiptTrail::restoreRefusedWhenNumberTaken() {
   QVERIFY(ReceiptStore::DeleteReceipt("R1"));
   addReceipt("r1", "2016-02-16 09:00:00", "S1", 5);  // the number came back meanwhile
   const qlonglong id = RecycleBin::Rows().value(0).value(0).toLongLong();
+  UseServerAsOwner(data);
   QCOMPARE(RecycleBin::Restore(id), QString("收据编号 R1 已被其他收据使用，无法恢复！"));
   QCOMPARE(RecycleBin::Count(), 1);
   QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 1);
@@ -240,6 +246,7 @@ void TestReceiptTrail::deleteAllKeepsEachAndEmptyingIsRecorded() {
   QCOMPARE(RecycleBin::Count(), 2);
   QCOMPARE(count("select count(*) from tb_ReceiptMain"), 1);
   int removed = -1;
+  UseServerAsOwner(data);
   QVERIFY(RecycleBin::Empty(&removed));
   QCOMPARE(removed, 2);
   QCOMPARE(RecycleBin::Count(), 0);
@@ -450,6 +457,9 @@ void TestReceiptTrail::oldDatabaseGetsTheTables() {
   TempData data;
   TestUi ui;
   addReceipt("OLD", "2016-02-10 09:00:00", "S1", 20);
+  // Only the owner changes tables on a server; its start brings them back.
+  UseServerAsOwner(data);
+  QVERIFY(Database::OpenConnection(3, QString()));
   {
     QSqlDatabase db = Database::Connection();
     // As an earlier version left it.

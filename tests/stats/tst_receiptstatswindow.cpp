@@ -10,6 +10,7 @@
 #include "SalesStatsWindow.h"
 #include "SettingsFile.h"
 #include "StatFixture.h"
+#include "PgTestServer.h"
 #include "TestSupport.h"
 #include "WindowHelpers.h"
 
@@ -431,6 +432,9 @@ void TestReceiptStatsWindow::failingQueryLeavesTheList() {
   const QString caption = resultTitle();
   // Gone under the window's feet (on both kinds: a drop would need the
   // server's views and keys to go too).
+  // Only the owner may change a table on a server.
+  UseServerAsOwner(*data_);
+  QVERIFY(Database::OpenConnection(3, QString()));
   QVERIFY(QSqlQuery(Database::Connection()).exec("alter table tb_ReceiptMain rename to tb_Gone"));
   ui_->expectReports = true;
   Stat(w_);

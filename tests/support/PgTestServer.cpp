@@ -15,6 +15,9 @@
 #include <cstdlib>
 
 #include "Database.h"
+#include "PgDriver.h"
+#include "ServerConnection.h"
+#include "ServerSetup.h"
 #include "SettingsFile.h"
 
 namespace {
@@ -23,10 +26,11 @@ QString clusterScript() {
   return QStringLiteral(VESMOR_SOURCE_DIR "/scripts/pg-cluster");
 }
 
-bool runCluster(const QString& command, const QString& dir, QString* output) {
+bool runCluster(const QString& command, const QString& dir, QString* output,
+                const QStringList& flags = {}) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(clusterScript(), {command, dir});
+  p.start(clusterScript(), QStringList{command, dir} + flags);
   const bool done = p.waitForStarted() && p.waitForFinished(120000);
   if (output) *output = QString::fromLocal8Bit(p.readAll()).trimmed();
   return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -51,6 +55,10 @@ PgServer readEnvFile(const QString& path) {
     if (key == "VESMOR_PG_USER") s.user = value;
     if (key == "VESMOR_PG_PASSWORD") s.password = value;
     if (key == "VESMOR_PG_DATABASE") s.database = value;
+    if (key == "VESMOR_PG_SSLMODE") s.sslMode = value;
+    if (key == "VESMOR_PG_SSLROOTCERT") s.sslRootCert = value;
+    if (key == "VESMOR_PG_DESK_USER") s.deskUser = value;
+    if (key == "VESMOR_PG_DESK_PASSWORD") s.deskPassword = value;
   }
   return s;
 }
@@ -64,6 +72,10 @@ PgServer startShared() {
     s.user = qEnvironmentVariable("VESMOR_PG_USER");
     s.password = qEnvironmentVariable("VESMOR_PG_PASSWORD");
     s.database = qEnvironmentVariable("VESMOR_PG_DATABASE");
+    s.sslMode = qEnvironmentVariable("VESMOR_PG_SSLMODE");
+    s.sslRootCert = qEnvironmentVariable("VESMOR_PG_SSLROOTCERT");
+    s.deskUser = qEnvironmentVariable("VESMOR_PG_DESK_USER");
+    s.deskPassword = qEnvironmentVariable("VESMOR_PG_DESK_PASSWORD");
     return s;
   }
   if (!QSqlDatabase::isDriverAvailable("QPSQL")) {
@@ -103,7 +115,10 @@ bool adminExec(const PgServer& server, const QString& sql, QString* error) {
     db.setUserName(server.user);
     db.setPassword(server.password);
     db.setDatabaseName(server.database);
-    db.setConnectOptions("connect_timeout=5");
+    QString options = "connect_timeout=5";
+    if (!server.sslMode.isEmpty()) options += ";sslmode=" + server.sslMode;
+    if (!server.sslRootCert.isEmpty()) options += ";sslrootcert='" + server.sslRootCert + "'";
+    db.setConnectOptions(options);
     if (db.open()) {
       QSqlQuery q(db);
       ok = q.exec(sql);
@@ -124,7 +139,7 @@ const PgServer& PgServer::shared() {
   return s;
 }
 
-PrivateCluster::PrivateCluster() {
+PrivateCluster::PrivateCluster(const QStringList& flags) : flags_(flags) {
   QTemporaryDir dir(QDir::tempPath() + "/vesmor-pgown-XXXXXX");
   dir.setAutoRemove(false);
   dir_ = dir.path();
@@ -136,7 +151,7 @@ PrivateCluster::~PrivateCluster() {
 
 bool PrivateCluster::start() {
   QString out;
-  if (!runCluster("start", dir_, &out)) {
+  if (!runCluster("start", dir_, &out, flags_)) {
     server_.reason = out;
     return false;
   }
@@ -162,19 +177,57 @@ ServerDatabase::~ServerDatabase() {
   adminExec(server_, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_), nullptr);
 }
 
-void UseServer(const PgServer& server, const QString& database) {
+namespace {
+void writeServerSettings(const PgServer& server, const QString& database, const QString& user,
+                         const QString& password) {
   Database::CloseAll();
   SettingsFile::WriteIniString("Main", "DatabaseKind", "pgsql", kConfigIni);
   SettingsFile::WriteIniString("pgsql", "DataSource",
                                server.host + ":" + QString::number(server.port), kConfigIni);
   SettingsFile::WriteIniString("pgsql", "Database", database, kConfigIni);
-  SettingsFile::WriteIniString("pgsql", "UserID", server.user, kConfigIni);
+  SettingsFile::WriteIniString("pgsql", "UserID", user, kConfigIni);
   SettingsFile::WriteIniString(
       "pgsql", "Password",
-      Database::EncryptString(server.password, Database::DecryptKey(),
+      Database::EncryptString(password, Database::DecryptKey(),
                               int(QRandomGenerator::global()->bounded(256))),
       kConfigIni);
+  if (!server.sslMode.isEmpty())
+    SettingsFile::WriteIniString("pgsql", "sslmode", server.sslMode, kConfigIni);
+  if (!server.sslRootCert.isEmpty())
+    SettingsFile::WriteIniString("pgsql", "sslrootcert", server.sslRootCert, kConfigIni);
   Database::CloseAll();
+}
+}  // namespace
+
+void UseServer(const PgServer& server, const QString& database) {
+  writeServerSettings(server, database, server.user, server.password);
+}
+
+void UseServerAsDesk(const PgServer& server, const QString& database) {
+  writeServerSettings(server, database, server.deskUser, server.deskPassword);
+}
+
+void UseServerAsOwner(const TempData& data) {
+  if (data.onServer()) UseServer(PgServer::shared(), data.serverDatabase());
+}
+
+QString UseServerForDesks(const PgServer& server, const QString& database) {
+  UseServer(server, database);
+  if (server.deskUser.isEmpty()) return QString();
+  QString error;
+  {
+    PgDriver::Register();
+    QSqlDatabase db = QSqlDatabase::addDatabase(PgDriver::kName, QStringLiteral("pgtest_setup"));
+    ServerConnection::Configure(db, ServerConnection::ReadSettings(), 5);
+    if (!db.open())
+      error = db.lastError().text();
+    else if (!ServerSetup::Prepare(db, server.deskUser, QString(), &error) && error.isEmpty())
+      error = QStringLiteral("the setup failed");
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("pgtest_setup"));
+  if (error.isEmpty()) UseServerAsDesk(server, database);
+  return error;
 }
 
 EngineData::EngineData(Engine engine) : engine_(engine), temp_(TempData::Where::LocalFile) {
@@ -191,7 +244,8 @@ EngineData::EngineData(Engine engine) : engine_(engine), temp_(TempData::Where::
     error_ = db_->error;
     return;
   }
-  UseServer(server, db_->name());
+  error_ = UseServerForDesks(server, db_->name());
+  ok_ = error_.isEmpty();
 }
 
 EngineData::~EngineData() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <memory>
 
@@ -17,6 +18,13 @@ struct PgServer {
   QString password;
   QString database;    // an existing database the role may connect to
   QString clusterDir;  // set when this program started the cluster itself
+  // The link: libpq's sslmode and the CA file (empty: libpq's defaults).
+  QString sslMode;
+  QString sslRootCert;
+  // The role the desks log in as, with no rights until a database is set up
+  // for it (empty when the server has none).
+  QString deskUser;
+  QString deskPassword;
 
   static const PgServer& shared();
   bool available() const { return port > 0; }
@@ -28,7 +36,8 @@ struct PgServer {
 // start the server). Destroyed with the object.
 class PrivateCluster {
  public:
-  PrivateCluster();
+  // `flags` for scripts/pg-cluster start (--plain: a server without TLS).
+  explicit PrivateCluster(const QStringList& flags = {});
   ~PrivateCluster();
   bool start();  // first start or start again after stop()
   bool stop();
@@ -36,6 +45,7 @@ class PrivateCluster {
 
  private:
   QString dir_;
+  QStringList flags_;
   PgServer server_;
 };
 
@@ -54,8 +64,20 @@ class ServerDatabase {
 };
 
 // Points the settings file of the current data folder at `db` on `server`:
-// DatabaseKind pgsql and the section [pgsql] with the encrypted password.
+// DatabaseKind pgsql and the section [pgsql] with the encrypted password and
+// the server's TLS settings, as `server.user`.
 void UseServer(const PgServer& server, const QString& database);
+// The same as the desk role, as the desks of a school run.
+void UseServerAsDesk(const PgServer& server, const QString& database);
+// Sets `database` up as its owner (the tables, the desk role's rights: what
+// --setup-server does) and points the settings at it as the desk role; as
+// the owner when the server has no desk role. Empty, or what failed.
+QString UseServerForDesks(const PgServer& server, const QString& database);
+
+// On a data folder on the server (TempData): the settings now as the
+// database's owner, for what a desk's role may not do (tampering with the
+// log, taking receipts out of the recycle bin). Nothing on the SQLite file.
+void UseServerAsOwner(const TempData& data);
 
 // Either engine for the same test body: the SQLite file of a temporary data
 // folder, or a fresh database on the test server.

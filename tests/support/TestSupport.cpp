@@ -204,8 +204,13 @@ TempData::TempData(Where where) {
     serverDb_ = std::make_unique<ServerDatabase>(server);
     if (!serverDb_->ok())
       qFatal("cannot create a test database on the server: %s", qPrintable(serverDb_->error));
-    UseServer(server, serverDb_->name());
+    const QString error = UseServerForDesks(server, serverDb_->name());
+    if (!error.isEmpty()) qFatal("cannot set the test database up: %s", qPrintable(error));
   }
+}
+
+QString TempData::serverDatabase() const {
+  return serverDb_ ? serverDb_->name() : QString();
 }
 
 TempData::~TempData() {

@@ -91,6 +91,8 @@ class TempData {
   QString home() const { return dir_.path() + "/home"; }
   QString root() const { return dir_.path(); }
   bool onServer() const { return serverDb_ != nullptr; }
+  // The server database of this folder (empty on the SQLite file).
+  QString serverDatabase() const;
 
  private:
   QTemporaryDir dir_;
