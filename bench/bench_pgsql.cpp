@@ -452,7 +452,7 @@ int main(int argc, char** argv) {
     // The server and database of the folder; the copy is made next to it.
     AppPaths::setDataDir(QDir(serverFolder).absolutePath());
     const ServerConnection::Settings cs = ServerConnection::ReadSettings();
-    if (!cs.passwordProblem.isEmpty()) Die(cs.passwordProblem);
+    if (!cs.problem.isEmpty()) Die(cs.problem);
     server = {cs.host, cs.user, cs.password, QStringLiteral("postgres"), cs.port};
     templateDb = cs.database;
   } else {

@@ -143,8 +143,12 @@ QStringList Rotate() {
   }
   const QVector<bool> kept = BackupSchedule::Kept(times, BackupSchedule::ReadPolicy());
   QStringList removed;
+  // A copy's anchor goes with it: --verify-audit reads the newest.
   for (int i = 0; i < files.size(); ++i)
-    if (!kept[i] && QFile::remove(files[i])) removed << files[i];
+    if (!kept[i] && QFile::remove(files[i])) {
+      QFile::remove(AuditAnchor::PathFor(files[i]));
+      removed << files[i];
+    }
   return removed;
 }
 

@@ -355,8 +355,10 @@ void TestDbMaintenance::automaticBackupLeavesOnlyTheCopy() {
   QCOMPARE(ui_->texts(UiHandler::Kind::Done), QStringList({"备份数据库成功！"}));
   QString file;
   QCOMPARE(AutoBackup::RunNow(&file), QString());
+  // Beside the automatic copy, its anchor: the log's end at that moment.
   QCOMPARE(QDir(backupDir()).entryList(QDir::Files | QDir::Hidden),
-           QStringList({"Auto_2015-07-24-153045.bak", "Data_2015-07-24-153045.bak"}));
+           QStringList({"Auto_2015-07-24-153045.anchor", "Auto_2015-07-24-153045.bak",
+                        "Data_2015-07-24-153045.bak"}));
   QCOMPARE(QFileInfo(file).fileName(), QString("Auto_2015-07-24-153045.bak"));
   QVERIFY(DbMaintenance::IsSystemDatabase(file));
   QVERIFY(schoolsIn(file).contains("旧校区"));
@@ -475,8 +477,11 @@ void TestDbMaintenance::automaticCopiesKeptByAgeOverAYear() {
   QVERIFY2(oldest <= last.addYears(-1) && oldest >= last.addMonths(-15),
            qPrintable(oldest.toString()));
   QVERIFY(QFileInfo::exists(backupDir() + "/Data_2015-01-01-080000.bak"));
-  // Only finished copies in the folder.
-  QCOMPARE(QDir(backupDir()).entryList(QDir::Files | QDir::Hidden).size(), autos.size() + 1);
+  // Only finished copies in the folder, and the anchors of the kept ones.
+  QStringList anchors;
+  for (const QString& f : autos) anchors << QFileInfo(f).completeBaseName() + ".anchor";
+  QCOMPARE(QDir(backupDir()).entryList({"*.anchor"}, QDir::Files, QDir::Name), anchors);
+  QCOMPARE(QDir(backupDir()).entryList(QDir::Files | QDir::Hidden).size(), 2 * autos.size() + 1);
   for (const QString& f : {autos.first(), autos.last()})
     QVERIFY(DbMaintenance::IsSystemDatabase(f));
 }
@@ -512,7 +517,7 @@ void TestDbMaintenance::exitCopyThatCannotFinishIsMadeAtTheNextStart() {
   Clock::setNow(QDateTime(QDate(2015, 7, 24), QTime(17, 0, 0)));
   AutoBackup::AtExit(0);
   QCOMPARE(QDir(backupDir()).entryList(QDir::Files | QDir::Hidden),
-           QStringList({"Auto_2015-07-24-080000.bak"}));
+           QStringList({"Auto_2015-07-24-080000.anchor", "Auto_2015-07-24-080000.bak"}));
   QVERIFY(Config::Bool(Config::Key::AutoBackupPending));
   QCOMPARE(ui_->count(UiHandler::Kind::Error), 0);
   // The next start, the same day, owes the copy and makes it.
@@ -538,7 +543,8 @@ void TestDbMaintenance::backupFolderSummary() {
   QCOMPARE(f.automatic, 2);
   QCOMPARE(f.byHand, 1);
   qint64 bytes = 0;
-  for (const QFileInfo& i : QDir(backupDir()).entryInfoList(QDir::Files)) bytes += i.size();
+  for (const QFileInfo& i : QDir(backupDir()).entryInfoList({"*.bak"}, QDir::Files))
+    bytes += i.size();
   QCOMPARE(f.bytes, bytes);
   const QString text = DbMaintenance::BackupFolderText(f);
   QVERIFY2(text.startsWith("3 份备份（自动 2 份），共 "), qPrintable(text));
