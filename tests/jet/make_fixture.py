@@ -33,11 +33,16 @@ def main():
     parser.add_argument("--style", choices=["currency", "double"], default="currency")
     parser.add_argument("--expected")
     parser.add_argument("--types", action="store_true")
+    parser.add_argument("--without-twins", action="store_true",
+                        help="leave out the receipt whose number differs from another only in letter case")
     args = parser.parse_args()
     if args.types:
         JetWriter(oldtables.PASSWORD, compress_text=True).write(args.out, [oldtables.types_table()])
         return
     rows = oldtables.fixture_rows()
+    if args.without_twins:
+        rows["tb_ReceiptMain"] = [r for r in rows["tb_ReceiptMain"] if r["ReceiptNO"] != "AB001"]
+        rows["tb_ReceiptDetail"] = [r for r in rows["tb_ReceiptDetail"] if r["ReceiptNO"] != "AB001"]
     oldtables.write_old_file(args.out, rows, args.style)
     if args.expected:
         plain_rows = {t: [{k: plain(v) for k, v in r.items()} for r in rs] for t, rs in rows.items()}
