@@ -9,6 +9,7 @@
 
 #include "AccessFile.h"
 #include "AuditLog.h"
+#include "Config.h"
 #include "DataSet.h"
 #include "Database.h"
 #include "LoginUsers.h"
@@ -18,6 +19,7 @@
 #include "OldTables.h"
 #include "PrintSettingStore.h"
 #include "ProductStore.h"
+#include "ReceiptNumber.h"
 #include "ReceiptStore.h"
 #include "StudentStore.h"
 
@@ -374,7 +376,8 @@ QString Report::Text() const {
   for (const TableCount& c : tables)
     out << QString("%1\t%2\t%3").arg(c.table).arg(c.read).arg(c.stored);
   out << QString() << QString("收据金额合计（旧文件）：%1").arg(Money::CentsText(oldTotalCents))
-      << QString("收据金额合计（导入后）：%1").arg(Money::CentsText(newTotalCents));
+      << QString("收据金额合计（导入后）：%1").arg(Money::CentsText(newTotalCents))
+      << QString("下一张新收据的号码：%1").arg(nextNumber);
   if (!asTheyWere.isEmpty()) {
     out << QString() << "以下收据不符合现在的规则，按原样导入：";
     for (const QString& s : asTheyWere) out << "  " + s;
@@ -434,6 +437,13 @@ Result Import(const QString& path, const Progress& progress) {
   QString error;
   if (!tx.CommitQuietly(&error)) return refuse("保存失败，未导入任何数据：" + error);
   report.newTotalCents = StoredTotalCents(survey->receiptNumbers);
+  // The next new receipt numbers on above the imported ones of its series.
+  const QString running = ReceiptNumber::RunningPartAbove(
+      survey->receiptNumbers, Config::String(Config::Key::ReceiptNOPreCustom),
+      Config::String(Config::Key::ReceiptNOPreDate), ReceiptNumber::GetReceiptNOBeginNum());
+  if (running != ReceiptNumber::GetReceiptNOBeginNum())
+    Config::Set(Config::Key::ReceiptNOBeginNum, running);
+  report.nextNumber = ReceiptStore::NextFreeReceiptNO();
   result.ok = true;
   return result;
 }

@@ -26,6 +26,7 @@ struct Report {
   qint64 newTotalCents = 0;  // the same receipts as the store holds them now
   QStringList asTheyWere;    // receipts today's rules would refuse, come over unchanged
   QStringList notTaken;      // what did not come over, and why
+  QString nextNumber;        // the number the next new receipt gets
   // The report as text, for the screen, the console and the file.
   QString Text() const;
 };

@@ -15,6 +15,7 @@
 #include "OldImport.h"
 #include "PrintSettingStore.h"
 #include "ReceiptStore.h"
+#include "SettingsFile.h"
 #include "TestSupport.h"
 
 // An old version's Data.mdb written by the fixture writer, imported into a
@@ -86,6 +87,10 @@ void TestOldImport::importsEveryTableAsWritten() {
   QVERIFY(f.open(QIODevice::ReadOnly));
   const QJsonObject old = QJsonDocument::fromJson(f.readAll()).object();
   const QByteArray before = hashOf(path);
+  // Numbering of the "NO" series without a date part, behind the old numbers.
+  SettingsFile::WriteIniString("Main", "ReceiptNOPreCustom", "NO", kConfigIni);
+  SettingsFile::WriteIniString("Main", "ReceiptNOPreDate", "0", kConfigIni);
+  SettingsFile::WriteIniString("Main", "ReceiptNOBeginNum", "0000001", kConfigIni);
 
   const OldImport::Result result = OldImport::Import(path);
   QVERIFY2(result.ok, qPrintable(result.refusal));
@@ -216,6 +221,8 @@ void TestOldImport::importsEveryTableAsWritten() {
   const QString said = report.asTheyWere.join('\n');
   QVERIFY(said.contains("NO20240102001") && said.contains("NO20240103001"));
   QVERIFY(report.Text().contains(Money::CentsText(total)));
+  QCOMPARE(report.nextNumber, QString("NO21010203002"));
+  QCOMPARE(ReceiptStore::NextFreeReceiptNO(), QString("NO21010203002"));
   QCOMPARE(Database::GetStringList("select count(*) from tb_AuditLog where Action = ?",
                                    {"导入旧版数据"}),
            QStringList{"1"});
