@@ -12,6 +12,7 @@ struct StartOptions {
   bool copyToServer = false;     // --copy-to-server
   bool checkData = false;        // --check-data
   bool verifyAudit = false;      // --verify-audit: checks the operation log
+  QString importOld;             // --import-old PATH: the old version's file or folder
   bool help = false;             // -h, --help
   bool version = false;          // -v, --version
   QString error;                 // set when the arguments cannot be understood

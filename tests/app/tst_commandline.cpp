@@ -6,6 +6,7 @@
 
 #include "AppPaths.h"
 #include "Database.h"
+#include "DbMaintenance.h"
 #include "SettingsFile.h"
 #include "TestSupport.h"
 
@@ -18,6 +19,7 @@ class TestCommandLine : public QObject {
   void badSettingsStopWithAMessage_data();
   void badSettingsStopWithAMessage();
   void leftoversGoAtStart();
+  void importOld();
 
  private:
   struct Run {
@@ -130,6 +132,45 @@ void TestCommandLine::leftoversGoAtStart() {
   QVERIFY(r.err.contains("Data.mdb.restore-wal"));
   QVERIFY(!QFileInfo::exists(AppPaths::databasePath() + ".restore"));
   QVERIFY(!QFileInfo::exists(AppPaths::databasePath() + ".restore-wal"));
+}
+
+void TestCommandLine::importOld() {
+  // The old version's folder as the school copied it: Data/Data.mdb inside.
+  TempData data(TempData::Where::LocalFile);
+  TestUi ui;
+  QVERIFY(Database::OpenConnection(3, QString()));
+  const QString backups = DbMaintenance::BackupDir();
+  Database::CloseAll();
+  const QString oldFolder = data.root() + "/old";
+  QVERIFY(QDir().mkpath(oldFolder + "/Data"));
+  QProcess writer;
+  writer.start("/usr/bin/python3", {QStringLiteral(VESMOR_SOURCE_DIR "/tests/jet/make_fixture.py"),
+                                    oldFolder + "/Data/Data.mdb", "--without-twins"});
+  QVERIFY(writer.waitForFinished(60000) && writer.exitCode() == 0);
+
+  Run r = run({"--import-old", oldFolder, "--data", data.dir()});
+  QCOMPARE(r.code, 0);
+  QVERIFY2(r.out.contains("tb_ReceiptMain\t6\t6"), qPrintable(r.out + r.err));
+  QVERIFY2(r.out.contains("收据金额合计（导入后）：1265.75"), qPrintable(r.out));
+  QVERIFY2(r.err.contains("收据"), qPrintable(r.err));
+  const QStringList saved = QDir(backups).entryList({"旧版数据导入报告_*.txt"}, QDir::Files);
+  QCOMPARE(saved.size(), 1);
+  QFile report(QDir(backups).filePath(saved.first()));
+  QVERIFY(report.open(QIODevice::ReadOnly));
+  QVERIFY(QString::fromUtf8(report.readAll()).contains(oldFolder + "/Data/Data.mdb"));
+
+  // Again: every number is taken now, so nothing is written and it says why.
+  r = run({"--import-old", oldFolder + "/Data/Data.mdb", "--data", data.dir()});
+  QCOMPARE(r.code, 1);
+  QVERIFY2(r.err.contains("已有") && r.err.contains("NO20240101001"), qPrintable(r.err));
+  // A file that is no Access file at all.
+  r = run({"--import-old", QStringLiteral(VESMOR_SOURCE_DIR "/README.md"), "--data", data.dir()});
+  QCOMPARE(r.code, 1);
+  QVERIFY2(r.err.contains("不是 Access 数据文件"), qPrintable(r.err));
+  r = run({"--import-old"});
+  QCOMPARE(r.code, 2);
+  QVERIFY2(r.err.contains("--import-old"), qPrintable(r.err));
+  VERIFY_NO_REPORTS(ui);
 }
 
 QTEST_MAIN(TestCommandLine)
