@@ -20,6 +20,7 @@ class TestCommandLine : public QObject {
   void badSettingsStopWithAMessage();
   void leftoversGoAtStart();
   void importOld();
+  void importKilledHalfwayWritesNothing();
 
  private:
   struct Run {
@@ -170,6 +171,46 @@ void TestCommandLine::importOld() {
   r = run({"--import-old"});
   QCOMPARE(r.code, 2);
   QVERIFY2(r.err.contains("--import-old"), qPrintable(r.err));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestCommandLine::importKilledHalfwayWritesNothing() {
+  TempData data(TempData::Where::LocalFile);
+  TestUi ui;
+  QVERIFY(Database::OpenConnection(3, QString()));
+  const int studentsBefore =
+      Database::GetStringList("select count(*) from tb_Student").value(0).toInt();
+  Database::CloseAll();
+  const QString old = data.root() + "/Data.mdb";
+  QProcess writer;
+  writer.start("/usr/bin/python3", {QStringLiteral(VESMOR_SOURCE_DIR "/tests/jet/make_fixture.py"),
+                                    old, "--without-twins", "--receipts", "5000"});
+  QVERIFY(writer.waitForFinished(120000) && writer.exitCode() == 0);
+
+  // Killed as soon as it says it stores receipts (five thousand of them
+  // are still to come): the students and name lists before them are in the
+  // same transaction and go with it.
+  QProcess p;
+  p.start(QStringLiteral(VESMOR_EXE), {"--import-old", old, "--data", data.dir()});
+  p.setReadChannel(QProcess::StandardError);  // where it tells its progress
+  QByteArray said;
+  while (!said.contains("收据：") && p.state() != QProcess::NotRunning && p.waitForReadyRead(30000))
+    said += p.readAllStandardError();
+  QVERIFY2(said.contains("收据："), said.constData());
+  p.kill();
+  QVERIFY(p.waitForFinished(30000));
+  QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+
+  QVERIFY(Database::OpenConnection(3, QString()));
+  QCOMPARE(Database::GetStringList("select count(*) from tb_Student").value(0).toInt(),
+           studentsBefore);
+  QCOMPARE(Database::GetStringList("select count(*) from tb_ReceiptMain"), QStringList{"0"});
+  QCOMPARE(Database::GetStringList("select count(*) from tb_User where UserName = ?", {"wang"}),
+           QStringList{"0"});
+  // And the same file then comes over whole.
+  Database::CloseAll();
+  const Run r = run({"--import-old", old, "--data", data.dir()});
+  QCOMPARE(r.code, 0);
   VERIFY_NO_REPORTS(ui);
 }
 

@@ -33,6 +33,8 @@ def main():
     parser.add_argument("--style", choices=["currency", "double"], default="currency")
     parser.add_argument("--expected")
     parser.add_argument("--types", action="store_true")
+    parser.add_argument("--receipts", type=int, default=0,
+                        help="this many more receipts of one line each")
     parser.add_argument("--without-twins", action="store_true",
                         help="leave out the receipt whose number differs from another only in letter case")
     args = parser.parse_args()
@@ -43,6 +45,7 @@ def main():
     if args.without_twins:
         rows["tb_ReceiptMain"] = [r for r in rows["tb_ReceiptMain"] if r["ReceiptNO"] != "AB001"]
         rows["tb_ReceiptDetail"] = [r for r in rows["tb_ReceiptDetail"] if r["ReceiptNO"] != "AB001"]
+    oldtables.add_generated_receipts(rows, args.receipts)
     oldtables.write_old_file(args.out, rows, args.style)
     if args.expected:
         plain_rows = {t: [{k: plain(v) for k, v in r.items()} for r in rs] for t, rs in rows.items()}

@@ -225,6 +225,26 @@ def fixture_rows():
     return rows
 
 
+def add_generated_receipts(rows, count, start=datetime.datetime(2020, 1, 1, 8, 0, 0)):
+    """`count` more receipts of one line each, numbered GEN000001 …, a minute
+    apart: a file that takes a while to import."""
+    receipts = rows["tb_ReceiptMain"]
+    lines = rows["tb_ReceiptDetail"]
+    next_id = max([r["ID"] for r in receipts] + [0]) + 1
+    next_line = max([r["ID"] for r in lines] + [0]) + 1
+    for n in range(count):
+        number = "GEN%06d" % (n + 1)
+        amount = "%d.%02d" % (10 + n % 990, n % 100)
+        receipts.append({"ID": next_id + n, "ReceiptNO": number,
+                         "ReceiptDate": start + datetime.timedelta(minutes=n), "CardNo": "S001",
+                         "PayType": "现金", "Accountant": "李会计", "Recheck": "复核甲", "Cashier": "赵出纳",
+                         "TotalMoney": amount, "TotalMoneyBig": "", "Remark": ""})
+        line = {"ID": next_line + n, "index": 1, "ReceiptNO": number, "Product": "钢琴课", "ProUnit": "课时",
+                "Price": amount, "Num": "1.00", "SubTotal": amount, "Remark": ""}
+        line.update(_digits(amount))
+        lines.append(line)
+
+
 def types_table():
     """One table with a row per case of each Jet column kind the import reads,
     for checking the writer against the readers."""
