@@ -1,6 +1,7 @@
 #include "OldImport.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -15,6 +16,7 @@
 #include "LoginUsers.h"
 #include "Money.h"
 #include "NameListStore.h"
+#include "OldConfig.h"
 #include "OldFileSurvey.h"
 #include "OldTables.h"
 #include "PrintSettingStore.h"
@@ -378,6 +380,10 @@ QString Report::Text() const {
   out << QString() << QString("收据金额合计（旧文件）：%1").arg(Money::CentsText(oldTotalCents))
       << QString("收据金额合计（导入后）：%1").arg(Money::CentsText(newTotalCents))
       << QString("下一张新收据的号码：%1").arg(nextNumber);
+  if (!settings.isEmpty()) {
+    out << QString() << "带入的旧版设置：";
+    for (const QString& s : settings) out << "  " + s;
+  }
   if (!asTheyWere.isEmpty()) {
     out << QString() << "以下收据不符合现在的规则，按原样导入：";
     for (const QString& s : asTheyWere) out << "  " + s;
@@ -437,6 +443,22 @@ Result Import(const QString& path, const Progress& progress) {
   QString error;
   if (!tx.CommitQuietly(&error)) return refuse("保存失败，未导入任何数据：" + error);
   report.newTotalCents = StoredTotalCents(survey->receiptNumbers);
+  // The old Config.ini and templates beside the old file: the settings come
+  // over, the templates (another report program's format) are named.
+  const QDir folder = QFileInfo(path).absoluteDir();
+  const QStringList ini = folder.entryList({"Config.ini"}, QDir::Files);
+  if (!ini.isEmpty()) {
+    QString failed;
+    if (const auto carried = OldConfig::CarryOver(folder.filePath(ini.first()), &failed)) {
+      report.settings = carried->taken;
+      report.notTaken << carried->left;
+    } else {
+      report.notTaken << failed;
+    }
+  }
+  for (const QString& t : QDir(folder.filePath("Template")).entryList({"*.fr3"}, QDir::Files))
+    report.notTaken
+        << QString("旧版报表模板 %1：另一报表程序的格式，无法读取；仍用本程序的模板").arg(t);
   // The next new receipt numbers on above the imported ones of its series.
   const QString running = ReceiptNumber::RunningPartAbove(
       survey->receiptNumbers, Config::String(Config::Key::ReceiptNOPreCustom),

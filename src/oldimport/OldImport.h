@@ -27,6 +27,7 @@ struct Report {
   QStringList asTheyWere;    // receipts today's rules would refuse, come over unchanged
   QStringList notTaken;      // what did not come over, and why
   QString nextNumber;        // the number the next new receipt gets
+  QStringList settings;      // the old Config.ini's values carried over
   // The report as text, for the screen, the console and the file.
   QString Text() const;
 };

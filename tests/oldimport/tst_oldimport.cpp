@@ -1,4 +1,5 @@
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,6 +30,7 @@ class TestOldImport : public QObject {
   void importsEveryTableAsWritten();
   void refusalsWriteNothing_data();
   void refusalsWriteNothing();
+  void oldSettingsComeOver();
 
  private:
   QTemporaryDir tmp_;
@@ -266,6 +268,44 @@ void TestOldImport::refusalsWriteNothing() {
   QVERIFY2(result.refusal.contains(says), qPrintable(result.refusal));
   QCOMPARE(storeContents(), contents);
   QCOMPARE(hashOf(path), before);
+}
+
+void TestOldImport::oldSettingsComeOver() {
+  TempData data;
+  TestUi ui;
+  QVERIFY(Database::OpenConnection(3, QString()));
+  const QString folder = tmp_.filePath("settings");
+  QVERIFY(QDir().mkpath(folder + "/Template"));
+  QVERIFY(!writeFixture("settings/Data.mdb", {"--without-twins"}).isEmpty());
+  QFile ini(folder + "/Config.ini");
+  QVERIFY(ini.open(QIODevice::WriteOnly));
+  // GB18030, as the old version wrote it: 收 is CA D5, 据 is BE DD.
+  ini.write(
+      "[Main]\r\nReceiptNOPreCustom=\xCA\xD5\xBE\xDD\r\nReceiptNOPreDate=0\r\n"
+      "ReceiptNOBeginNum=0042\r\nReceiptTemplateIndex=2\r\nStatShowStyle=3\r\n"
+      "OldOnlyKey=kept\r\nDatabaseKind=pgsql\r\n[mssql]\r\nDataSource=server1\r\n"
+      "Password=0A1B2C3D\r\n");
+  ini.close();
+  QFile(folder + "/Template/收据.fr3").open(QIODevice::WriteOnly);
+  const QString kindBefore = SettingsFile::ReadIniString("Main", "DatabaseKind", "", kConfigIni);
+
+  const OldImport::Result result = OldImport::Import(folder + "/Data.mdb");
+  QVERIFY2(result.ok, qPrintable(result.refusal));
+  QCOMPARE(SettingsFile::ReadIniString("Main", "ReceiptNOPreCustom", "", kConfigIni),
+           QString("收据"));
+  QCOMPARE(SettingsFile::ReadIniString("Main", "ReceiptTemplateIndex", "", kConfigIni),
+           QString("2"));
+  QCOMPARE(SettingsFile::ReadIniString("Main", "StatShowStyle", "", kConfigIni), QString("3"));
+  QCOMPARE(SettingsFile::ReadIniString("Main", "OldOnlyKey", "", kConfigIni), QString("kept"));
+  QCOMPARE(SettingsFile::ReadIniString("mssql", "DataSource", "", kConfigIni), QString("server1"));
+  QCOMPARE(SettingsFile::ReadIniString("mssql", "Password", "", kConfigIni), QString());
+  QCOMPARE(SettingsFile::ReadIniString("Main", "DatabaseKind", "", kConfigIni), kindBefore);
+  QCOMPARE(result.report.nextNumber, QString("收据0042"));
+  const QString text = result.report.Text();
+  QVERIFY(text.contains("Main/ReceiptNOPreCustom = 收据"));
+  QVERIFY(text.contains("mssql/Password"));
+  QVERIFY(!text.contains("0A1B2C3D"));
+  QVERIFY(text.contains("收据.fr3"));
 }
 
 QTEST_GUILESS_MAIN(TestOldImport)
