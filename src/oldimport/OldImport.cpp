@@ -6,9 +6,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStorageInfo>
 #include <optional>
 
 #include "AccessFile.h"
+#include "AppPaths.h"
 #include "AuditLog.h"
 #include "Config.h"
 #include "DataSet.h"
@@ -430,6 +432,17 @@ Result Import(const QString& path, const Progress& progress) {
     report.asTheyWere << QString("%1：只有明细，没有收据表头").arg(no);
   for (const QString& s : survey->notAmounts) report.notTaken << s + "，按 0 保存";
 
+  // The file kind grows by about the old file's size, and its journal holds
+  // as much again until the commit.
+  if (Database::CurrentKind() == Database::kAccess) {
+    const QStorageInfo disk(AppPaths::dataDir());
+    const qint64 need = 2 * QFileInfo(path).size();
+    if (disk.isValid() && disk.bytesAvailable() < need)
+      return refuse(
+          QString("磁盘空间不足：导入约需 %1 MB，数据文件夹所在的磁盘只剩 %2 MB，未导入任何数据")
+              .arg(double(need) / 1048576.0, 0, 'f', 1)
+              .arg(double(disk.bytesAvailable()) / 1048576.0, 0, 'f', 1));
+  }
   Database::Transaction tx;
   if (!tx.ok()) return refuse("数据库事务开始失败，未导入任何数据");
   Importer importer(*file, report, progress);

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "Database.h"
+#include "Isolated.h"
 #include "LoginState.h"
 #include "LoginUsers.h"
 #include "Money.h"
@@ -31,6 +32,7 @@ class TestOldImport : public QObject {
   void refusalsWriteNothing_data();
   void refusalsWriteNothing();
   void oldSettingsComeOver();
+  void smallDiskIsRefused();
 
  private:
   QTemporaryDir tmp_;
@@ -306,6 +308,31 @@ void TestOldImport::oldSettingsComeOver() {
   QVERIFY(text.contains("mssql/Password"));
   QVERIFY(!text.contains("0A1B2C3D"));
   QVERIFY(text.contains("收据.fr3"));
+}
+
+void TestOldImport::smallDiskIsRefused() {
+  TempData data(TempData::Where::LocalFile);
+  TestUi ui;
+  const QString path = writeFixture("small-disk.mdb", {"--without-twins"});
+  QVERIFY(!path.isEmpty());
+  VERIFY_ISOLATED(Isolated::OnSmallDisk(data.dir(), 1024 * 1024, [&]() -> QString {
+    if (!Database::OpenConnection(3, QString())) return "the database did not open";
+    // The disk filled up to 16 KB: far less than the import needs.
+    QFile filler(data.dir() + "/filler");
+    if (!filler.open(QIODevice::WriteOnly)) return "cannot write the filler";
+    const QByteArray block(1024, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.resize(filler.size() - 16 * 1024);
+    filler.close();
+    const QString before = storeContents();
+    const OldImport::Result result = OldImport::Import(path);
+    if (result.ok) return "imported on a full disk";
+    if (!result.refusal.contains("磁盘空间不足")) return "the refusal says: " + result.refusal;
+    if (storeContents() != before) return "the store changed";
+    Database::CloseAll();
+    return QString();
+  }));
 }
 
 QTEST_GUILESS_MAIN(TestOldImport)
