@@ -41,6 +41,8 @@ const CommandOption kOptions[] = {
     {"verify-audit", nullptr, "检查操作日志是否被改动或删除，发现问题时以非零状态退出"},
     {"check-data", nullptr,
      "检查全部收据（明细、合计、金额位、重复单号），发现问题时以非零状态退出"},
+    {"import-old", "路径",
+     "把旧版的数据文件（Data.mdb 或它所在的文件夹）导入数据库；不导入时以非零状态退出"},
     {"h,help", nullptr, "显示这些说明"},
     {"v,version", nullptr, "显示程序的版本"},
 };
@@ -113,6 +115,10 @@ StartOptions ParseStartOptions(const QStringList& args) {
   o.verifyAudit = parser.isSet(QStringLiteral("verify-audit"));
   o.help = parser.isSet(QStringLiteral("help"));
   o.version = parser.isSet(QStringLiteral("version"));
+  if (parser.isSet(QStringLiteral("import-old"))) {
+    o.importOld = parser.value(QStringLiteral("import-old"));
+    if (o.importOld.isEmpty()) o.error = QStringLiteral("--import-old 需要旧版数据文件的路径");
+  }
   if (parser.isSet(QStringLiteral("data"))) {
     o.dataDir = parser.value(QStringLiteral("data"));
     if (o.dataDir.isEmpty()) o.error = QStringLiteral("--data 需要一个文件夹");

@@ -13,6 +13,7 @@ struct StartOptions {
   QString setupOwner;            // --setup-server OWNER
   bool checkData = false;        // --check-data
   bool verifyAudit = false;      // --verify-audit: checks the operation log
+  QString importOld;             // --import-old PATH: the old version's file or folder
   bool help = false;             // -h, --help
   bool version = false;          // -v, --version
   QString error;                 // set when the arguments cannot be understood

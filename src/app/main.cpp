@@ -10,6 +10,7 @@
 #include "Database.h"
 #include "DbMaintenance.h"
 #include "DialogHandler.h"
+#include "ImportOldCommand.h"
 #include "MainWindow.h"
 #include "QtTranslations.h"
 #include "ServerConnection.h"
@@ -52,8 +53,9 @@ int main(int argc, char** argv) {
   if (!options.needsWindows()) return runWithoutWindows(argc, argv, options);
 
   // The smoke run the data check and the log check need no screen.
-  if ((options.selfTest || options.checkData || options.verifyAudit) &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+  const bool console =
+      options.selfTest || options.checkData || options.verifyAudit || !options.importOld.isEmpty();
+  if (console && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
   Application app(argc, argv);
@@ -63,8 +65,13 @@ int main(int argc, char** argv) {
   static DialogHandler dialogs;
   UiHandler::setDefault(&dialogs);
   // Nothing may wait for an answer nobody can give.
-  if (options.selfTest || options.checkData || options.verifyAudit) InstallConsoleUi();
+  if (console) InstallConsoleUi();
   if (options.checkData) return RunDataCheck();
+  if (!options.importOld.isEmpty()) {
+    const int rc = ImportOldCommand(options.importOld);
+    Database::CloseAll();
+    return rc;
+  }
   if (options.verifyAudit) {
     const int rc = VerifyAuditCommand();
     Database::CloseAll();

@@ -44,6 +44,38 @@ QString ComposeReceiptNO(const QString& prefix, const QString& preDate, const QS
   return no + UsableBeginNum(beginNum);
 }
 
+namespace {
+// Compares two digit texts by their value.
+bool lessByValue(QString a, QString b) {
+  auto strip = [](QString& s) {
+    while (s.size() > 1 && s.front() == QLatin1Char('0')) s.remove(0, 1);
+  };
+  strip(a);
+  strip(b);
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+}  // namespace
+
+QString RunningPartAbove(const QStringList& numbers, const QString& prefix, const QString& preDate,
+                         const QString& current) {
+  const bool dated = TextRules::TextToBool(preDate).value_or(false);
+  const QString usable = UsableBeginNum(current);
+  QString highest;
+  for (const QString& no : numbers) {
+    if (!no.startsWith(prefix, Qt::CaseInsensitive)) continue;
+    QString rest = no.mid(prefix.size());
+    if (dated) {
+      if (rest.size() < 7 || !allDigits(rest.left(6))) continue;
+      rest = rest.mid(6);
+    }
+    if (allDigits(rest) && (highest.isEmpty() || lessByValue(highest, rest))) highest = rest;
+  }
+  if (highest.isEmpty()) return current;
+  QString next = NextBeginNum(highest);
+  if (next.size() < usable.size()) next = next.rightJustified(usable.size(), QLatin1Char('0'));
+  return lessByValue(usable, next) ? next : current;
+}
+
 QString GetReceiptNO() {
   return ComposeReceiptNO(Config::String(Config::Key::ReceiptNOPreCustom),
                           Config::String(Config::Key::ReceiptNOPreDate),

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 // Receipt numbers: custom prefix + optional "yyMMdd" date part + running part.
 // The three values live in section Main of the settings file; the running
@@ -31,5 +32,12 @@ QString NextBeginNum(const QString& digits);
 // unreadable `preDate` counts as off.
 QString ComposeReceiptNO(const QString& prefix, const QString& preDate, const QString& beginNum,
                          const QDate& date);
+// The running part that numbers on after `numbers` (receipts brought in from
+// elsewhere) in the series of `prefix` (letter case ignored), followed by a
+// six-digit date part of any day when `preDate` reads as on: one above the
+// highest running part among them, as wide as that one or `current`,
+// whichever is wider. `current` when none is of the series or it is higher.
+QString RunningPartAbove(const QStringList& numbers, const QString& prefix, const QString& preDate,
+                         const QString& current);
 
 }  // namespace ReceiptNumber

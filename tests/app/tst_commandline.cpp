@@ -6,6 +6,7 @@
 
 #include "AppPaths.h"
 #include "Database.h"
+#include "DbMaintenance.h"
 #include "SettingsFile.h"
 #include "TestSupport.h"
 
@@ -18,6 +19,8 @@ class TestCommandLine : public QObject {
   void badSettingsStopWithAMessage_data();
   void badSettingsStopWithAMessage();
   void leftoversGoAtStart();
+  void importOld();
+  void importKilledHalfwayWritesNothing();
 
  private:
   struct Run {
@@ -130,6 +133,85 @@ void TestCommandLine::leftoversGoAtStart() {
   QVERIFY(r.err.contains("Data.mdb.restore-wal"));
   QVERIFY(!QFileInfo::exists(AppPaths::databasePath() + ".restore"));
   QVERIFY(!QFileInfo::exists(AppPaths::databasePath() + ".restore-wal"));
+}
+
+void TestCommandLine::importOld() {
+  // The old version's folder as the school copied it: Data/Data.mdb inside.
+  TempData data(TempData::Where::LocalFile);
+  TestUi ui;
+  QVERIFY(Database::OpenConnection(3, QString()));
+  const QString backups = DbMaintenance::BackupDir();
+  Database::CloseAll();
+  const QString oldFolder = data.root() + "/old";
+  QVERIFY(QDir().mkpath(oldFolder + "/Data"));
+  QProcess writer;
+  writer.start("/usr/bin/python3", {QStringLiteral(VESMOR_SOURCE_DIR "/tests/jet/make_fixture.py"),
+                                    oldFolder + "/Data/Data.mdb", "--without-twins"});
+  QVERIFY(writer.waitForFinished(60000) && writer.exitCode() == 0);
+
+  Run r = run({"--import-old", oldFolder, "--data", data.dir()});
+  QCOMPARE(r.code, 0);
+  QVERIFY2(r.out.contains("tb_ReceiptMain\t6\t6"), qPrintable(r.out + r.err));
+  QVERIFY2(r.out.contains("收据金额合计（导入后）：1265.75"), qPrintable(r.out));
+  QVERIFY2(r.err.contains("收据"), qPrintable(r.err));
+  const QStringList saved = QDir(backups).entryList({"旧版数据导入报告_*.txt"}, QDir::Files);
+  QCOMPARE(saved.size(), 1);
+  QFile report(QDir(backups).filePath(saved.first()));
+  QVERIFY(report.open(QIODevice::ReadOnly));
+  QVERIFY(QString::fromUtf8(report.readAll()).contains(oldFolder + "/Data/Data.mdb"));
+
+  // Again: every number is taken now, so nothing is written and it says why.
+  r = run({"--import-old", oldFolder + "/Data/Data.mdb", "--data", data.dir()});
+  QCOMPARE(r.code, 1);
+  QVERIFY2(r.err.contains("已有") && r.err.contains("NO20240101001"), qPrintable(r.err));
+  // A file that is no Access file at all.
+  r = run({"--import-old", QStringLiteral(VESMOR_SOURCE_DIR "/README.md"), "--data", data.dir()});
+  QCOMPARE(r.code, 1);
+  QVERIFY2(r.err.contains("不是 Access 数据文件"), qPrintable(r.err));
+  r = run({"--import-old"});
+  QCOMPARE(r.code, 2);
+  QVERIFY2(r.err.contains("--import-old"), qPrintable(r.err));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestCommandLine::importKilledHalfwayWritesNothing() {
+  TempData data(TempData::Where::LocalFile);
+  TestUi ui;
+  QVERIFY(Database::OpenConnection(3, QString()));
+  const int studentsBefore =
+      Database::GetStringList("select count(*) from tb_Student").value(0).toInt();
+  Database::CloseAll();
+  const QString old = data.root() + "/Data.mdb";
+  QProcess writer;
+  writer.start("/usr/bin/python3", {QStringLiteral(VESMOR_SOURCE_DIR "/tests/jet/make_fixture.py"),
+                                    old, "--without-twins", "--receipts", "5000"});
+  QVERIFY(writer.waitForFinished(120000) && writer.exitCode() == 0);
+
+  // Killed as soon as it says it stores receipts (five thousand of them
+  // are still to come): the students and name lists before them are in the
+  // same transaction and go with it.
+  QProcess p;
+  p.start(QStringLiteral(VESMOR_EXE), {"--import-old", old, "--data", data.dir()});
+  p.setReadChannel(QProcess::StandardError);  // where it tells its progress
+  QByteArray said;
+  while (!said.contains("收据：") && p.state() != QProcess::NotRunning && p.waitForReadyRead(30000))
+    said += p.readAllStandardError();
+  QVERIFY2(said.contains("收据："), said.constData());
+  p.kill();
+  QVERIFY(p.waitForFinished(30000));
+  QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+
+  QVERIFY(Database::OpenConnection(3, QString()));
+  QCOMPARE(Database::GetStringList("select count(*) from tb_Student").value(0).toInt(),
+           studentsBefore);
+  QCOMPARE(Database::GetStringList("select count(*) from tb_ReceiptMain"), QStringList{"0"});
+  QCOMPARE(Database::GetStringList("select count(*) from tb_User where UserName = ?", {"wang"}),
+           QStringList{"0"});
+  // And the same file then comes over whole.
+  Database::CloseAll();
+  const Run r = run({"--import-old", old, "--data", data.dir()});
+  QCOMPARE(r.code, 0);
+  VERIFY_NO_REPORTS(ui);
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -17,6 +17,8 @@ class TestReceiptNumber : public QObject {
   void advance();
   void fromSettingsFile();
   void exists();
+  void runningPartAboveBroughtInNumbers_data();
+  void runningPartAboveBroughtInNumbers();
 };
 
 static void setNumbering(const QString& prefix, const QString& preDate, const QString& begin) {
@@ -104,6 +106,54 @@ void TestReceiptNumber::advance() {
   IncReceiptNOBeginNum();
   QCOMPARE(GetReceiptNOBeginNum(), after);
   QCOMPARE(GetReceiptNO(), after);
+}
+
+void TestReceiptNumber::runningPartAboveBroughtInNumbers_data() {
+  QTest::addColumn<QStringList>("numbers");
+  QTest::addColumn<QString>("prefix");
+  QTest::addColumn<QString>("preDate");
+  QTest::addColumn<QString>("current");
+  QTest::addColumn<QString>("next");
+  const QStringList old{"NO0007",
+                        "no0042",
+                        "NO0009",
+                        "X0999",
+                        "NOabc",
+                        "NO241231"
+                        "0100"};
+  QTest::newRow("above the highest of the prefix, any case") << old << "NO"
+                                                             << "0"
+                                                             << "0001"
+                                                             << "2412310101";
+  QTest::newRow("a date part of any day") << old << "NO"
+                                          << "-1"
+                                          << "0001"
+                                          << "0101";
+  QTest::newRow("as wide as the current running part") << QStringList{"NO5"} << "NO"
+                                                       << "0"
+                                                       << "0001"
+                                                       << "0006";
+  QTest::newRow("the current one when it is higher") << QStringList{"NO0005"} << "NO"
+                                                     << "0"
+                                                     << "0100"
+                                                     << "0100";
+  QTest::newRow("the current one when none is of the series") << QStringList{"AB0005", "NO"} << "NO"
+                                                              << "0"
+                                                              << "0001"
+                                                              << "0001";
+  QTest::newRow("carries over into a wider number") << QStringList{"999"} << ""
+                                                    << "0"
+                                                    << "001"
+                                                    << "1000";
+}
+
+void TestReceiptNumber::runningPartAboveBroughtInNumbers() {
+  QFETCH(QStringList, numbers);
+  QFETCH(QString, prefix);
+  QFETCH(QString, preDate);
+  QFETCH(QString, current);
+  QFETCH(QString, next);
+  QCOMPARE(RunningPartAbove(numbers, prefix, preDate, current), next);
 }
 
 void TestReceiptNumber::fromSettingsFile() {
