@@ -8,6 +8,7 @@
 #include "../db/OldSchema.h"
 #include "DataSet.h"
 #include "Database.h"
+#include "PgTestServer.h"
 #include "Schema.h"
 #include "StatConditions.h"
 #include "StatFixture.h"
@@ -176,7 +177,11 @@ void TestSaleStatKeys::sameRowsAsTheTextGrouping() {
   QFETCH(int, groups);
   TempData data;
   TestUi ui;
-  if (madeBeforeTheKeys) QVERIFY(makeOldSchema(data.onServer()));
+  // An earlier version's tables, and their upgrade, are the owner's on a server.
+  if (madeBeforeTheKeys) {
+    UseServerAsOwner(data);
+    QVERIFY(makeOldSchema(data.onServer()));
+  }
   QVERIFY(writeFixture());
   // The keys come when the database opens, never from a statistics run.
   if (madeBeforeTheKeys) Database::CloseAll();
