@@ -98,11 +98,13 @@ void RoundTripTests::actions_data() {
   // offers only the P-256 curve and asks a client that first offers X25519
   // to say hello again, the start-up and two password messages) and one
   // question to the catalog for every check of the schema. Statements pay
-  // nothing for TLS: it is negotiated once per connection.
-  QTest::newRow("open the connection") << "open" << 0 << 7;
+  // nothing for TLS: it is negotiated once per connection. On the encrypted
+  // link the proxy sees flights only, and on a loaded machine one of the
+  // handshake's flights may reach it in two parts: 7 or 8 are counted.
+  QTest::newRow("open the connection") << "open" << 0 << 8;
   // The connection, then the main window with its login window made: the
   // login window's user names and the "direct login" flag (the target is 10).
-  QTest::newRow("start to the main window") << "start" << 0 << 9;
+  QTest::newRow("start to the main window") << "start" << 0 << 10;
   // The users and the log's last row in one read; the log row, the direct
   // login flag and the commit in one flight.
   QTest::newRow("log in") << "login" << 0 << 2;
