@@ -11,6 +11,7 @@
 
 #include "AccessFile.h"
 #include "Isolated.h"
+#include "JetFixture.h"
 #include "JetValue.h"
 #include "TestSupport.h"
 
@@ -40,14 +41,7 @@ class TestAccessFile : public QObject {
     return QStringLiteral(VESMOR_SOURCE_DIR "/") + path;
   }
   QString writeFixture(const QString& name, const QStringList& options) {
-    const QString out = tmp_.filePath(name);
-    QProcess p;
-    p.start("/usr/bin/python3", QStringList{source("tests/jet/make_fixture.py"), out} + options);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-      qWarning() << p.readAllStandardError();
-      return {};
-    }
-    return out;
+    return WriteJetFixture(tmp_.filePath(name), options);
   }
   static QByteArray hashOf(const QString& file) {
     QFile f(file);

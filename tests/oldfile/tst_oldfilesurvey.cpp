@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "JetFixture.h"
+
 #include "AccessFile.h"
 #include "Money.h"
 #include "OldFileSurvey.h"
@@ -27,13 +29,7 @@ class TestOldFileSurvey : public QObject {
  private:
   QTemporaryDir tmp_;
   QString writeFixture(const QString& name, const QStringList& options) {
-    const QString out = tmp_.filePath(name);
-    QProcess p;
-    p.start(
-        "/usr/bin/python3",
-        QStringList{QStringLiteral(VESMOR_SOURCE_DIR "/tests/jet/make_fixture.py"), out} + options);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-    return out;
+    return WriteJetFixture(tmp_.filePath(name), options);
   }
 };
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../oldfile/JetFixture.h"
 #include "Database.h"
 #include "Isolated.h"
 #include "LoginState.h"
@@ -37,13 +38,7 @@ class TestOldImport : public QObject {
  private:
   QTemporaryDir tmp_;
   QString writeFixture(const QString& name, const QStringList& options) {
-    const QString out = tmp_.filePath(name);
-    QProcess p;
-    p.start(
-        "/usr/bin/python3",
-        QStringList{QStringLiteral(VESMOR_SOURCE_DIR "/tests/jet/make_fixture.py"), out} + options);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-    return out;
+    return WriteJetFixture(tmp_.filePath(name), options);
   }
   static QByteArray hashOf(const QString& file) {
     QFile f(file);
