@@ -288,12 +288,18 @@ int RunDataCheck() {
   SelfTestUi ui;
   UiHandler::install(&ui);
   bool read = false;
-  const QStringList problems = ReceiptCheck::FindProblems(&read);
+  QStringList imported;
+  const QStringList problems = ReceiptCheck::FindProblems(&read, &imported);
   UiHandler::install(nullptr);
   for (const QString& p : problems)
     std::fprintf(read ? stdout : stderr, "%s\n",
                  qPrintable(QString(p).replace(QLatin1Char('\r'), QLatin1Char(' '))));
   if (!read) return 2;
+  // The old version's history as it was is named, and is no fault.
+  if (!imported.isEmpty()) {
+    std::fprintf(stdout, "%s\n", qPrintable(ReceiptCheck::AsImportedHeading()));
+    for (const QString& p : imported) std::fprintf(stdout, "  %s\n", qPrintable(p));
+  }
   if (problems.isEmpty()) std::fprintf(stdout, "数据检查完毕，没有发现问题。\n");
   return problems.isEmpty() ? 0 : 1;
 }

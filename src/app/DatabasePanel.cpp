@@ -2,6 +2,7 @@
 
 #include "DbMaintenance.h"
 #include "NavFrame.h"
+#include "OldImportDialog.h"
 #include "ReceiptCheck.h"
 
 #include <QDir>
@@ -12,8 +13,9 @@
 DatabasePanel::DatabasePanel(QWidget* parent) : QWidget(parent), ui(new Ui::DatabasePanel) {
   ui->setupUi(this);
   setObjectName(QStringLiteral("framDatabase"));
-  // The data check, for administrators.
+  // The data check and the old version's import, for administrators.
   new QTreeWidgetItem(ui->sTreeView1, {QStringLiteral("检查数据")});
+  new QTreeWidgetItem(ui->sTreeView1, {QStringLiteral("导入旧版数据…")});
   SetupNavTree(ui->sTreeView1, [this] { openSelectedEntry(); });
 }
 
@@ -40,6 +42,8 @@ void DatabasePanel::openSelectedEntry() {
     DbMaintenance::OpenBackupFolderClick();
   else if (text == QStringLiteral("检查数据"))
     ReceiptCheck::CheckDataClick();
+  else if (text == QStringLiteral("导入旧版数据…"))
+    OldImportDialog::ImportClick(this);
   else if (text == QStringLiteral("操作日志") || text == QStringLiteral("已删除收据") ||
            text == QStringLiteral("检查操作日志"))
     TrustEntryClick(text);

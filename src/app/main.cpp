@@ -12,6 +12,7 @@
 #include "DialogHandler.h"
 #include "ImportOldCommand.h"
 #include "MainWindow.h"
+#include "OldImportDialog.h"
 #include "QtTranslations.h"
 #include "ServerConnection.h"
 #include "ServerSetup.h"
@@ -79,6 +80,10 @@ int main(int argc, char** argv) {
   }
   ApplyLook();
   InstallQtTranslations();
+  // A school moving over copies its old Data folder in: its Access file is
+  // offered for import before the store takes its place.
+  if (!options.selfTest && Database::CurrentKind() == Database::kAccess)
+    OldImportDialog::OfferAtStart();
   if (!PrepareDataFolder()) {
     const QString problem = Database::DescribeConnectionProblem();
     std::fprintf(stderr, "%s\n", qPrintable(problem));

@@ -123,7 +123,8 @@ Verdict Inspect(const QString& path) {
   if (h.size() >= 19 && (h.mid(4, 15) == "Standard Jet DB" || h.mid(4, 15) == "Standard ACE DB"))
     return refused(
         QStringLiteral(
-            "文件 %1 是旧版（Windows 版）程序的 Access 数据库，本版本暂时还不能读取。\r\r%2")
+            "文件 %1 是旧版（Windows 版）程序的 Access 数据库，不能直接使用。"
+            "启动时选择导入，或用 vesmor-receipts --import-old 把其中的数据导入本程序。\r\r%2")
             .arg(QDir::toNativeSeparators(path), kUntouched));
   if (h.size() < 100 || !h.startsWith(QByteArray("SQLite format 3", 16)))
     return refused(notOurs(path));

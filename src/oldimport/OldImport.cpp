@@ -30,7 +30,6 @@
 namespace OldImport {
 namespace {
 
-const QString kLogAction = QStringLiteral("导入旧版数据");
 // Progress is told at the first row of each step and every this many after.
 constexpr qint64 kProgressStep = 500;
 constexpr int kNamedAtMost = 20;
@@ -375,8 +374,10 @@ qint64 StoredTotalCents(const QStringList& numbers) {
 
 QString Report::Text() const {
   QStringList out;
-  out << "旧版数据导入报告" << QString("旧版数据文件：%1").arg(oldFile)
-      << QString("文件校验值（SHA-256）：%1").arg(sha256) << QString() << "表\t读出行数\t导入行数";
+  out << "旧版数据导入报告" << QString("旧版数据文件：%1").arg(oldFile);
+  if (!movedFrom.isEmpty())
+    out << QString("（原来是 %1，为新的数据库文件改名，内容未变）").arg(movedFrom);
+  out << QString("文件校验值（SHA-256）：%1").arg(sha256) << QString() << "表\t读出行数\t导入行数";
   for (const TableCount& c : tables)
     out << QString("%1\t%2\t%3").arg(c.table).arg(c.read).arg(c.stored);
   out << QString() << QString("收据金额合计（旧文件）：%1").arg(Money::CentsText(oldTotalCents))
@@ -424,12 +425,14 @@ Result Import(const QString& path, const Progress& progress) {
     return refuse(QString("以下收据号在数据库中已有，未导入任何数据：%1").arg(Named(clashes)));
 
   report.oldTotalCents = survey->totalCents;
-  for (const QString& no : survey->withoutLines)
-    report.asTheyWere << QString("%1：没有明细").arg(no);
+  // Each receipt that comes over against today's rules, with why.
+  QList<std::pair<QString, QString>> asTheyWere;
+  for (const QString& no : survey->withoutLines) asTheyWere.append({no, "没有明细"});
   for (const QString& no : survey->totalUnlikeLines)
-    report.asTheyWere << QString("%1：合计金额与明细之和不同").arg(no);
+    asTheyWere.append({no, "合计金额与明细之和不同"});
   for (const QString& no : survey->linesWithoutReceipt)
-    report.asTheyWere << QString("%1：只有明细，没有收据表头").arg(no);
+    asTheyWere.append({no, "只有明细，没有收据表头"});
+  for (const auto& [no, why] : asTheyWere) report.asTheyWere << QString("%1：%2").arg(no, why);
   for (const QString& s : survey->notAmounts) report.notTaken << s + "，按 0 保存";
 
   // The file kind grows by about the old file's size, and its journal holds
@@ -449,8 +452,12 @@ Result Import(const QString& path, const Progress& progress) {
   if (!importer.Run()) return refuse(importer.failure + "，未导入任何数据");
   QStringList counts;
   for (const TableCount& c : report.tables) counts << QString("%1 %2").arg(c.table).arg(c.stored);
+  // The log marks them, where no desk can rewrite it, for the data check.
+  for (const auto& [no, why] : asTheyWere)
+    if (!AuditLog::Record(AuditLog::kImportedAsItWas, no, why))
+      return refuse("操作日志写不进数据库，未导入任何数据");
   if (!AuditLog::Record(
-          kLogAction, QString(),
+          AuditLog::kImportOld, QString(),
           QString("%1；%2；SHA-256 %3").arg(report.oldFile, counts.join("，"), report.sha256)))
     return refuse("操作日志写不进数据库，未导入任何数据");
   QString error;

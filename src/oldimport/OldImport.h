@@ -19,8 +19,9 @@ struct TableCount {
 };
 
 struct Report {
-  QString oldFile;  // where the old file is
-  QString sha256;   // of the old file, hex
+  QString oldFile;    // where the old file is
+  QString movedFrom;  // where it was, when it stepped aside for the store
+  QString sha256;     // of the old file, hex
   QList<TableCount> tables;
   qint64 oldTotalCents = 0;  // the receipt totals as the old file holds them
   qint64 newTotalCents = 0;  // the same receipts as the store holds them now

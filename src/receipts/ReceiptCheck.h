@@ -9,8 +9,13 @@
 namespace ReceiptCheck {
 
 // One line per finding; empty when everything holds. `ok` is false when the
-// database could not be read (the findings then say so).
-QStringList FindProblems(bool* ok = nullptr);
+// database could not be read (the findings then say so). Findings of receipts
+// the old version's import brought over as they were go to `asImported`
+// instead: they are the school's history, not a fault of this store.
+QStringList FindProblems(bool* ok = nullptr, QStringList* asImported = nullptr);
+
+// The heading of those findings.
+QString AsImportedHeading();
 
 // The entry of the database panel (administrators only): the findings in a
 // message box.

@@ -1,5 +1,6 @@
 #include "ReceiptCheckStore.h"
 
+#include "AuditLog.h"
 #include "DataSet.h"
 #include "Database.h"
 #include "Dialect.h"
@@ -105,6 +106,17 @@ std::optional<QVector<CountApart>> CountsApartFromReceipts() {
   QVector<CountApart> out;
   for (; !ds.Eof(); ds.Next())
     out << CountApart{ds.AsString(0), ds.AsString(1), ds.Value(2).toInt(), ds.Value(3).toInt()};
+  return out;
+}
+
+std::optional<QSet<QString>> ImportedAsTheyWere() {
+  if (!Database::OpenConnection(3, QString())) return std::nullopt;
+  DataSet ds;
+  Database::GetQuery(ds, QStringLiteral("select ReceiptNO from tb_AuditLog where Action = ?"),
+                     {AuditLog::kImportedAsItWas});
+  if (!ds.Active()) return std::nullopt;
+  QSet<QString> out;
+  for (; !ds.Eof(); ds.Next()) out.insert(ds.AsString(0).toLower());
   return out;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -48,5 +49,9 @@ struct CountApart {
   int counted = 0;
 };
 std::optional<QVector<CountApart>> CountsApartFromReceipts();
+
+// The numbers (lower-cased) of receipts the old version's import brought over
+// as they were, against today's rules: the operation log marks them.
+std::optional<QSet<QString>> ImportedAsTheyWere();
 
 }  // namespace ReceiptCheckStore

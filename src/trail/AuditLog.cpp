@@ -92,9 +92,10 @@ bool append(const Entry& e) {
 }  // namespace
 
 QStringList Actions() {
-  return {kStore,          kEdit,     kDelete, kVoid,        kPrint,      kReprint,        kPdf,
-          kRestoreReceipt, kEmptyBin, kLogin,  kLoginFailed, kUserChange, kPasswordChange, kBackup,
-          kAutoBackup,     kRestore};
+  return {kStore,       kEdit,       kDelete,         kVoid,     kPrint,
+          kReprint,     kPdf,        kRestoreReceipt, kEmptyBin, kLogin,
+          kLoginFailed, kUserChange, kPasswordChange, kBackup,   kAutoBackup,
+          kRestore,     kImportOld,  kImportedAsItWas};
 }
 
 QString Desk() {

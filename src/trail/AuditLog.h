@@ -30,6 +30,10 @@ inline const QString kPasswordChange = QStringLiteral("修改密码");
 inline const QString kBackup = QStringLiteral("备份数据库");
 inline const QString kAutoBackup = QStringLiteral("自动备份");
 inline const QString kRestore = QStringLiteral("还原数据库");
+inline const QString kImportOld = QStringLiteral("导入旧版数据");
+// A receipt the old version stored against today's rules, brought over as it
+// was; the data check names it as such.
+inline const QString kImportedAsItWas = QStringLiteral("旧版收据按原样导入");
 // Every action, in the order the log window offers them.
 QStringList Actions();
 

@@ -421,7 +421,7 @@ void TestMainWindow::navigationBarOneItemOpen() {
   auto* tree = bar->Frame(3)->findChild<QTreeWidget*>("sTreeView1");
   for (int i = 0; i < tree->topLevelItemCount(); ++i) entries << tree->topLevelItem(i)->text(0);
   QCOMPARE(entries, QStringList({"备份数据库", "还原数据库", "打开备份目录", "操作日志",
-                                 "检查操作日志", "已删除收据", "检查数据"}));
+                                 "检查操作日志", "已删除收据", "检查数据", "导入旧版数据…"}));
   bar->TitleButton(3)->click();  // all items may be closed
   QCOMPARE(bar->OpenIndex(), -1);
   QVERIFY(!bar->Frame(3)->isVisible());

@@ -17,6 +17,7 @@
 #include "NameListStore.h"
 #include "OldImport.h"
 #include "PrintSettingStore.h"
+#include "ReceiptCheck.h"
 #include "ReceiptStore.h"
 #include "SettingsFile.h"
 #include "TestSupport.h"
@@ -225,6 +226,24 @@ void TestOldImport::importsEveryTableAsWritten() {
   QCOMPARE(Database::GetStringList("select count(*) from tb_AuditLog where Action = ?",
                                    {"导入旧版数据"}),
            QStringList{"1"});
+
+  // The data check names the receipts that came over as they were as such,
+  // apart from its findings; a receipt broken after the move is a finding.
+  QString intact;
+  for (const QJsonValue& r : old["tb_ReceiptMain"].toArray())
+    if (!said.contains(text(r["ReceiptNO"]))) intact = text(r["ReceiptNO"]);
+  QVERIFY(!intact.isEmpty());
+  QVERIFY(Database::UpdateSql("delete from tb_ReceiptDetail where ReceiptNO = ?", {intact}));
+  bool read = false;
+  QStringList imported;
+  const QString problems = ReceiptCheck::FindProblems(&read, &imported).join('\n');
+  QVERIFY(read);
+  for (const char* no : {"NO20240102001", "NO20240103001"}) {
+    QVERIFY2(!problems.contains(no), qPrintable(problems));
+    QVERIFY2(imported.join('\n').contains(no), qPrintable(imported.join('\n')));
+  }
+  QVERIFY(imported.join('\n').contains("按原样导入"));
+  QVERIFY2(problems.contains(QString("收据 %1 没有明细").arg(intact)), qPrintable(problems));
 }
 
 void TestOldImport::refusalsWriteNothing_data() {
