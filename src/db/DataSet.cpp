@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -91,6 +92,25 @@ void DataSet::attach(QSqlQuery&& query) {
   // A server streams the rows of a forward query; the next statement on the
   // same connection would cut them short, so they are all taken now.
   RecordCount();
+}
+
+bool DataSet::OrderByInteger(int column) {
+  if (!server_ || column < 0 || column >= server_->columnCount()) return false;
+  const int rows = server_->rowCount();
+  std::vector<std::pair<qint64, int>> keys;
+  keys.reserve(rows);
+  for (int r = 0; r < rows; ++r) {
+    int size = 0;
+    const char* text = server_->isNull(r, column) ? nullptr : server_->text(r, column, &size);
+    keys.emplace_back(text ? std::strtoll(text, nullptr, 10) : 0, r);
+  }
+  std::sort(keys.begin(), keys.end());
+  order_.resize(rows);
+  for (int i = 0; i < rows; ++i) order_[i] = keys[i].second;
+  orderPos_ = 0;
+  serverRow_ = rows > 0 ? order_[0] : 0;
+  eof_ = !onServerRow();
+  return true;
 }
 
 void DataSet::attachServer(const QStringList& names, std::shared_ptr<const PgLink::Result> result) {
@@ -188,7 +208,12 @@ void DataSet::fetchCurrent() {
 void DataSet::Next() {
   if (!active_ || eof_) return;
   if (server_) {
-    ++serverRow_;
+    if (order_.empty()) {
+      ++serverRow_;
+    } else {
+      ++orderPos_;
+      serverRow_ = orderPos_ < int(order_.size()) ? order_[orderPos_] : server_->rowCount();
+    }
     eof_ = !onServerRow();
     return;
   }
@@ -326,6 +351,8 @@ void DataSet::Close() {
   seen_ = 0;
   server_.reset();
   serverRow_ = -1;
+  order_.clear();
+  orderPos_ = 0;
   active_ = false;
   eof_ = true;
   exhausted_ = false;

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 #include "PgLink.h"
 
@@ -42,6 +43,12 @@ class DataSet {
 
   void Close();
 
+  // A server's result walked in the order of the whole numbers in `column`
+  // (ascending; ties in the server's order), from its first row: sorting a
+  // long result on the desk costs less than on the server, which spills it to
+  // disk. False, the order unchanged, on other results.
+  bool OrderByInteger(int column);
+
   // Used by Database::GetQuery: takes an executed forward-only query.
   void attach(QSqlQuery&& query);
   // Takes a server's result, read whole in one round trip: its texts are
@@ -71,7 +78,9 @@ class DataSet {
   bool exhausted_ = false;
   bool live_ = false;  // the current row is the SQLite statement's row
   std::shared_ptr<const PgLink::Result> server_;
-  int serverRow_ = -1;  // the current row of server_
+  int serverRow_ = -1;      // the current row of server_
+  std::vector<int> order_;  // server_'s rows in the order they are walked, when set
+  int orderPos_ = 0;
   bool onServerRow() const {
     return server_ && serverRow_ >= 0 && serverRow_ < server_->rowCount();
   }

@@ -51,12 +51,16 @@ Clause BuildClause(const StatConditions::Values& v, const QString& prefix) {
 Clause ReceiptStatQuery(const StatConditions::Values& values) {
   const Clause where = BuildClause(values);
   Clause q;
+  // Receipts in the order they were stored, whatever engine holds them. A
+  // server sends them as they come and the desk puts them in order (see
+  // OpenReceiptStat): sorting a year of them spills to the server's disk.
+  const bool server = Database::CurrentKind() == Database::kPgsql;
   q.text = QStringLiteral(
-      "select ReceiptNO, ReceiptDate, Accountant, Recheck, Cashier, PayType, TotalMoney, Remark\n"
-      "from tb_ReceiptMain\n");
+      "select ReceiptNO, ReceiptDate, Accountant, Recheck, Cashier, PayType, TotalMoney, Remark");
+  q.text += server ? QStringLiteral(", ID\n") : QStringLiteral("\n");
+  q.text += QStringLiteral("from tb_ReceiptMain\n");
   q.text += QStringLiteral("where ") + CountedReceipts::Condition() + where.text + '\n';
-  // Receipts in the order they were stored, whatever engine holds them.
-  q.text += QStringLiteral("order by ID\n");
+  if (!server) q.text += QStringLiteral("order by ID\n");
   q.params = where.params;
   return q;
 }
@@ -103,7 +107,10 @@ Clause ReceiptDetailQuery(const QString& receiptNO) {
 }
 
 bool OpenReceiptStat(DataSet& ds, const StatConditions::Values& values) {
-  return open(ds, ReceiptStatQuery(values));
+  if (!open(ds, ReceiptStatQuery(values))) return false;
+  const int id = ds.FieldIndex(QStringLiteral("ID"));
+  if (id >= 0) ds.OrderByInteger(id);
+  return true;
 }
 
 bool OpenSaleStat(DataSet& ds, const StatConditions::Values& values) {

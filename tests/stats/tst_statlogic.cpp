@@ -33,6 +33,7 @@ class TestStatLogic : public QObject {
   void receiptRunConditions();
   void receiptRunRoundsEachRow();
   void receiptRunEmpty();
+  void receiptRunInStoredOrder();
   void saleRunGroups();
   void saleRunConditionsJoinTheHeader();
   void detailRun();
@@ -286,6 +287,39 @@ void TestStatLogic::receiptRunRoundsEachRow() {
   QCOMPARE(p.labels.first(), QString("2015-03-01 10:00:00"));
   QCOMPARE(p.values, (QVector<double>{10, 20.5, 0.01, 0.01}));
   QVERIFY(p.rows.isEmpty());
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestStatLogic::receiptRunInStoredOrder() {
+  TempData data;
+  TestUi ui;
+  // Stored first, dated last: neither the date index nor a changed row (which
+  // a server keeps at its table's end) may bring the rows out of that order.
+  QVERIFY(AddReceipt({"A", "2015-03-09 10:00:00", 1}));
+  QVERIFY(AddReceipt({"B", "2015-03-05 10:00:00", 2}));
+  QVERIFY(AddReceipt({"C", "2015-03-01 10:00:00", 3}));
+  QVERIFY(AddReceipt({"D", "2015-03-07 10:00:00", 4}));
+  QVERIFY(Database::UpdateSql("update tb_ReceiptMain set Remark = ? where ReceiptNO = ?",
+                              {"改过", "A"}));
+  for (const bool byDate : {false, true}) {
+    Values v;
+    v.useDate = byDate;
+    v.begin = QDate(2015, 3, 1);
+    v.end = QDate(2015, 3, 31);
+    const StatRun::Result r = StatRun::RunReceiptStat(v, StatRun::Want::Rows);
+    QVERIFY(r.ok);
+    QStringList nos, numbers, dates;
+    for (const QStringList& row : r.rowTexts()) {
+      numbers << row[0];
+      nos << row[1];
+      dates << row[2];
+    }
+    QCOMPARE(nos, QStringList({"A", "B", "C", "D"}));
+    QCOMPARE(numbers, QStringList({"1", "2", "3", "4"}));
+    QVERIFY(dates[0].startsWith("2015-03-09") && dates[3].startsWith("2015-03-07"));
+    // The chart's points in the same order.
+    QCOMPARE(StatRun::RunReceiptStat(v, StatRun::Want::Points).labels, dates);
+  }
   VERIFY_NO_REPORTS(ui);
 }
 
