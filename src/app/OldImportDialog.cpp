@@ -38,6 +38,8 @@ void ShowReport(QWidget* parent, const QString& text, const QString& saved) {
   report->setObjectName(QStringLiteral("txtOldImportReport"));
   report->setReadOnly(true);
   report->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // The table's columns line up: a stop wider than the longest table name.
+  report->setTabStopDistance(report->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 20);
   auto* buttons = new QDialogButtonBox(&dialog);
   buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::AcceptRole);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
