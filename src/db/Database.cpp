@@ -562,6 +562,206 @@ bool ExecDeferred(const QString& sql, const QVariantList& params, const QString&
   PgLink::Defer(pg, sql, params);
   return true;
 }
+namespace {
+
+// A statement on the server holds at most this many values (the protocol
+// allows 65535): a few hundred rows each.
+constexpr int kValuesPerServerStatement = 4000;
+// Statements sent together, after which the answers are awaited: the rows in
+// flight are what the memory holds.
+constexpr int kStatementsPerFlight = 8;
+// SQLite's page cache (KiB) while a bulk insert runs. Every page a transaction
+// changes stays in the cache until the commit, or is written out to the log
+// early when the cache is full; with the usual 2 MB the indexes that grow in
+// no particular order (a receipt's card, its day) were written out and read
+// back again and again, which took more than the rest of the import.
+constexpr int kBulkCacheKiB = 64 * 1024;
+
+// Binds one value as Qt's SQLite driver binds it, the empty text for a null
+// one. The text is SQLite's to read only until the statement is reset.
+int bindSqlite(sqlite3_stmt* stmt, int index, const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::QString: {
+      const QString& s = *static_cast<const QString*>(v.constData());
+      if (s.isEmpty()) return sqlite3_bind_text(stmt, index, "", 0, SQLITE_STATIC);
+      return sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * sizeof(char16_t)),
+                                 SQLITE_STATIC);
+    }
+    case QMetaType::Bool:
+      return sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+      return sqlite3_bind_int(stmt, index, v.toInt());
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+      return sqlite3_bind_int64(stmt, index, v.toLongLong());
+    case QMetaType::ULongLong:
+      return sqlite3_bind_int64(stmt, index, qint64(v.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return sqlite3_bind_double(stmt, index, v.toDouble());
+    case QMetaType::QByteArray: {
+      const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+      return sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_STATIC);
+    }
+    default:
+      break;
+  }
+  if (!v.isValid() || v.isNull()) return sqlite3_bind_null(stmt, index);
+  const QString s = v.toString();
+  return sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * sizeof(char16_t)),
+                             SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+struct BulkInsert::State {
+  QString kind;
+  int columns = 0;
+  bool failed = false;
+  // The file: the one statement of a row.
+  sqlite3* db = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  int cacheBefore = 0;  // PRAGMA cache_size, given back at the end; 0: unchanged
+  // The server: rows waiting for their statement, and statements sent but
+  // not yet answered.
+  QString head;      // "insert into T (a, b) values "
+  QString rowMarks;  // "(?, ?)"
+  QString fullSql;   // the statement of rowsPerStatement rows
+  int rowsPerStatement = 1;
+  QVariantList waiting;
+  int rowsWaiting = 0;
+  int statementsInFlight = 0;
+
+  bool fail(const QString& error) {
+    failed = true;
+    if (!error.isEmpty()) ShowErrorReport(QStringLiteral("ExecSql"), kDbError, error);
+    return false;
+  }
+  QString statementOf(int rows) const {
+    QString sql = head;
+    sql.reserve(head.size() + rows * (rowMarks.size() + 1));
+    for (int i = 0; i < rows; ++i) {
+      if (i > 0) sql += QLatin1Char(',');
+      sql += rowMarks;
+    }
+    return sql;
+  }
+  // The waiting rows as one statement, and every few statements the answers.
+  bool sendWaiting(bool answers) {
+    if (rowsWaiting > 0) {
+      const QString sql = rowsWaiting == rowsPerStatement ? fullSql : statementOf(rowsWaiting);
+      const bool sent = ExecDeferred(sql, waiting, kind);
+      waiting.clear();
+      rowsWaiting = 0;
+      if (!sent) {
+        failed = true;
+        return false;
+      }
+      ++statementsInFlight;
+    }
+    if (!answers && statementsInFlight < kStatementsPerFlight) return true;
+    statementsInFlight = 0;
+    void* pg = PgLink::Handle(Connection(kind));
+    QString error;
+    if (pg && !PgLink::Flush(pg, &error)) return fail(error);
+    return true;
+  }
+};
+
+BulkInsert::BulkInsert(const QString& table, const QStringList& columns, const QString& kind)
+    : d_(std::make_unique<State>()) {
+  d_->kind = resolveKind(kind);
+  d_->columns = int(columns.size());
+  QStringList marks;
+  for (int i = 0; i < d_->columns; ++i) marks << QStringLiteral("?");
+  d_->head =
+      QStringLiteral("insert into %1 (%2) values ").arg(table, columns.join(QStringLiteral(", ")));
+  d_->rowMarks = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+  if (!OpenConnection(3, d_->kind)) {
+    d_->failed = true;
+    return;
+  }
+  const QSqlDatabase db = Connection(d_->kind);
+  if (sqlite3* handle = sqliteHandle(db)) {
+    d_->db = handle;
+    sqlite3_stmt* pragma = nullptr;
+    if (sqlite3_prepare_v2(handle, "PRAGMA cache_size", -1, &pragma, nullptr) == SQLITE_OK &&
+        sqlite3_step(pragma) == SQLITE_ROW) {
+      const int before = sqlite3_column_int(pragma, 0);
+      // Positive: pages; negative: KiB.
+      const qint64 kib = before < 0 ? -qint64(before) : qint64(before) * 4;
+      if (kib < kBulkCacheKiB) {
+        const QByteArray set = "PRAGMA cache_size=" + QByteArray::number(-kBulkCacheKiB);
+        if (sqlite3_exec(handle, set.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+          d_->cacheBefore = before;
+      }
+    }
+    sqlite3_finalize(pragma);
+    const QByteArray sql = (d_->head + d_->rowMarks).toUtf8();
+    if (sqlite3_prepare_v3(handle, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &d_->stmt, nullptr) != SQLITE_OK) {
+      const QString error = QString::fromUtf8(sqlite3_errmsg(handle));
+      sqlite3_finalize(d_->stmt);
+      d_->stmt = nullptr;
+      d_->fail(error);
+    }
+    return;
+  }
+  d_->rowsPerStatement = qMax(1, kValuesPerServerStatement / qMax(1, d_->columns));
+  d_->fullSql = d_->statementOf(d_->rowsPerStatement);
+  d_->waiting.reserve(d_->rowsPerStatement * d_->columns);
+}
+
+BulkInsert::~BulkInsert() {
+  if (d_->stmt) sqlite3_finalize(d_->stmt);
+  if (d_->db && d_->cacheBefore != 0) {
+    const QByteArray set = "PRAGMA cache_size=" + QByteArray::number(d_->cacheBefore);
+    sqlite3_exec(d_->db, set.constData(), nullptr, nullptr, nullptr);
+  }
+}
+
+bool BulkInsert::Add(const QVariantList& values) {
+  if (d_->failed) return false;
+  if (values.size() != d_->columns)
+    return d_->fail(
+        QStringLiteral("一行有 %1 个值，表有 %2 列").arg(values.size()).arg(d_->columns));
+  // Half a character would be stored as bytes other readers refuse.
+  if (!TextRules::AllWellFormed(values)) {
+    ShowErrorMsg(TextRules::BrokenTextMessage());
+    d_->failed = true;
+    return false;
+  }
+  if (!d_->stmt) {
+    d_->waiting += values;
+    return ++d_->rowsWaiting < d_->rowsPerStatement || d_->sendWaiting(false);
+  }
+  countWrite();
+  for (int i = 0; i < d_->columns; ++i)
+    if (bindSqlite(d_->stmt, i + 1, values[i]) != SQLITE_OK) {
+      const QString error = QString::fromUtf8(sqlite3_errmsg(d_->db));
+      sqlite3_reset(d_->stmt);
+      return d_->fail(error);
+    }
+  const int rc = sqlite3_step(d_->stmt);
+  if (rc != SQLITE_DONE) {
+    const QString error = QString::fromUtf8(sqlite3_errmsg(d_->db));
+    sqlite3_reset(d_->stmt);
+    return d_->fail(error);
+  }
+  sqlite3_reset(d_->stmt);
+  return true;
+}
+
+bool BulkInsert::Finish() {
+  if (d_->failed) return false;
+  if (d_->stmt) return true;
+  return d_->sendWaiting(true);
+}
+
 bool InsertSql(const QString& sql, const QVariantList& params, const QString& kind) {
   return ExecSql(sql, params, kind);
 }

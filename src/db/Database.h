@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 
 #include "DataSet.h"
@@ -58,6 +59,36 @@ int ExecSqlCount(const QString& sql, const QVariantList& params = {},
 // once elsewhere. False when it failed at once.
 bool ExecDeferred(const QString& sql, const QVariantList& params = {},
                   const QString& kind = QString());
+
+// One insert run for row after row inside a Transaction: a bulk load (the old
+// version's file brings hundreds of thousands of rows) that costs little
+// beyond the database's own work per row. On the file the statement is
+// compiled once and each row's values are bound to it directly; on the server
+// rows go out many to a statement and the statements in flights of a few
+// thousand rows, so the memory stays the same whatever the number of rows.
+// Values are stored as ExecSql stores them (a null text as the empty one; a
+// broken text refused with its message). A failed statement shows the error
+// report; on the server its failure may come out only with a later Add or
+// with Finish, and the transaction then fails as a whole.
+class BulkInsert {
+ public:
+  // `table` and `columns` go into the statement as they are: names of the
+  // system, never input.
+  BulkInsert(const QString& table, const QStringList& columns, const QString& kind = QString());
+  ~BulkInsert();
+  BulkInsert(const BulkInsert&) = delete;
+  BulkInsert& operator=(const BulkInsert&) = delete;
+  // One row, a value for each column; false when it (or, on the server, a
+  // row before it) could not be stored. Nothing is stored after a failure.
+  bool Add(const QVariantList& values);
+  // Sends the rows still waiting and waits for the server's answer; false
+  // when any row could not be stored.
+  bool Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> d_;
+};
 
 // How many writes this program has sent (statements that may change data),
 // so that the automatic backup can tell whether anything changed since its
