@@ -570,12 +570,27 @@ constexpr int kValuesPerServerStatement = 4000;
 // Statements sent together, after which the answers are awaited: the rows in
 // flight are what the memory holds.
 constexpr int kStatementsPerFlight = 8;
-// SQLite's page cache (KiB) while a bulk insert runs. Every page a transaction
+// SQLite's page cache (KiB) during a bulk load. Every page a transaction
 // changes stays in the cache until the commit, or is written out to the log
 // early when the cache is full; with the usual 2 MB the indexes that grow in
-// no particular order (a receipt's card, its day) were written out and read
-// back again and again, which took more than the rest of the import.
+// no particular order (a receipt's card, its day) are written out and read
+// back again and again.
 constexpr int kBulkCacheKiB = 64 * 1024;
+
+// The integer a pragma answers, or nullopt.
+std::optional<int> pragmaValue(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  std::optional<int> value;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    value = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  return value;
+}
+
+bool setPragma(sqlite3* db, const char* name, int value) {
+  const QByteArray sql = QByteArray("PRAGMA ") + name + '=' + QByteArray::number(value);
+  return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 // Binds one value as Qt's SQLite driver binds it, the empty text for a null
 // one. The text is SQLite's to read only until the statement is reset.
@@ -625,7 +640,6 @@ struct BulkInsert::State {
   // The file: the one statement of a row.
   sqlite3* db = nullptr;
   sqlite3_stmt* stmt = nullptr;
-  int cacheBefore = 0;  // PRAGMA cache_size, given back at the end; 0: unchanged
   // The server: rows waiting for their statement, and statements sent but
   // not yet answered.
   QString head;      // "insert into T (a, b) values "
@@ -672,6 +686,29 @@ struct BulkInsert::State {
   }
 };
 
+BulkLoad::BulkLoad(const QString& kind) : kind_(resolveKind(kind)) {
+  if (!OpenConnection(3, kind_)) return;
+  sqlite3* db = sqliteHandle(Connection(kind_));
+  if (!db) return;
+  // Positive: pages (of 4 KB); negative: KiB.
+  if (const auto cache = pragmaValue(db, "PRAGMA cache_size")) {
+    const qint64 kib = *cache < 0 ? -qint64(*cache) : qint64(*cache) * 4;
+    if (kib < kBulkCacheKiB && setPragma(db, "cache_size", -kBulkCacheKiB)) cacheBefore_ = *cache;
+  }
+  // Only outside a transaction: the setting is taken when one begins.
+  if (const auto store = pragmaValue(db, "PRAGMA temp_store");
+      store && *store != 2 && sqlite3_get_autocommit(db) && setPragma(db, "temp_store", 2))
+    tempStoreBefore_ = *store;
+}
+
+BulkLoad::~BulkLoad() {
+  sqlite3* db = sqliteHandle(Connection(kind_));
+  if (!db) return;
+  if (cacheBefore_ != 0) setPragma(db, "cache_size", cacheBefore_);
+  if (tempStoreBefore_ >= 0 && sqlite3_get_autocommit(db))
+    setPragma(db, "temp_store", tempStoreBefore_);
+}
+
 BulkInsert::BulkInsert(const QString& table, const QStringList& columns, const QString& kind)
     : d_(std::make_unique<State>()) {
   d_->kind = resolveKind(kind);
@@ -688,19 +725,6 @@ BulkInsert::BulkInsert(const QString& table, const QStringList& columns, const Q
   const QSqlDatabase db = Connection(d_->kind);
   if (sqlite3* handle = sqliteHandle(db)) {
     d_->db = handle;
-    sqlite3_stmt* pragma = nullptr;
-    if (sqlite3_prepare_v2(handle, "PRAGMA cache_size", -1, &pragma, nullptr) == SQLITE_OK &&
-        sqlite3_step(pragma) == SQLITE_ROW) {
-      const int before = sqlite3_column_int(pragma, 0);
-      // Positive: pages; negative: KiB.
-      const qint64 kib = before < 0 ? -qint64(before) : qint64(before) * 4;
-      if (kib < kBulkCacheKiB) {
-        const QByteArray set = "PRAGMA cache_size=" + QByteArray::number(-kBulkCacheKiB);
-        if (sqlite3_exec(handle, set.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
-          d_->cacheBefore = before;
-      }
-    }
-    sqlite3_finalize(pragma);
     const QByteArray sql = (d_->head + d_->rowMarks).toUtf8();
     if (sqlite3_prepare_v3(handle, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
                            &d_->stmt, nullptr) != SQLITE_OK) {
@@ -718,10 +742,6 @@ BulkInsert::BulkInsert(const QString& table, const QStringList& columns, const Q
 
 BulkInsert::~BulkInsert() {
   if (d_->stmt) sqlite3_finalize(d_->stmt);
-  if (d_->db && d_->cacheBefore != 0) {
-    const QByteArray set = "PRAGMA cache_size=" + QByteArray::number(d_->cacheBefore);
-    sqlite3_exec(d_->db, set.constData(), nullptr, nullptr, nullptr);
-  }
 }
 
 bool BulkInsert::Add(const QVariantList& values) {

@@ -60,6 +60,28 @@ int ExecSqlCount(const QString& sql, const QVariantList& params = {},
 bool ExecDeferred(const QString& sql, const QVariantList& params = {},
                   const QString& kind = QString());
 
+// A bulk load on the file for as long as it lives; made before the load's
+// Transaction begins. Each insert into a table with triggers keeps the
+// pages it changes until it is done, to undo it should it fail; SQLite keeps
+// them in memory only up to 64 KB and, once one statement needed more, in a
+// temporary file for the rest of the transaction: a write for every page of
+// every row. Here they stay in memory (a statement's worth at a time), and
+// the page cache holds 64 MB, so the indexes that grow in no particular order
+// are not written out and read back before the commit. Nothing changes on the
+// server; everything is as before once it is gone.
+class BulkLoad {
+ public:
+  explicit BulkLoad(const QString& kind = QString());
+  ~BulkLoad();
+  BulkLoad(const BulkLoad&) = delete;
+  BulkLoad& operator=(const BulkLoad&) = delete;
+
+ private:
+  QString kind_;
+  int cacheBefore_ = 0;       // PRAGMA cache_size to give back; 0: unchanged
+  int tempStoreBefore_ = -1;  // PRAGMA temp_store to give back; -1: unchanged
+};
+
 // One insert run for row after row inside a Transaction: a bulk load (the old
 // version's file brings hundreds of thousands of rows) that costs little
 // beyond the database's own work per row. On the file the statement is

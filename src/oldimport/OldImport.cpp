@@ -447,6 +447,7 @@ Result Import(const QString& path, const Progress& progress) {
               .arg(double(need) / 1048576.0, 0, 'f', 1)
               .arg(double(disk.bytesAvailable()) / 1048576.0, 0, 'f', 1));
   }
+  const Database::BulkLoad bulk;
   Database::Transaction tx;
   if (!tx.ok()) return refuse("数据库事务开始失败，未导入任何数据");
   Importer importer(*file, report, progress);
