@@ -570,6 +570,9 @@ constexpr int kValuesPerServerStatement = 4000;
 // Statements sent together, after which the answers are awaited: the rows in
 // flight are what the memory holds.
 constexpr int kStatementsPerFlight = 8;
+// Rows a statement on the file: a statement with triggers keeps the pages it
+// changes to undo itself, once for all of its rows.
+constexpr int kRowsPerSqliteStatement = 64;
 // SQLite's page cache (KiB) during a bulk load. Every page a transaction
 // changes stays in the cache until the commit, or is written out to the log
 // early when the cache is full; with the usual 2 MB the indexes that grow in
@@ -637,17 +640,18 @@ struct BulkInsert::State {
   QString kind;
   int columns = 0;
   bool failed = false;
-  // The file: the one statement of a row.
-  sqlite3* db = nullptr;
-  sqlite3_stmt* stmt = nullptr;
-  // The server: rows waiting for their statement, and statements sent but
-  // not yet answered.
   QString head;      // "insert into T (a, b) values "
   QString rowMarks;  // "(?, ?)"
-  QString fullSql;   // the statement of rowsPerStatement rows
   int rowsPerStatement = 1;
+  // Rows not yet in a statement: their texts are bound where they are.
   QVariantList waiting;
   int rowsWaiting = 0;
+  // The file: the statement of rowsPerStatement rows, compiled once.
+  sqlite3* db = nullptr;
+  sqlite3_stmt* full = nullptr;
+  // The server: the text of that statement, and statements sent but not
+  // yet answered.
+  QString fullSql;
   int statementsInFlight = 0;
 
   bool fail(const QString& error) {
@@ -664,7 +668,38 @@ struct BulkInsert::State {
     }
     return sql;
   }
-  // The waiting rows as one statement, and every few statements the answers.
+  sqlite3_stmt* prepare(int rows) {
+    const QByteArray sql = statementOf(rows).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                           nullptr) != SQLITE_OK) {
+      fail(QString::fromUtf8(sqlite3_errmsg(db)));
+      sqlite3_finalize(st);
+      return nullptr;
+    }
+    return st;
+  }
+  // The waiting rows as one statement on the file.
+  bool runWaiting() {
+    if (rowsWaiting == 0) return true;
+    const bool whole = rowsWaiting == rowsPerStatement;
+    sqlite3_stmt* st = whole ? full : prepare(rowsWaiting);
+    if (!st) return false;
+    countWrite();
+    QString error;
+    for (int i = 0; i < waiting.size() && error.isEmpty(); ++i)
+      if (bindSqlite(st, i + 1, waiting[i]) != SQLITE_OK)
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+    if (error.isEmpty() && sqlite3_step(st) != SQLITE_DONE)
+      error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_reset(st);
+    if (!whole) sqlite3_finalize(st);
+    waiting.clear();
+    rowsWaiting = 0;
+    return error.isEmpty() || fail(error);
+  }
+  // The waiting rows as one statement on the server, and every few
+  // statements (or when `answers`) the server's answers.
   bool sendWaiting(bool answers) {
     if (rowsWaiting > 0) {
       const QString sql = rowsWaiting == rowsPerStatement ? fullSql : statementOf(rowsWaiting);
@@ -725,23 +760,17 @@ BulkInsert::BulkInsert(const QString& table, const QStringList& columns, const Q
   const QSqlDatabase db = Connection(d_->kind);
   if (sqlite3* handle = sqliteHandle(db)) {
     d_->db = handle;
-    const QByteArray sql = (d_->head + d_->rowMarks).toUtf8();
-    if (sqlite3_prepare_v3(handle, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                           &d_->stmt, nullptr) != SQLITE_OK) {
-      const QString error = QString::fromUtf8(sqlite3_errmsg(handle));
-      sqlite3_finalize(d_->stmt);
-      d_->stmt = nullptr;
-      d_->fail(error);
-    }
-    return;
+    d_->rowsPerStatement = kRowsPerSqliteStatement;
+    d_->full = d_->prepare(d_->rowsPerStatement);
+  } else {
+    d_->rowsPerStatement = qMax(1, kValuesPerServerStatement / qMax(1, d_->columns));
+    d_->fullSql = d_->statementOf(d_->rowsPerStatement);
   }
-  d_->rowsPerStatement = qMax(1, kValuesPerServerStatement / qMax(1, d_->columns));
-  d_->fullSql = d_->statementOf(d_->rowsPerStatement);
   d_->waiting.reserve(d_->rowsPerStatement * d_->columns);
 }
 
 BulkInsert::~BulkInsert() {
-  if (d_->stmt) sqlite3_finalize(d_->stmt);
+  if (d_->full) sqlite3_finalize(d_->full);
 }
 
 bool BulkInsert::Add(const QVariantList& values) {
@@ -755,31 +784,14 @@ bool BulkInsert::Add(const QVariantList& values) {
     d_->failed = true;
     return false;
   }
-  if (!d_->stmt) {
-    d_->waiting += values;
-    return ++d_->rowsWaiting < d_->rowsPerStatement || d_->sendWaiting(false);
-  }
-  countWrite();
-  for (int i = 0; i < d_->columns; ++i)
-    if (bindSqlite(d_->stmt, i + 1, values[i]) != SQLITE_OK) {
-      const QString error = QString::fromUtf8(sqlite3_errmsg(d_->db));
-      sqlite3_reset(d_->stmt);
-      return d_->fail(error);
-    }
-  const int rc = sqlite3_step(d_->stmt);
-  if (rc != SQLITE_DONE) {
-    const QString error = QString::fromUtf8(sqlite3_errmsg(d_->db));
-    sqlite3_reset(d_->stmt);
-    return d_->fail(error);
-  }
-  sqlite3_reset(d_->stmt);
-  return true;
+  d_->waiting += values;
+  if (++d_->rowsWaiting < d_->rowsPerStatement) return true;
+  return d_->db ? d_->runWaiting() : d_->sendWaiting(false);
 }
 
 bool BulkInsert::Finish() {
   if (d_->failed) return false;
-  if (d_->stmt) return true;
-  return d_->sendWaiting(true);
+  return d_->db ? d_->runWaiting() : d_->sendWaiting(true);
 }
 
 bool InsertSql(const QString& sql, const QVariantList& params, const QString& kind) {

@@ -84,14 +84,15 @@ class BulkLoad {
 
 // One insert run for row after row inside a Transaction: a bulk load (the old
 // version's file brings hundreds of thousands of rows) that costs little
-// beyond the database's own work per row. On the file the statement is
-// compiled once and each row's values are bound to it directly; on the server
-// rows go out many to a statement and the statements in flights of a few
-// thousand rows, so the memory stays the same whatever the number of rows.
-// Values are stored as ExecSql stores them (a null text as the empty one; a
-// broken text refused with its message). A failed statement shows the error
-// report; on the server its failure may come out only with a later Add or
-// with Finish, and the transaction then fails as a whole.
+// beyond the database's own work per row. Rows go in many to a statement: on
+// the file a few dozen, bound directly to a statement compiled once (a
+// statement with triggers keeps the pages it changes to undo itself, once
+// for all its rows); on the server a few hundred, the statements sent in
+// flights and their answers awaited, so the memory stays the same whatever
+// the number of rows. Values are stored as ExecSql stores them (a null text
+// as the empty one; a broken text refused with its message). A failed
+// statement shows the error report; its failure may come out only with a
+// later Add or with Finish, and the transaction then fails as a whole.
 class BulkInsert {
  public:
   // `table` and `columns` go into the statement as they are: names of the
@@ -100,11 +101,11 @@ class BulkInsert {
   ~BulkInsert();
   BulkInsert(const BulkInsert&) = delete;
   BulkInsert& operator=(const BulkInsert&) = delete;
-  // One row, a value for each column; false when it (or, on the server, a
-  // row before it) could not be stored. Nothing is stored after a failure.
+  // One row, a value for each column; false when it (or a row before it)
+  // could not be stored. Nothing is stored after a failure.
   bool Add(const QVariantList& values);
-  // Sends the rows still waiting and waits for the server's answer; false
-  // when any row could not be stored.
+  // Stores the rows still waiting (on the server: and waits for its answer);
+  // false when any row could not be stored.
   bool Finish();
 
  private:
