@@ -167,6 +167,7 @@ class Importer {
                  &why);
     if (!rows.ok()) return fail(why);
     TableCount& c = count("tb_Student");
+    StudentStore::StudentLoader loader;
     while (rows.Next()) {
       ++c.read;
       StudentStore::Student s;
@@ -182,10 +183,11 @@ class Importer {
       s.qq = rows.Text(8);
       s.idCard = rows.Text(9);
       s.addr = rows.Text(10);
-      if (!StudentStore::InsertStudent(s)) return fail(QString("学生 %1 存不进数据库").arg(who));
+      if (!loader.Add(s)) return fail(QString("学生 %1 存不进数据库").arg(who));
       ++c.stored;
       if (!tick("学生", c.read)) return false;
     }
+    if (!loader.Finish()) return fail("学生存不进数据库");
     return finished(rows);
   }
 
