@@ -596,13 +596,14 @@ bool setPragma(sqlite3* db, const char* name, int value) {
 }
 
 // Binds one value as Qt's SQLite driver binds it, the empty text for a null
-// one. The text is SQLite's to read only until the statement is reset.
+// one. A text is read where the variant holds it: `v` must live until the
+// statement has run and its values are cleared.
 int bindSqlite(sqlite3_stmt* stmt, int index, const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::QString: {
       const QString& s = *static_cast<const QString*>(v.constData());
       if (s.isEmpty()) return sqlite3_bind_text(stmt, index, "", 0, SQLITE_STATIC);
-      return sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * sizeof(char16_t)),
+      return sqlite3_bind_text16(stmt, index, s.constData(), int(s.size() * sizeof(char16_t)),
                                  SQLITE_STATIC);
     }
     case QMetaType::Bool:
@@ -693,6 +694,7 @@ struct BulkInsert::State {
     if (error.isEmpty() && sqlite3_step(st) != SQLITE_DONE)
       error = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     if (!whole) sqlite3_finalize(st);
     waiting.clear();
     rowsWaiting = 0;
