@@ -562,6 +562,240 @@ bool ExecDeferred(const QString& sql, const QVariantList& params, const QString&
   PgLink::Defer(pg, sql, params);
   return true;
 }
+namespace {
+
+// A statement on the server holds at most this many values (the protocol
+// allows 65535): a few hundred rows each.
+constexpr int kValuesPerServerStatement = 4000;
+// Statements sent together, after which the answers are awaited: the rows in
+// flight are what the memory holds.
+constexpr int kStatementsPerFlight = 8;
+// Rows a statement on the file: a statement with triggers keeps the pages it
+// changes to undo itself, once for all of its rows.
+constexpr int kRowsPerSqliteStatement = 64;
+// SQLite's page cache (KiB) during a bulk load. Every page a transaction
+// changes stays in the cache until the commit, or is written out to the log
+// early when the cache is full; with the usual 2 MB the indexes that grow in
+// no particular order (a receipt's card, its day) are written out and read
+// back again and again.
+constexpr int kBulkCacheKiB = 64 * 1024;
+
+// The integer a pragma answers, or nullopt.
+std::optional<int> pragmaValue(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  std::optional<int> value;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    value = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  return value;
+}
+
+bool setPragma(sqlite3* db, const char* name, int value) {
+  const QByteArray sql = QByteArray("PRAGMA ") + name + '=' + QByteArray::number(value);
+  return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Binds one value as Qt's SQLite driver binds it, the empty text for a null
+// one. A text is read where the variant holds it: `v` must live until the
+// statement has run and its values are cleared.
+int bindSqlite(sqlite3_stmt* stmt, int index, const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::QString: {
+      const QString& s = *static_cast<const QString*>(v.constData());
+      if (s.isEmpty()) return sqlite3_bind_text(stmt, index, "", 0, SQLITE_STATIC);
+      return sqlite3_bind_text16(stmt, index, s.constData(), int(s.size() * sizeof(char16_t)),
+                                 SQLITE_STATIC);
+    }
+    case QMetaType::Bool:
+      return sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+      return sqlite3_bind_int(stmt, index, v.toInt());
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+      return sqlite3_bind_int64(stmt, index, v.toLongLong());
+    case QMetaType::ULongLong:
+      return sqlite3_bind_int64(stmt, index, qint64(v.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return sqlite3_bind_double(stmt, index, v.toDouble());
+    case QMetaType::QByteArray: {
+      const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+      return sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_STATIC);
+    }
+    default:
+      break;
+  }
+  if (!v.isValid() || v.isNull()) return sqlite3_bind_null(stmt, index);
+  const QString s = v.toString();
+  return sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * sizeof(char16_t)),
+                             SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+struct BulkInsert::State {
+  QString kind;
+  int columns = 0;
+  bool failed = false;
+  QString head;      // "insert into T (a, b) values "
+  QString rowMarks;  // "(?, ?)"
+  int rowsPerStatement = 1;
+  // Rows not yet in a statement: their texts are bound where they are.
+  QVariantList waiting;
+  int rowsWaiting = 0;
+  // The file: the statement of rowsPerStatement rows, compiled once.
+  sqlite3* db = nullptr;
+  sqlite3_stmt* full = nullptr;
+  // The server: the text of that statement, and statements sent but not
+  // yet answered.
+  QString fullSql;
+  int statementsInFlight = 0;
+
+  bool fail(const QString& error) {
+    failed = true;
+    if (!error.isEmpty()) ShowErrorReport(QStringLiteral("ExecSql"), kDbError, error);
+    return false;
+  }
+  QString statementOf(int rows) const {
+    QString sql = head;
+    sql.reserve(head.size() + rows * (rowMarks.size() + 1));
+    for (int i = 0; i < rows; ++i) {
+      if (i > 0) sql += QLatin1Char(',');
+      sql += rowMarks;
+    }
+    return sql;
+  }
+  sqlite3_stmt* prepare(int rows) {
+    const QByteArray sql = statementOf(rows).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                           nullptr) != SQLITE_OK) {
+      fail(QString::fromUtf8(sqlite3_errmsg(db)));
+      sqlite3_finalize(st);
+      return nullptr;
+    }
+    return st;
+  }
+  // The waiting rows as one statement on the file.
+  bool runWaiting() {
+    if (rowsWaiting == 0) return true;
+    const bool whole = rowsWaiting == rowsPerStatement;
+    sqlite3_stmt* st = whole ? full : prepare(rowsWaiting);
+    if (!st) return false;
+    countWrite();
+    QString error;
+    for (int i = 0; i < waiting.size() && error.isEmpty(); ++i)
+      if (bindSqlite(st, i + 1, waiting[i]) != SQLITE_OK)
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+    if (error.isEmpty() && sqlite3_step(st) != SQLITE_DONE)
+      error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (!whole) sqlite3_finalize(st);
+    waiting.clear();
+    rowsWaiting = 0;
+    return error.isEmpty() || fail(error);
+  }
+  // The waiting rows as one statement on the server, and every few
+  // statements (or when `answers`) the server's answers.
+  bool sendWaiting(bool answers) {
+    if (rowsWaiting > 0) {
+      const QString sql = rowsWaiting == rowsPerStatement ? fullSql : statementOf(rowsWaiting);
+      const bool sent = ExecDeferred(sql, waiting, kind);
+      waiting.clear();
+      rowsWaiting = 0;
+      if (!sent) {
+        failed = true;
+        return false;
+      }
+      ++statementsInFlight;
+    }
+    if (!answers && statementsInFlight < kStatementsPerFlight) return true;
+    statementsInFlight = 0;
+    void* pg = PgLink::Handle(Connection(kind));
+    QString error;
+    if (pg && !PgLink::Flush(pg, &error)) return fail(error);
+    return true;
+  }
+};
+
+BulkLoad::BulkLoad(const QString& kind) : kind_(resolveKind(kind)) {
+  if (!OpenConnection(3, kind_)) return;
+  sqlite3* db = sqliteHandle(Connection(kind_));
+  if (!db) return;
+  // Positive: pages (of 4 KB); negative: KiB.
+  if (const auto cache = pragmaValue(db, "PRAGMA cache_size")) {
+    const qint64 kib = *cache < 0 ? -qint64(*cache) : qint64(*cache) * 4;
+    if (kib < kBulkCacheKiB && setPragma(db, "cache_size", -kBulkCacheKiB)) cacheBefore_ = *cache;
+  }
+  // Only outside a transaction: the setting is taken when one begins.
+  if (const auto store = pragmaValue(db, "PRAGMA temp_store");
+      store && *store != 2 && sqlite3_get_autocommit(db) && setPragma(db, "temp_store", 2))
+    tempStoreBefore_ = *store;
+}
+
+BulkLoad::~BulkLoad() {
+  sqlite3* db = sqliteHandle(Connection(kind_));
+  if (!db) return;
+  if (cacheBefore_ != 0) setPragma(db, "cache_size", cacheBefore_);
+  if (tempStoreBefore_ >= 0 && sqlite3_get_autocommit(db))
+    setPragma(db, "temp_store", tempStoreBefore_);
+}
+
+BulkInsert::BulkInsert(const QString& table, const QStringList& columns, const QString& kind)
+    : d_(std::make_unique<State>()) {
+  d_->kind = resolveKind(kind);
+  d_->columns = int(columns.size());
+  QStringList marks;
+  for (int i = 0; i < d_->columns; ++i) marks << QStringLiteral("?");
+  d_->head =
+      QStringLiteral("insert into %1 (%2) values ").arg(table, columns.join(QStringLiteral(", ")));
+  d_->rowMarks = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+  if (!OpenConnection(3, d_->kind)) {
+    d_->failed = true;
+    return;
+  }
+  const QSqlDatabase db = Connection(d_->kind);
+  if (sqlite3* handle = sqliteHandle(db)) {
+    d_->db = handle;
+    d_->rowsPerStatement = kRowsPerSqliteStatement;
+    d_->full = d_->prepare(d_->rowsPerStatement);
+  } else {
+    d_->rowsPerStatement = qMax(1, kValuesPerServerStatement / qMax(1, d_->columns));
+    d_->fullSql = d_->statementOf(d_->rowsPerStatement);
+  }
+  d_->waiting.reserve(d_->rowsPerStatement * d_->columns);
+}
+
+BulkInsert::~BulkInsert() {
+  if (d_->full) sqlite3_finalize(d_->full);
+}
+
+bool BulkInsert::Add(const QVariantList& values) {
+  if (d_->failed) return false;
+  if (values.size() != d_->columns)
+    return d_->fail(
+        QStringLiteral("一行有 %1 个值，表有 %2 列").arg(values.size()).arg(d_->columns));
+  // Half a character would be stored as bytes other readers refuse.
+  if (!TextRules::AllWellFormed(values)) {
+    ShowErrorMsg(TextRules::BrokenTextMessage());
+    d_->failed = true;
+    return false;
+  }
+  d_->waiting += values;
+  if (++d_->rowsWaiting < d_->rowsPerStatement) return true;
+  return d_->db ? d_->runWaiting() : d_->sendWaiting(false);
+}
+
+bool BulkInsert::Finish() {
+  if (d_->failed) return false;
+  return d_->db ? d_->runWaiting() : d_->sendWaiting(true);
+}
+
 bool InsertSql(const QString& sql, const QVariantList& params, const QString& kind) {
   return ExecSql(sql, params, kind);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 
 #include "DataSet.h"
@@ -58,6 +59,59 @@ int ExecSqlCount(const QString& sql, const QVariantList& params = {},
 // once elsewhere. False when it failed at once.
 bool ExecDeferred(const QString& sql, const QVariantList& params = {},
                   const QString& kind = QString());
+
+// A bulk load on the file for as long as it lives; made before the load's
+// Transaction begins. Each insert into a table with triggers keeps the
+// pages it changes until it is done, to undo it should it fail; SQLite keeps
+// them in memory only up to 64 KB and, once one statement needed more, in a
+// temporary file for the rest of the transaction: a write for every page of
+// every row. Here they stay in memory (a statement's worth at a time), and
+// the page cache holds 64 MB, so the indexes that grow in no particular order
+// are not written out and read back before the commit. Nothing changes on the
+// server; everything is as before once it is gone.
+class BulkLoad {
+ public:
+  explicit BulkLoad(const QString& kind = QString());
+  ~BulkLoad();
+  BulkLoad(const BulkLoad&) = delete;
+  BulkLoad& operator=(const BulkLoad&) = delete;
+
+ private:
+  QString kind_;
+  int cacheBefore_ = 0;       // PRAGMA cache_size to give back; 0: unchanged
+  int tempStoreBefore_ = -1;  // PRAGMA temp_store to give back; -1: unchanged
+};
+
+// One insert run for row after row inside a Transaction: a bulk load (the old
+// version's file brings hundreds of thousands of rows) that costs little
+// beyond the database's own work per row. Rows go in many to a statement: on
+// the file a few dozen, bound directly to a statement compiled once (a
+// statement with triggers keeps the pages it changes to undo itself, once
+// for all its rows); on the server a few hundred, the statements sent in
+// flights and their answers awaited, so the memory stays the same whatever
+// the number of rows. Values are stored as ExecSql stores them (a null text
+// as the empty one; a broken text refused with its message). A failed
+// statement shows the error report; its failure may come out only with a
+// later Add or with Finish, and the transaction then fails as a whole.
+class BulkInsert {
+ public:
+  // `table` and `columns` go into the statement as they are: names of the
+  // system, never input.
+  BulkInsert(const QString& table, const QStringList& columns, const QString& kind = QString());
+  ~BulkInsert();
+  BulkInsert(const BulkInsert&) = delete;
+  BulkInsert& operator=(const BulkInsert&) = delete;
+  // One row, a value for each column; false when it (or a row before it)
+  // could not be stored. Nothing is stored after a failure.
+  bool Add(const QVariantList& values);
+  // Stores the rows still waiting (on the server: and waits for its answer);
+  // false when any row could not be stored.
+  bool Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> d_;
+};
 
 // How many writes this program has sent (statements that may change data),
 // so that the automatic backup can tell whether anything changed since its

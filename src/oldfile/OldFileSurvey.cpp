@@ -28,10 +28,15 @@ std::optional<OldFileSurvey> SurveyOldFile(
     return refuse(QString("这不是旧版收据系统的数据文件：缺少表 %1").arg(missing.join("、")));
 
   OldFileSurvey survey;
-  QHash<QString, qint64> totals;  // by the number exactly as stored
-  QHash<QString, qint64> lineSums;
-  QHash<QString, qint64> lineCounts;
-  QHash<QString, int> occurrences;
+  // What is known of a number exactly as stored: one entry a number, so a
+  // large file costs little more than its numbers.
+  struct Seen {
+    qint64 total = 0;  // of its (last) header
+    qint64 lineSum = 0;
+    qint32 lines = 0;
+    qint32 headers = 0;
+  };
+  QHash<QString, Seen> seen;
   for (const QString& name : OldTables::Names()) {
     QString reason;
     auto table = file.Table(name, &reason);
@@ -56,14 +61,15 @@ std::optional<OldFileSurvey> SurveyOldFile(
       QString bad;
       const auto cents = OldTables::Cents(*table, amount, &bad);
       if (!cents) survey.notAmounts << QString("%1 %2：%3").arg(name, no, bad);
+      Seen& entry = seen[no];
       if (receipts) {
         survey.receiptNumbers << no;
-        ++occurrences[no];
-        totals.insert(no, cents.value_or(0));
+        ++entry.headers;
+        entry.total = cents.value_or(0);
         survey.totalCents += cents.value_or(0);
       } else {
-        lineSums[no] += cents.value_or(0);
-        ++lineCounts[no];
+        entry.lineSum += cents.value_or(0);
+        ++entry.lines;
       }
     }
     if (!table->error().isEmpty()) return refuse(table->error());
@@ -71,26 +77,27 @@ std::optional<OldFileSurvey> SurveyOldFile(
     if (progress && !progress(name, rows)) return refuse("已取消");
   }
 
-  QHash<QString, QStringList> spellings;  // by the number in lower case
-  for (const QString& no : survey.receiptNumbers) {
-    QStringList& seen = spellings[no.toLower()];
-    if (!seen.contains(no)) seen << no;
-    if (!lineCounts.contains(no))
-      survey.withoutLines << no;
-    else if (lineSums.value(no) != totals.value(no))
-      survey.totalUnlikeLines << no;
+  // The spellings of a number in any letter case among the headers.
+  QHash<QString, int> spellings;  // by the number in lower case
+  for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+    if (it->headers > 0)
+      ++spellings[it.key().toLower()];
+    else
+      survey.linesWithoutReceipt << it.key();
   }
   QSet<QString> twinsListed;
   for (const QString& no : survey.receiptNumbers) {
-    const QStringList& seen = spellings[no.toLower()];
-    const bool twice = seen.size() > 1 || occurrences.value(no) > 1;
+    const Seen& entry = *seen.constFind(no);
+    if (entry.lines == 0)
+      survey.withoutLines << no;
+    else if (entry.lineSum != entry.total)
+      survey.totalUnlikeLines << no;
+    const bool twice = entry.headers > 1 || spellings.value(no.toLower()) > 1;
     if (twice && !twinsListed.contains(no)) {
       survey.numberTwins << no;
       twinsListed.insert(no);
     }
   }
-  for (auto it = lineCounts.cbegin(); it != lineCounts.cend(); ++it)
-    if (!totals.contains(it.key())) survey.linesWithoutReceipt << it.key();
   survey.linesWithoutReceipt.sort();
   return survey;
 }

@@ -166,6 +166,7 @@ class Importer {
                  &why);
     if (!rows.ok()) return fail(why);
     TableCount& c = count("tb_Student");
+    StudentStore::StudentLoader loader;
     while (rows.Next()) {
       ++c.read;
       StudentStore::Student s;
@@ -181,10 +182,11 @@ class Importer {
       s.qq = rows.Text(8);
       s.idCard = rows.Text(9);
       s.addr = rows.Text(10);
-      if (!StudentStore::InsertStudent(s)) return fail(QString("学生 %1 存不进数据库").arg(who));
+      if (!loader.Add(s)) return fail(QString("学生 %1 存不进数据库").arg(who));
       ++c.stored;
       if (!tick("学生", c.read)) return false;
     }
+    if (!loader.Finish()) return fail("学生存不进数据库");
     return finished(rows);
   }
 
@@ -297,6 +299,7 @@ class Importer {
                  &why);
     if (!rows.ok()) return fail(why);
     TableCount& c = count("tb_ReceiptMain");
+    ReceiptStore::HeaderLoader loader;
     while (rows.Next()) {
       ++c.read;
       ReceiptStore::ReceiptMain m;
@@ -312,11 +315,12 @@ class Importer {
       m.totalMoney = Money::CentsText(rows.Cents(7, &bad).value_or(0));
       m.totalMoneyBig = rows.Text(8);
       m.remark = rows.Text(9);
-      if (!ReceiptStore::InsertReceiptMain(m))
-        return fail(QString("收据 %1 存不进数据库").arg(m.receiptNo));
+      if (!loader.Add(m)) return fail(QString("收据 %1 存不进数据库").arg(m.receiptNo));
       ++c.stored;
       if (!tick("收据", c.read)) return false;
     }
+    // The lines look for their headers as they are stored.
+    if (!loader.Finish()) return fail("收据存不进数据库");
     return finished(rows);
   }
 
@@ -328,6 +332,7 @@ class Importer {
     OldRows rows(file_, "tb_ReceiptDetail", columns, &why);
     if (!rows.ok()) return fail(why);
     TableCount& c = count("tb_ReceiptDetail");
+    ReceiptStore::LineLoader loader;
     while (rows.Next()) {
       ++c.read;
       ReceiptStore::ReceiptDetail d;
@@ -342,11 +347,12 @@ class Importer {
       d.subTotalText = Money::CentsText(sub);
       d.remark = rows.Text(7);
       for (int i = 8; i < 17; ++i) d.money << rows.Text(i);
-      if (!ReceiptStore::InsertReceiptDetail(rows.Text(1), {d}))
-        return fail(QString("收据 %1 的明细存不进数据库").arg(rows.Text(1)));
+      const QString no = rows.Text(1);
+      if (!loader.Add(no, d)) return fail(QString("收据 %1 的明细存不进数据库").arg(no));
       ++c.stored;
       if (!tick("收据明细", c.read)) return false;
     }
+    if (!loader.Finish()) return fail("收据明细存不进数据库");
     return finished(rows);
   }
 };
@@ -446,6 +452,7 @@ Result Import(const QString& path, const Progress& progress) {
               .arg(double(need) / 1048576.0, 0, 'f', 1)
               .arg(double(disk.bytesAvailable()) / 1048576.0, 0, 'f', 1));
   }
+  const Database::BulkLoad bulk;
   Database::Transaction tx;
   if (!tx.ok()) return refuse("数据库事务开始失败，未导入任何数据");
   Importer importer(*file, report, progress);

@@ -227,6 +227,37 @@ bool InsertReceiptDetail(const QString& receiptNo, const QVector<ReceiptDetail>&
   return true;
 }
 
+HeaderLoader::HeaderLoader()
+    : insert_(QStringLiteral("tb_ReceiptMain"),
+              {QStringLiteral("ReceiptNO"), QStringLiteral("ReceiptDate"), QStringLiteral("CardNo"),
+               QStringLiteral("PayType"), QStringLiteral("Accountant"), QStringLiteral("Recheck"),
+               QStringLiteral("Cashier"), QStringLiteral("TotalMoney"),
+               QStringLiteral("TotalMoneyBig"), QStringLiteral("Remark")}) {}
+
+bool HeaderLoader::Add(const ReceiptMain& m) {
+  return insert_.Add({text(m.receiptNo), text(m.receiptDate), text(m.cardNo), text(m.payType),
+                      text(m.accountant), text(m.recheck), text(m.cashier),
+                      ParseMoney(m.totalMoney).value_or(0), text(m.totalMoneyBig), text(m.remark)});
+}
+
+LineLoader::LineLoader()
+    : insert_(QStringLiteral("tb_ReceiptDetail"),
+              {QStringLiteral("\"index\""), QStringLiteral("ReceiptNO"), QStringLiteral("Product"),
+               QStringLiteral("ProUnit"), QStringLiteral("Price"), QStringLiteral("Num"),
+               QStringLiteral("SubTotal"), QStringLiteral("Remark"), QStringLiteral("Money9"),
+               QStringLiteral("Money8"), QStringLiteral("Money7"), QStringLiteral("Money6"),
+               QStringLiteral("Money5"), QStringLiteral("Money4"), QStringLiteral("Money3"),
+               QStringLiteral("Money2"), QStringLiteral("Money1")}) {}
+
+bool LineLoader::Add(const QString& receiptNo, const ReceiptDetail& d) {
+  QVariantList values;
+  values.reserve(17);
+  values << d.index << text(receiptNo) << text(d.product) << text(d.unit) << d.price << d.num
+         << d.subTotal << text(d.remark);
+  for (const QString& m : d.money) values << text(m);
+  return insert_.Add(values);
+}
+
 namespace {
 
 // The log row of a new receipt, in its transaction.

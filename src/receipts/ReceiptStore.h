@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "DataSet.h"
+#include "Database.h"
 
 // Storing, listing, loading and deleting receipts, and the look-ups of the
 // receipt entry window. Plain functions over the database access unit; the
@@ -64,6 +65,30 @@ QStringList MoneyDigits(const QString& amountText);
 // transaction, where on the server they go out with the next statement.
 bool InsertReceiptMain(const ReceiptMain& main);
 bool InsertReceiptDetail(const QString& receiptNo, const QVector<ReceiptDetail>& lines);
+
+// Receipts stored as they are, one after another, inside the caller's
+// transaction (the import of an old file brings hundreds of thousands): the
+// headers and the lines each through one statement for all of them, stored
+// as InsertReceiptMain and InsertReceiptDetail store them. Nothing is checked
+// here. A line finds its header when it is stored: finish the headers first.
+class HeaderLoader {
+ public:
+  HeaderLoader();
+  bool Add(const ReceiptMain& main);
+  bool Finish() { return insert_.Finish(); }
+
+ private:
+  Database::BulkInsert insert_;
+};
+class LineLoader {
+ public:
+  LineLoader();
+  bool Add(const QString& receiptNo, const ReceiptDetail& line);
+  bool Finish() { return insert_.Finish(); }
+
+ private:
+  Database::BulkInsert insert_;
+};
 
 // Writes header and lines in one transaction. With `replaceNo` set (an edit,
 // which only an administrator may make), the receipt stored under that number

@@ -51,6 +51,18 @@ bool InsertStudent(const Student& s) {
       values(s));
 }
 
+StudentLoader::StudentLoader()
+    : insert_(
+          QStringLiteral("tb_Student"),
+          {QStringLiteral("SchoolID"), QStringLiteral("MajorID"), QStringLiteral("TeacherID"),
+           QStringLiteral("StudyTimeID"), QStringLiteral("Sex"), QStringLiteral("StudentCardNo"),
+           QStringLiteral("StudentName"), QStringLiteral("Phone"), QStringLiteral("QQ"),
+           QStringLiteral("IDcard"), QStringLiteral("Addr")}) {}
+
+bool StudentLoader::Add(const Student& s) {
+  return insert_.Add(values(s));
+}
+
 bool UpdateStudent(const QString& id, const Student& s) {
   QVariantList v = values(s);
   v << id.trimmed().toLongLong();

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "Database.h"
+
 // The student records of tb_Student, listed through vb_Student.
 namespace StudentStore {
 struct Student {
@@ -26,6 +28,17 @@ inline const QVector<int> kSearchColumns{6, 7, 9, 11};
 // True when a student has this number, letter case and surrounding blanks ignored.
 bool StudentCardNoExists(const QString& cardNo);
 bool InsertStudent(const Student& s);
+// Students stored one after another inside the caller's transaction (the
+// import of an old file), many to a statement, as InsertStudent stores them.
+class StudentLoader {
+ public:
+  StudentLoader();
+  bool Add(const Student& s);
+  bool Finish() { return insert_.Finish(); }
+
+ private:
+  Database::BulkInsert insert_;
+};
 bool UpdateStudent(const QString& id, const Student& s);
 bool DeleteStudent(const QString& id);
 // A text value as the statements of old wrote it: in single quotes, inner quotes doubled.

@@ -100,6 +100,8 @@ class TestSaleKeys : public QObject {
   void writesKeepThem_data();
   void writesKeepThem();
   void spellingsAreEntriesOfTheirOwn();
+  void bulkInsertsKeepThem();
+  void bulkInsertRefusesBrokenText();
   void upgradeFillsAnOldDatabase();
   void upgradeOnOpening();
   void upgradeKeepsTypedDecimals();
@@ -181,6 +183,66 @@ void TestSaleKeys::spellingsAreEntriesOfTheirOwn() {
   const QString problem = keysProblem();
   QVERIFY2(problem.isEmpty(), qPrintable(problem));
   VERIFY_NO_REPORTS(ui);
+}
+
+// A bulk load (the old file's import): headers, then more lines than go into
+// one statement on either kind, in one transaction.
+void TestSaleKeys::bulkInsertsKeepThem() {
+  TempData data;
+  TestUi ui;
+  const QStringList products{"钢琴", "Excel", "excel", "书法"};
+  const int lines = 500;
+  {
+    const Database::BulkLoad bulk;
+    Database::Transaction tx;
+    QVERIFY(tx.ok());
+    {
+      Database::BulkInsert headers("tb_ReceiptMain", {"ReceiptNO", "ReceiptDate", "CardNo"});
+      for (int r = 0; r < 7; ++r)
+        QVERIFY(headers.Add({QString("BK%1").arg(r), "2025-03-01 10:00:00", QString()}));
+      QVERIFY(headers.Finish());
+      Database::BulkInsert detail(
+          "tb_ReceiptDetail",
+          {"\"index\"", "ReceiptNO", "Product", "ProUnit", "Price", "Num", "SubTotal", "Remark"});
+      for (int i = 0; i < lines; ++i)
+        QVERIFY(detail.Add({i + 1, QString("BK%1").arg(i % 8), products.at(i % products.size()),
+                            "课时", 10.0 + i % 3, 2.0, 2 * (10.0 + i % 3), QString()}));
+      QVERIFY(detail.Finish());
+    }
+    QVERIFY(tx.Commit());
+  }
+  QCOMPARE(scalar("select count(*) from tb_ReceiptDetail"), lines);
+  // In the order they were added, null texts stored empty.
+  QStringList order;
+  for (int i = 1; i <= lines; ++i) order << QString::number(i);
+  QCOMPARE(Database::GetStringList("select \"index\" from tb_ReceiptDetail order by ID"), order);
+  QCOMPARE(scalar("select count(*) from tb_ReceiptDetail where Remark = ''"), lines);
+  QCOMPARE(scalar("select count(*) from tb_ReceiptMain where CardNo = ''"), 7);
+  // The headers' triggers counted them; lines of the number without a header
+  // ("BK7") have none.
+  QCOMPARE(scalar("select sum(Receipts) from tb_ReceiptCount"), 7);
+  QCOMPARE(scalar("select count(*) from tb_ReceiptDetail where MainID = 0"), lines / 8);
+  QCOMPARE(scalar("select count(*) from tb_SaleItem"), 3 * products.size());
+  const QString problem = keysProblem();
+  QVERIFY2(problem.isEmpty(), qPrintable(problem));
+  VERIFY_NO_REPORTS(ui);
+}
+
+void TestSaleKeys::bulkInsertRefusesBrokenText() {
+  TempData data;
+  TestUi ui;
+  {
+    Database::Transaction tx;
+    QVERIFY(tx.ok());
+    Database::BulkInsert headers("tb_ReceiptMain", {"ReceiptNO", "ReceiptDate"});
+    QVERIFY(headers.Add({"OK1", "2025-03-01 10:00:00"}));
+    QVERIFY(!headers.Add({QString("X") + QChar(0xD800), "2025-03-01 10:00:00"}));
+    QCOMPARE(ui.count(UiHandler::Kind::Error), 1);
+    // Nothing more after a failure.
+    QVERIFY(!headers.Add({"OK2", "2025-03-01 10:00:00"}));
+    QVERIFY(!headers.Finish());
+  }
+  QCOMPARE(scalar("select count(*) from tb_ReceiptMain"), 0);
 }
 
 void TestSaleKeys::upgradeFillsAnOldDatabase() {
