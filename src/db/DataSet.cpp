@@ -1,5 +1,6 @@
 #include "DataSet.h"
 
+#include "SqliteBind.h"
 #include "ValueText.h"
 
 #include <sqlite3.h>
@@ -16,38 +17,6 @@ namespace {
 std::vector<DataSet*>& openSqliteSets() {
   static std::vector<DataSet*> sets;
   return sets;
-}
-
-// Values bind as Qt's SQLite driver binds them, so both paths store alike.
-int bindValue(sqlite3_stmt* st, int i, const QVariant& v) {
-  if (v.isNull()) return sqlite3_bind_null(st, i);
-  switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-      return sqlite3_bind_int(st, i, v.toInt());
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-      return sqlite3_bind_int64(st, i, v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return sqlite3_bind_double(st, i, v.toDouble());
-    case QMetaType::QByteArray: {
-      const QByteArray b = v.toByteArray();
-      return sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-    }
-    case QMetaType::QDateTime:
-      return bindValue(st, i, v.toDateTime().toString(Qt::ISODateWithMs));
-    case QMetaType::QTime:
-      return bindValue(st, i, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
-    default: {
-      const QString t = v.toString();
-      return sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(char16_t)),
-                                 SQLITE_TRANSIENT);
-    }
-  }
 }
 
 QString sqliteText(sqlite3_stmt* st, int i) {
@@ -138,7 +107,8 @@ bool DataSet::attachSqlite(sqlite3* db, const QString& sql, const QVariantList& 
     *error = QStringLiteral("Parameter count mismatch");
     return false;
   }
-  for (int i = 0; rc == SQLITE_OK && i < params.size(); ++i) rc = bindValue(st, i + 1, params[i]);
+  for (int i = 0; rc == SQLITE_OK && i < params.size(); ++i)
+    rc = BindSqliteValue(st, i + 1, params[i]);
   if (rc != SQLITE_OK) {
     *error = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(st);

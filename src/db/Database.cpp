@@ -26,6 +26,7 @@
 #include "Schema.h"
 #include "ServerConnection.h"
 #include "SettingsFile.h"
+#include "SqliteBind.h"
 #include "TextRules.h"
 
 namespace Database {
@@ -595,46 +596,6 @@ bool setPragma(sqlite3* db, const char* name, int value) {
   return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// Binds one value as Qt's SQLite driver binds it, the empty text for a null
-// one. A text is read where the variant holds it: `v` must live until the
-// statement has run and its values are cleared.
-int bindSqlite(sqlite3_stmt* stmt, int index, const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::QString: {
-      const QString& s = *static_cast<const QString*>(v.constData());
-      if (s.isEmpty()) return sqlite3_bind_text(stmt, index, "", 0, SQLITE_STATIC);
-      return sqlite3_bind_text16(stmt, index, s.constData(), int(s.size() * sizeof(char16_t)),
-                                 SQLITE_STATIC);
-    }
-    case QMetaType::Bool:
-      return sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-      return sqlite3_bind_int(stmt, index, v.toInt());
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-      return sqlite3_bind_int64(stmt, index, v.toLongLong());
-    case QMetaType::ULongLong:
-      return sqlite3_bind_int64(stmt, index, qint64(v.toULongLong()));
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return sqlite3_bind_double(stmt, index, v.toDouble());
-    case QMetaType::QByteArray: {
-      const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
-      return sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_STATIC);
-    }
-    default:
-      break;
-  }
-  if (!v.isValid() || v.isNull()) return sqlite3_bind_null(stmt, index);
-  const QString s = v.toString();
-  return sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * sizeof(char16_t)),
-                             SQLITE_TRANSIENT);
-}
-
 }  // namespace
 
 struct BulkInsert::State {
@@ -689,7 +650,7 @@ struct BulkInsert::State {
     countWrite();
     QString error;
     for (int i = 0; i < waiting.size() && error.isEmpty(); ++i)
-      if (bindSqlite(st, i + 1, waiting[i]) != SQLITE_OK)
+      if (BindSqliteValue(st, i + 1, waiting[i], true) != SQLITE_OK)
         error = QString::fromUtf8(sqlite3_errmsg(db));
     if (error.isEmpty() && sqlite3_step(st) != SQLITE_DONE)
       error = QString::fromUtf8(sqlite3_errmsg(db));
