@@ -171,15 +171,44 @@ QVariant text(const QString& s) {
 
 }  // namespace
 
+namespace {
+
+// A header's and a line's columns and values, as every insert stores them.
+const QStringList kMainColumns{"ReceiptNO",     "ReceiptDate", "CardNo",  "PayType",
+                               "Accountant",    "Recheck",     "Cashier", "TotalMoney",
+                               "TotalMoneyBig", "Remark"};
+const QStringList kLineColumns{"\"index\"", "ReceiptNO", "Product", "ProUnit", "Price",  "Num",
+                               "SubTotal",  "Remark",    "Money9",  "Money8",  "Money7", "Money6",
+                               "Money5",    "Money4",    "Money3",  "Money2",  "Money1"};
+
+QVariantList mainValues(const ReceiptMain& m) {
+  return {text(m.receiptNo),     text(m.receiptDate),
+          text(m.cardNo),        text(m.payType),
+          text(m.accountant),    text(m.recheck),
+          text(m.cashier),       ParseMoney(m.totalMoney).value_or(0),
+          text(m.totalMoneyBig), text(m.remark)};
+}
+
+void appendLineValues(const QString& receiptNo, const ReceiptDetail& d, QVariantList& values) {
+  values << d.index << text(receiptNo) << text(d.product) << text(d.unit) << d.price << d.num
+         << d.subTotal << text(d.remark);
+  for (const QString& m : d.money) values << text(m);
+}
+
+// "(?, ?, …)" for a row of `columns`.
+QString rowMarks(int columns) {
+  QString marks = QStringLiteral("(");
+  for (int i = 0; i < columns; ++i) marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+  return marks + QLatin1Char(')');
+}
+
+}  // namespace
+
 bool InsertReceiptMain(const ReceiptMain& m) {
   return Database::ExecDeferred(
-      QStringLiteral(" insert into tb_ReceiptMain "
-                     "(ReceiptNO, ReceiptDate, CardNo, PayType, Accountant, "
-                     " Recheck, Cashier, TotalMoney, TotalMoneyBig, Remark ) "
-                     " values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-      {text(m.receiptNo), text(m.receiptDate), text(m.cardNo), text(m.payType), text(m.accountant),
-       text(m.recheck), text(m.cashier), ParseMoney(m.totalMoney).value_or(0),
-       text(m.totalMoneyBig), text(m.remark)});
+      QStringLiteral("insert into tb_ReceiptMain (%1) values %2")
+          .arg(kMainColumns.join(QStringLiteral(", ")), rowMarks(int(kMainColumns.size()))),
+      mainValues(m));
 }
 
 namespace {
@@ -191,21 +220,15 @@ constexpr int kLinesPerInsert = 50;
 // IDs keep it).
 bool insertLines(const QString& receiptNo, const QVector<ReceiptDetail>& lines, int from,
                  int count) {
-  QString sql = QStringLiteral(
-      " insert into tb_ReceiptDetail "
-      "(\"index\",  ReceiptNO, Product, ProUnit, Price, Num, SubTotal, Remark, "
-      " Money9, Money8, Money7, "
-      " Money6, Money5, Money4, "
-      " Money3, Money2, Money1 ) values ");
+  QString sql = QStringLiteral("insert into tb_ReceiptDetail (%1) values ")
+                    .arg(kLineColumns.join(QStringLiteral(", ")));
+  const QString marks = rowMarks(int(kLineColumns.size()));
   QVariantList values;
-  values.reserve(count * 17);
+  values.reserve(count * kLineColumns.size());
   for (int i = from; i < from + count; ++i) {
-    const ReceiptDetail& d = lines.at(i);
     if (i > from) sql += QLatin1Char(',');
-    sql += QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    values << d.index << text(receiptNo) << text(d.product) << text(d.unit) << d.price << d.num
-           << d.subTotal << text(d.remark);
-    for (const QString& m : d.money) values << text(m);
+    sql += marks;
+    appendLineValues(receiptNo, lines.at(i), values);
   }
   return Database::ExecDeferred(sql, values);
 }
@@ -227,34 +250,18 @@ bool InsertReceiptDetail(const QString& receiptNo, const QVector<ReceiptDetail>&
   return true;
 }
 
-HeaderLoader::HeaderLoader()
-    : insert_(QStringLiteral("tb_ReceiptMain"),
-              {QStringLiteral("ReceiptNO"), QStringLiteral("ReceiptDate"), QStringLiteral("CardNo"),
-               QStringLiteral("PayType"), QStringLiteral("Accountant"), QStringLiteral("Recheck"),
-               QStringLiteral("Cashier"), QStringLiteral("TotalMoney"),
-               QStringLiteral("TotalMoneyBig"), QStringLiteral("Remark")}) {}
+HeaderLoader::HeaderLoader() : insert_(QStringLiteral("tb_ReceiptMain"), kMainColumns) {}
 
 bool HeaderLoader::Add(const ReceiptMain& m) {
-  return insert_.Add({text(m.receiptNo), text(m.receiptDate), text(m.cardNo), text(m.payType),
-                      text(m.accountant), text(m.recheck), text(m.cashier),
-                      ParseMoney(m.totalMoney).value_or(0), text(m.totalMoneyBig), text(m.remark)});
+  return insert_.Add(mainValues(m));
 }
 
-LineLoader::LineLoader()
-    : insert_(QStringLiteral("tb_ReceiptDetail"),
-              {QStringLiteral("\"index\""), QStringLiteral("ReceiptNO"), QStringLiteral("Product"),
-               QStringLiteral("ProUnit"), QStringLiteral("Price"), QStringLiteral("Num"),
-               QStringLiteral("SubTotal"), QStringLiteral("Remark"), QStringLiteral("Money9"),
-               QStringLiteral("Money8"), QStringLiteral("Money7"), QStringLiteral("Money6"),
-               QStringLiteral("Money5"), QStringLiteral("Money4"), QStringLiteral("Money3"),
-               QStringLiteral("Money2"), QStringLiteral("Money1")}) {}
+LineLoader::LineLoader() : insert_(QStringLiteral("tb_ReceiptDetail"), kLineColumns) {}
 
 bool LineLoader::Add(const QString& receiptNo, const ReceiptDetail& d) {
   QVariantList values;
-  values.reserve(17);
-  values << d.index << text(receiptNo) << text(d.product) << text(d.unit) << d.price << d.num
-         << d.subTotal << text(d.remark);
-  for (const QString& m : d.money) values << text(m);
+  values.reserve(kLineColumns.size());
+  appendLineValues(receiptNo, d, values);
   return insert_.Add(values);
 }
 

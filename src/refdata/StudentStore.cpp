@@ -43,21 +43,19 @@ bool StudentCardNoExists(const QString& cardNo) {
   return ds.Active() && !ds.Eof();
 }
 
+// The columns `values` fills, in its order.
+const QStringList kInsertColumns{"SchoolID", "MajorID",       "TeacherID",   "StudyTimeID",
+                                 "Sex",      "StudentCardNo", "StudentName", "Phone",
+                                 "QQ",       "IDcard",        "Addr"};
+
 bool InsertStudent(const Student& s) {
   return Database::InsertSql(
-      QStringLiteral("insert into tb_Student (SchoolID, MajorID, TeacherID, StudyTimeID, Sex, "
-                     "StudentCardNo, StudentName, Phone, QQ, IDcard, Addr) "
-                     "values (?,?,?,?,?,?,?,?,?,?,?)"),
+      QStringLiteral("insert into tb_Student (%1) values (?,?,?,?,?,?,?,?,?,?,?)")
+          .arg(kInsertColumns.join(QStringLiteral(", "))),
       values(s));
 }
 
-StudentLoader::StudentLoader()
-    : insert_(
-          QStringLiteral("tb_Student"),
-          {QStringLiteral("SchoolID"), QStringLiteral("MajorID"), QStringLiteral("TeacherID"),
-           QStringLiteral("StudyTimeID"), QStringLiteral("Sex"), QStringLiteral("StudentCardNo"),
-           QStringLiteral("StudentName"), QStringLiteral("Phone"), QStringLiteral("QQ"),
-           QStringLiteral("IDcard"), QStringLiteral("Addr")}) {}
+StudentLoader::StudentLoader() : insert_(QStringLiteral("tb_Student"), kInsertColumns) {}
 
 bool StudentLoader::Add(const Student& s) {
   return insert_.Add(values(s));
