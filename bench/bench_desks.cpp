@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "AppPaths.h"
+#include "BenchServer.h"
 #include "Clock.h"
 #include "Database.h"
 #include "DelayProxy.h"
@@ -64,19 +65,11 @@ class CountingUi : public UiHandler {
   }
 };
 
-struct Server {
-  QString host, user, password, database;
-  int port = 0;
-};
+using bench::Server;
 
 QSqlDatabase adminDb(const Server& s, const QString& database, const QString& name) {
-  QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
-  db.setHostName(s.host);
-  db.setPort(s.port);
-  db.setUserName(s.user);
-  db.setPassword(s.password);
-  db.setDatabaseName(database);
-  if (!db.open()) Die("cannot reach the server");
+  QSqlDatabase db = bench::OpenServerDb(s, database, name);
+  if (!db.isOpen()) Die("cannot reach the server");
   return db;
 }
 
@@ -167,13 +160,8 @@ int main(int argc, char** argv) {
   }
   if (desk >= 0) return runDesk(dir, desk, receipts);
 
-  Server s;
-  s.host = qEnvironmentVariable("VESMOR_PG_HOST");
-  s.port = qEnvironmentVariableIntValue("VESMOR_PG_PORT");
-  s.user = qEnvironmentVariable("VESMOR_PG_USER");
-  s.password = qEnvironmentVariable("VESMOR_PG_PASSWORD");
-  s.database = qEnvironmentVariable("VESMOR_PG_DATABASE");
-  if (s.host.isEmpty() || s.port <= 0) Die("VESMOR_PG_HOST / VESMOR_PG_PORT are not set");
+  const Server s = bench::ServerFromEnv();
+  if (!s.named()) Die("VESMOR_PG_HOST / VESMOR_PG_PORT are not set");
   const QString database =
       QStringLiteral("desks_%1").arg(QRandomGenerator::global()->bounded(1 << 30));
   adminExec(s, s.database, "CREATE DATABASE " + database);

@@ -27,6 +27,7 @@
 #include <cstdlib>
 
 #include "AppPaths.h"
+#include "BenchServer.h"
 #include "Database.h"
 #include "FatalUi.h"
 #include "LoginState.h"
@@ -55,38 +56,15 @@ double PeakMb() {
   return double(usage.ru_maxrss) / 1024.0;
 }
 
-struct Server {
-  QString host, user, password, database, sslMode, sslRootCert;
-  int port = 0;
-};
-
-Server ServerFromEnv() {
-  Server s;
-  s.host = qEnvironmentVariable("VESMOR_PG_HOST");
-  s.port = qEnvironmentVariableIntValue("VESMOR_PG_PORT");
-  s.user = qEnvironmentVariable("VESMOR_PG_USER");
-  s.password = qEnvironmentVariable("VESMOR_PG_PASSWORD");
-  s.database = qEnvironmentVariable("VESMOR_PG_DATABASE");
-  s.sslMode = qEnvironmentVariable("VESMOR_PG_SSLMODE");
-  s.sslRootCert = qEnvironmentVariable("VESMOR_PG_SSLROOTCERT");
-  return s;
-}
+using bench::Server;
+using bench::ServerFromEnv;
 
 // A statement on the server's maintenance database, as the owner.
 bool Admin(const Server& s, const QString& sql, QString* error) {
   bool ok = false;
   {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "bench_admin");
-    db.setHostName(s.host);
-    db.setPort(s.port);
-    db.setUserName(s.user);
-    db.setPassword(s.password);
-    db.setDatabaseName(s.database);
-    QString options = "connect_timeout=5";
-    if (!s.sslMode.isEmpty()) options += ";sslmode=" + s.sslMode;
-    if (!s.sslRootCert.isEmpty()) options += ";sslrootcert='" + s.sslRootCert + "'";
-    db.setConnectOptions(options);
-    if (db.open()) {
+    QSqlDatabase db = bench::OpenServerDb(s, s.database, "bench_admin");
+    if (db.isOpen()) {
       QSqlQuery q(db);
       ok = q.exec(sql);
       if (!ok) *error = q.lastError().text();
@@ -127,7 +105,7 @@ void ImportOnce(benchmark::State& state, bool server) {
     QString database;
     if (server) {
       s = ServerFromEnv();
-      if (s.host.isEmpty() || s.port <= 0) {
+      if (!s.named()) {
         state.SkipWithError(
             "VESMOR_PG_HOST / VESMOR_PG_PORT are not set (scripts/pg-cluster "
             "start DIR; . DIR/env)");

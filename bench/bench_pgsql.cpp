@@ -36,6 +36,7 @@
 #include <map>
 
 #include "AppPaths.h"
+#include "BenchServer.h"
 #include "Clock.h"
 #include "DataGenerator.h"
 #include "DataSet.h"
@@ -65,19 +66,11 @@ namespace {
   std::exit(3);
 }
 
-struct Server {
-  QString host, user, password, database;
-  int port = 0;
-};
+using bench::Server;
 
 Server serverFromEnv() {
-  Server s;
-  s.host = qEnvironmentVariable("VESMOR_PG_HOST");
-  s.port = qEnvironmentVariableIntValue("VESMOR_PG_PORT");
-  s.user = qEnvironmentVariable("VESMOR_PG_USER");
-  s.password = qEnvironmentVariable("VESMOR_PG_PASSWORD");
-  s.database = qEnvironmentVariable("VESMOR_PG_DATABASE");
-  if (s.host.isEmpty() || s.port <= 0)
+  const Server s = bench::ServerFromEnv();
+  if (!s.named())
     Die("VESMOR_PG_HOST / VESMOR_PG_PORT are not set (scripts/pg-cluster start DIR --durable; "
         ". DIR/env)");
   return s;
@@ -87,13 +80,8 @@ Server serverFromEnv() {
 QStringList admin(const Server& s, const QString& sql) {
   QStringList out;
   {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "bench_admin");
-    db.setHostName(s.host);
-    db.setPort(s.port);
-    db.setUserName(s.user);
-    db.setPassword(s.password);
-    db.setDatabaseName(s.database);
-    if (!db.open()) Die("cannot reach the server");
+    QSqlDatabase db = bench::OpenServerDb(s, s.database, "bench_admin");
+    if (!db.isOpen()) Die("cannot reach the server");
     QSqlQuery q(db);
     if (!q.exec(sql)) Die("the server refused: " + sql);
     while (q.next()) out << q.value(0).toString();
@@ -453,7 +441,11 @@ int main(int argc, char** argv) {
     AppPaths::setDataDir(QDir(serverFolder).absolutePath());
     const ServerConnection::Settings cs = ServerConnection::ReadSettings();
     if (!cs.problem.isEmpty()) Die(cs.problem);
-    server = {cs.host, cs.user, cs.password, QStringLiteral("postgres"), cs.port};
+    server.host = cs.host;
+    server.user = cs.user;
+    server.password = cs.password;
+    server.database = QStringLiteral("postgres");
+    server.port = cs.port;
     templateDb = cs.database;
   } else {
     server = serverFromEnv();
