@@ -192,8 +192,18 @@ void TestSaleKeys::bulkInsertsKeepThem() {
   TestUi ui;
   const QStringList products{"钢琴", "Excel", "excel", "书法"};
   const int lines = 500;
+  // On the file the load holds its undo pages in memory and a larger cache,
+  // and gives both settings back afterwards.
+  const bool file = !data.onServer();
+  auto pragmas = [] {
+    return Database::GetStringList("PRAGMA cache_size") +
+           Database::GetStringList("PRAGMA temp_store");
+  };
+  QVERIFY(Database::OpenConnection(3, QString()));
+  const QStringList before = file ? pragmas() : QStringList();
   {
     const Database::BulkLoad bulk;
+    if (file) QCOMPARE(pragmas(), QStringList({"-65536", "2"}));
     Database::Transaction tx;
     QVERIFY(tx.ok());
     {
@@ -210,6 +220,11 @@ void TestSaleKeys::bulkInsertsKeepThem() {
       QVERIFY(detail.Finish());
     }
     QVERIFY(tx.Commit());
+  }
+  if (file) {
+    QCOMPARE(before.size(), 2);
+    QVERIFY(before != QStringList({"-65536", "2"}));
+    QCOMPARE(pragmas(), before);
   }
   QCOMPARE(scalar("select count(*) from tb_ReceiptDetail"), lines);
   // In the order they were added, null texts stored empty.
