@@ -37,6 +37,7 @@ void ShowReport(QWidget* parent, const QString& text, const QString& saved) {
   auto* report = new QPlainTextEdit(text, &dialog);
   report->setObjectName(QStringLiteral("txtOldImportReport"));
   report->setReadOnly(true);
+  report->setAccessibleName(QStringLiteral("旧版数据导入报告"));
   report->setLineWrapMode(QPlainTextEdit::NoWrap);
   // The table's columns line up: a stop wider than the longest table name.
   report->setTabStopDistance(report->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 20);
@@ -110,15 +111,14 @@ void ImportClick(QWidget* parent) {
 void OfferAtStart() {
   const QString path = AppPaths::databasePath();
   if (!OldFileAside::IsOldAccessFile(path)) return;
-  const QString aside = OldFileAside::AsideName(path);
+  const QString moved = OldFileAside::AsideName(path);
   if (!AskConfirm(QStringLiteral("数据文件夹中的 %1 是旧版（Windows 版）程序的数据文件。\r\r"
                                  "现在把其中的学生、收据和设置导入本程序吗？"
                                  "旧文件将改名为 %2，留在原文件夹，内容不变。")
-                      .arg(QDir::toNativeSeparators(path), QFileInfo(aside).fileName())))
+                      .arg(QDir::toNativeSeparators(path), QFileInfo(moved).fileName())))
     return;
   QString why;
-  const QString moved = aside;
-  if (!OldFileAside::MoveAside(path, aside, &why)) {
+  if (!OldFileAside::MoveAside(path, moved, &why)) {
     ShowErrorMsg(QStringLiteral("没有导入旧版数据：%1").arg(why));
     return;
   }
