@@ -1,8 +1,5 @@
 #include "OldFileSurvey.h"
 
-#include <QHash>
-#include <QSet>
-
 #include "OldTables.h"
 
 namespace {
@@ -28,15 +25,12 @@ std::optional<OldFileSurvey> SurveyOldFile(
     return refuse(QString("这不是旧版收据系统的数据文件：缺少表 %1").arg(missing.join("、")));
 
   OldFileSurvey survey;
-  // What is known of a number exactly as stored: one entry a number, so a
-  // large file costs little more than its numbers.
-  struct Seen {
-    qint64 total = 0;  // of its (last) header
-    qint64 lineSum = 0;
-    qint32 lines = 0;
-    qint32 headers = 0;
+  survey.receiptNumbers = OldReceiptNumbers::Create(why);
+  if (!survey.receiptNumbers) return std::nullopt;
+  OldReceiptNumbers& numbers = *survey.receiptNumbers;
+  auto scratchFailed = [&] {
+    return refuse(QString("导入用的临时文件写不进去：%1").arg(numbers.error()));
   };
-  QHash<QString, Seen> seen;
   for (const QString& name : OldTables::Names()) {
     QString reason;
     auto table = file.Table(name, &reason);
@@ -61,43 +55,21 @@ std::optional<OldFileSurvey> SurveyOldFile(
       QString bad;
       const auto cents = OldTables::Cents(*table, amount, &bad);
       if (!cents) survey.notAmounts << QString("%1 %2：%3").arg(name, no, bad);
-      Seen& entry = seen[no];
-      if (receipts) {
-        survey.receiptNumbers << no;
-        ++entry.headers;
-        entry.total = cents.value_or(0);
-        survey.totalCents += cents.value_or(0);
-      } else {
-        entry.lineSum += cents.value_or(0);
-        ++entry.lines;
-      }
+      const bool kept = receipts ? numbers.AddHeader(no, cents.value_or(0))
+                                 : numbers.AddLine(no, cents.value_or(0));
+      if (!kept) return scratchFailed();
+      if (receipts) survey.totalCents += cents.value_or(0);
     }
     if (!table->error().isEmpty()) return refuse(table->error());
     survey.counts.append({name, rows});
     if (progress && !progress(name, rows)) return refuse("已取消");
   }
 
-  // The spellings of a number in any letter case among the headers.
-  QHash<QString, int> spellings;  // by the number in lower case
-  for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
-    if (it->headers > 0)
-      ++spellings[it.key().toLower()];
-    else
-      survey.linesWithoutReceipt << it.key();
-  }
-  QSet<QString> twinsListed;
-  for (const QString& no : survey.receiptNumbers) {
-    const Seen& entry = *seen.constFind(no);
-    if (entry.lines == 0)
-      survey.withoutLines << no;
-    else if (entry.lineSum != entry.total)
-      survey.totalUnlikeLines << no;
-    const bool twice = entry.headers > 1 || spellings.value(no.toLower()) > 1;
-    if (twice && !twinsListed.contains(no)) {
-      survey.numberTwins << no;
-      twinsListed.insert(no);
-    }
-  }
-  survey.linesWithoutReceipt.sort();
+  if (!numbers.Finish()) return scratchFailed();
+  survey.withoutLines = numbers.WithoutLines();
+  survey.totalUnlikeLines = numbers.TotalUnlikeLines();
+  survey.numberTwins = numbers.Twins();
+  survey.linesWithoutReceipt = numbers.LinesWithoutReceipt();
+  if (!numbers.error().isEmpty()) return scratchFailed();
   return survey;
 }

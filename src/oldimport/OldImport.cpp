@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QStorageInfo>
+#include <functional>
 #include <optional>
 
 #include "AccessFile.h"
@@ -42,10 +42,12 @@ QString Sha256Of(const QString& path) {
   return QString::fromLatin1(hash.result().toHex());
 }
 
-// At most kNamedAtMost of a list, then how many more.
-QString Named(const QStringList& items) {
+// At most kNamedAtMost of a list, then how many in all (`all`, when the
+// list is only the first of them).
+QString Named(const QStringList& items, qint64 all = -1) {
+  if (all < 0) all = items.size();
   QString text = items.mid(0, kNamedAtMost).join("、");
-  if (items.size() > kNamedAtMost) text += QString(" 等 %1 个").arg(items.size());
+  if (all > kNamedAtMost) text += QString(" 等 %1 个").arg(all);
   return text;
 }
 
@@ -357,23 +359,29 @@ class Importer {
   }
 };
 
-// The stored receipts' numbers in lower case: the store keeps them unique in
-// any letter case.
-QSet<QString> StoredNumbers() {
-  QSet<QString> out;
-  for (const QString& no : Database::GetStringList("select ReceiptNO from tb_ReceiptMain"))
-    out.insert(no.toLower());
-  return out;
-}
+// Stored receipts are read this many at a time, so that a large store costs
+// no more memory than a small one.
+constexpr int kStoredPage = 5000;
 
-qint64 StoredTotalCents(const QStringList& numbers) {
-  const QSet<QString> wanted(numbers.cbegin(), numbers.cend());
-  DataSet ds;
-  Database::GetQuery(ds, "select ReceiptNO, TotalMoney from tb_ReceiptMain");
-  qint64 cents = 0;
-  for (; !ds.Eof(); ds.Next())
-    if (wanted.contains(ds.AsString(0))) cents += Money::MoneyCents(ds.Value(1).toDouble());
-  return cents;
+// Walks the stored receipts after the one with ID `after` in the order of
+// their IDs, a page at a time; `see` gets each row (ID, ReceiptNO, TotalMoney)
+// and `after` ends as the last ID seen. False when a page cannot be read.
+bool ForEachStoredReceipt(qint64& after, const std::function<bool(const DataSet&)>& see) {
+  for (;;) {
+    DataSet ds;
+    Database::GetQuery(ds,
+                       QString("select ID, ReceiptNO, TotalMoney from tb_ReceiptMain where ID > ? "
+                               "order by ID limit %1")
+                           .arg(kStoredPage),
+                       {after});
+    if (!ds.Active()) return false;
+    int rows = 0;
+    for (; !ds.Eof(); ds.Next(), ++rows) {
+      after = ds.Value(0).toLongLong();
+      if (!see(ds)) return false;
+    }
+    if (rows < kStoredPage) return true;
+  }
 }
 
 }  // namespace
@@ -423,12 +431,21 @@ Result Import(const QString& path, const Progress& progress) {
     return refuse(QString("旧文件中有只差字母大小写（或重复）的收据号：%"
                           "1。数据库中的收据号不分大小写，不能都保存")
                       .arg(Named(survey->numberTwins)));
-  const QSet<QString> stored = StoredNumbers();
-  QStringList clashes;
-  for (const QString& no : survey->receiptNumbers)
-    if (stored.contains(no.toLower())) clashes << no;
-  if (!clashes.isEmpty())
-    return refuse(QString("以下收据号在数据库中已有，未导入任何数据：%1").arg(Named(clashes)));
+  // The store keeps numbers unique in any letter case: one that clashes
+  // with a stored receipt refuses the whole file. The last stored ID read
+  // marks where the imported receipts start.
+  OldReceiptNumbers& numbers = *survey->receiptNumbers;
+  qint64 lastStored = 0;
+  if (!ForEachStoredReceipt(lastStored,
+                            [&](const DataSet& ds) { return numbers.AddStored(ds.AsString(1)); }))
+    return refuse("读不出数据库中已有的收据号，未导入任何数据");
+  qint64 clashCount = 0;
+  const QStringList clashes = numbers.Clashes(kNamedAtMost, &clashCount);
+  if (!numbers.error().isEmpty())
+    return refuse(QString("导入用的临时文件写不进去：%1").arg(numbers.error()));
+  if (clashCount > 0)
+    return refuse(
+        QString("以下收据号在数据库中已有，未导入任何数据：%1").arg(Named(clashes, clashCount)));
 
   report.oldTotalCents = survey->totalCents;
   // Each receipt that comes over against today's rules, with why.
@@ -469,7 +486,13 @@ Result Import(const QString& path, const Progress& progress) {
     return refuse("操作日志写不进数据库，未导入任何数据");
   QString error;
   if (!tx.CommitQuietly(&error)) return refuse("保存失败，未导入任何数据：" + error);
-  report.newTotalCents = StoredTotalCents(survey->receiptNumbers);
+  // The imported receipts' totals as the store holds them now, by the one
+  // money rule; a receipt another desk stored meanwhile is not theirs.
+  ForEachStoredReceipt(lastStored, [&](const DataSet& ds) {
+    if (numbers.Holds(ds.AsString(1)))
+      report.newTotalCents += Money::MoneyCents(ds.Value(2).toDouble());
+    return true;
+  });
   // The old Config.ini and templates beside the old file: the settings come
   // over, the templates (another report program's format) are named.
   const QDir folder = QFileInfo(path).absoluteDir();
@@ -487,9 +510,13 @@ Result Import(const QString& path, const Progress& progress) {
     report.notTaken
         << QString("旧版报表模板 %1：另一报表程序的格式，无法读取；仍用本程序的模板").arg(t);
   // The next new receipt numbers on above the imported ones of its series.
-  const QString running = ReceiptNumber::RunningPartAbove(
-      survey->receiptNumbers, Config::String(Config::Key::ReceiptNOPreCustom),
-      Config::String(Config::Key::ReceiptNOPreDate), ReceiptNumber::GetReceiptNOBeginNum());
+  ReceiptNumber::HighestRunningPart highest(Config::String(Config::Key::ReceiptNOPreCustom),
+                                            Config::String(Config::Key::ReceiptNOPreDate));
+  numbers.ForEachNumber([&](const QString& no) {
+    highest.See(no);
+    return true;
+  });
+  const QString running = highest.Above(ReceiptNumber::GetReceiptNOBeginNum());
   if (running != ReceiptNumber::GetReceiptNOBeginNum())
     Config::Set(Config::Key::ReceiptNOBeginNum, running);
   report.nextNumber = ReceiptStore::NextFreeReceiptNO();

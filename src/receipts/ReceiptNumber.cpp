@@ -56,24 +56,32 @@ bool lessByValue(QString a, QString b) {
 }
 }  // namespace
 
-QString RunningPartAbove(const QStringList& numbers, const QString& prefix, const QString& preDate,
-                         const QString& current) {
-  const bool dated = TextRules::TextToBool(preDate).value_or(false);
-  const QString usable = UsableBeginNum(current);
-  QString highest;
-  for (const QString& no : numbers) {
-    if (!no.startsWith(prefix, Qt::CaseInsensitive)) continue;
-    QString rest = no.mid(prefix.size());
-    if (dated) {
-      if (rest.size() < 7 || !allDigits(rest.left(6))) continue;
-      rest = rest.mid(6);
-    }
-    if (allDigits(rest) && (highest.isEmpty() || lessByValue(highest, rest))) highest = rest;
+HighestRunningPart::HighestRunningPart(const QString& prefix, const QString& preDate)
+    : prefix_(prefix), dated_(TextRules::TextToBool(preDate).value_or(false)) {}
+
+void HighestRunningPart::See(const QString& no) {
+  if (!no.startsWith(prefix_, Qt::CaseInsensitive)) return;
+  QString rest = no.mid(prefix_.size());
+  if (dated_) {
+    if (rest.size() < 7 || !allDigits(rest.left(6))) return;
+    rest = rest.mid(6);
   }
-  if (highest.isEmpty()) return current;
-  QString next = NextBeginNum(highest);
+  if (allDigits(rest) && (highest_.isEmpty() || lessByValue(highest_, rest))) highest_ = rest;
+}
+
+QString HighestRunningPart::Above(const QString& current) const {
+  if (highest_.isEmpty()) return current;
+  const QString usable = UsableBeginNum(current);
+  QString next = NextBeginNum(highest_);
   if (next.size() < usable.size()) next = next.rightJustified(usable.size(), QLatin1Char('0'));
   return lessByValue(usable, next) ? next : current;
+}
+
+QString RunningPartAbove(const QStringList& numbers, const QString& prefix, const QString& preDate,
+                         const QString& current) {
+  HighestRunningPart highest(prefix, preDate);
+  for (const QString& no : numbers) highest.See(no);
+  return highest.Above(current);
 }
 
 QString GetReceiptNO() {

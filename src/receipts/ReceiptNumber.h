@@ -40,4 +40,17 @@ QString ComposeReceiptNO(const QString& prefix, const QString& preDate, const QS
 QString RunningPartAbove(const QStringList& numbers, const QString& prefix, const QString& preDate,
                          const QString& current);
 
+// The same, for numbers seen one at a time (a file too large to list).
+class HighestRunningPart {
+ public:
+  HighestRunningPart(const QString& prefix, const QString& preDate);
+  void See(const QString& number);
+  QString Above(const QString& current) const;
+
+ private:
+  QString prefix_;
+  bool dated_;
+  QString highest_;
+};
+
 }  // namespace ReceiptNumber

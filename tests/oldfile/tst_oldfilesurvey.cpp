@@ -65,7 +65,13 @@ void TestOldFileSurvey::countsAndTotalsAsWritten() {
   }
   QCOMPARE(survey->totalCents, total);
   QCOMPARE(Money::CentsText(survey->totalCents), QString("12346944.65"));
-  QCOMPARE(survey->receiptNumbers, numbers);
+  QStringList walked;
+  QVERIFY(survey->receiptNumbers->ForEachNumber([&](const QString& no) {
+    walked << no;
+    return true;
+  }));
+  QCOMPARE(walked, numbers);
+  QCOMPARE(survey->receiptNumbers->headers(), qint64(numbers.size()));
   QCOMPARE(survey->withoutLines, QStringList{"NO20240102001"});
   QCOMPARE(survey->totalUnlikeLines, QStringList{"NO20240103001"});
   QCOMPARE(survey->numberTwins, (QStringList{"ab001", "AB001"}));

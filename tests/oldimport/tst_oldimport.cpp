@@ -35,6 +35,7 @@ class TestOldImport : public QObject {
   void refusalsWriteNothing();
   void oldSettingsComeOver();
   void smallDiskIsRefused();
+  void manyReceiptsBesideStoredOnes();
 
  private:
   QTemporaryDir tmp_;
@@ -347,6 +348,50 @@ void TestOldImport::smallDiskIsRefused() {
     Database::CloseAll();
     return QString();
   }));
+}
+
+// More receipts than the store is read at a time, into a store that already
+// holds receipts: the report's new total is the imported receipts' alone, and
+// the same file again is refused with every clash counted, only a few named.
+void TestOldImport::manyReceiptsBesideStoredOnes() {
+  TempData data;
+  TestUi ui;
+  QVERIFY(Database::OpenConnection(3, QString()));
+  const QString first = writeFixture("first.mdb", {"--without-twins"});
+  QVERIFY(!first.isEmpty());
+  QVERIFY(OldImport::Import(first).ok);
+  constexpr int kReceipts = 12000;
+  const QString many = WriteJetFixture(
+      tmp_.filePath("many.mdb"), {"--receipts", QString::number(kReceipts), "--students", "300"},
+      "fullset.py");
+  QVERIFY(!many.isEmpty());
+
+  const OldImport::Result result = OldImport::Import(many);
+  QVERIFY2(result.ok, qPrintable(result.refusal));
+  qint64 imported = 0, everything = 0;
+  int count = 0;
+  DataSet ds;
+  Database::GetQuery(ds, "select ReceiptNO, TotalMoney from tb_ReceiptMain");
+  for (; !ds.Eof(); ds.Next()) {
+    const qint64 cents = Money::MoneyCents(ds.Value(1).toDouble());
+    everything += cents;
+    if (ds.AsString(0).startsWith("NO0")) {
+      imported += cents;
+      ++count;
+    }
+  }
+  QCOMPARE(count, kReceipts);
+  QCOMPARE(result.report.newTotalCents, imported);
+  QCOMPARE(result.report.oldTotalCents, imported);
+  QVERIFY(everything > imported);
+
+  const QString contents = storeContents();
+  const OldImport::Result again = OldImport::Import(many);
+  QVERIFY(!again.ok);
+  QVERIFY2(again.refusal.contains(QString("NO00000001、NO00000002")), qPrintable(again.refusal));
+  QVERIFY2(again.refusal.contains(QString("等 %1 个").arg(kReceipts)), qPrintable(again.refusal));
+  QVERIFY2(!again.refusal.contains("NO00000021"), qPrintable(again.refusal));
+  QCOMPARE(storeContents(), contents);
 }
 
 QTEST_GUILESS_MAIN(TestOldImport)
