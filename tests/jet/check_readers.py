@@ -10,6 +10,10 @@ converts from UCS-2), and it gives days outside 1899-12-30 … day 1e6 as its
 zero date "1900-01-00 00:00:00". It also reports an empty text as no value.
 Those cells are checked exactly by mdb-reader, which has neither gap.
 
+A further file has every table's used-pages map written as a reference map,
+as the writer does for a big table, with a table whose data pages run on past
+the first bitmap page's reach; both readers must find every row through them.
+
 Exit status: 0 when both readers agree with the writer, 1 when not, 77 (a
 skip) when the npm readers are not installed (`npm ci --prefix tests/jet`),
 which under CI=true is a failure.
@@ -21,6 +25,7 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -31,7 +36,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import oldtables  # noqa: E402
-from jetwriter import JetWriter, access_date, date_from_access  # noqa: E402
+from jetwriter import (BITMAP_SPAN, LVAL_CHUNK, PAGE, Column, JetWriter, Table,  # noqa: E402
+                       access_date, date_from_access)
 
 DATE_FORMAT = "%Y-%m-%d %H:%M:%S"
 MDBTOOLS_ZERO_DATE = "1900-01-00 00:00:00"
@@ -62,6 +68,32 @@ def fixtures(folder):
     JetWriter(oldtables.PASSWORD, compress_text=True).write(path, tables)
     out.append((path, tables))
     return out
+
+
+def reference_map_file(folder):
+    """A file whose used-pages maps are all reference maps. Between "Near" and
+    "Across" lies a memo of some 32,700 pages of its own (in "Filler", which
+    the readers are not asked for), so that Across's data pages run on past
+    the first bitmap page's reach and the catalog's lie wholly beyond it.
+    Gives the file, the tables to read back and where the writer put them."""
+    columns = [Column("ID", "long"), Column("Name", "text", 40)]
+    near = Table("Near", columns, [[n, "近 %04d" % n] for n in range(1, 301)])
+    filler = Table("Filler", [Column("ID", "long"), Column("Body", "memo")],
+                   [[1, "x" * ((BITMAP_SPAN - 40) * LVAL_CHUNK // 2)]])
+    across = Table("Across", columns, [[n, "Across row %05d" % n] for n in range(1, 6001)])
+    writer = JetWriter(oldtables.PASSWORD, reference_maps=True)
+    path = os.path.join(folder, "reference-maps.mdb")
+    writer.write(path, [near, filler, across])
+    return path, [near, across], writer.layout
+
+
+def used_pages_map(data, tdef):
+    """The row of the used-pages map of the table defined on page tdef."""
+    pointer = struct.unpack_from("<I", data, tdef * PAGE + 55)[0]
+    base, row = (pointer >> 8) * PAGE, pointer & 0xFF
+    start = struct.unpack_from("<H", data, base + 14 + 2 * row)[0]
+    end = PAGE if row == 0 else struct.unpack_from("<H", data, base + 14 + 2 * (row - 1))[0]
+    return data[base + start:base + end]
 
 
 def mdbtools_text(column, value):
@@ -157,6 +189,58 @@ class Readers(unittest.TestCase):
                             self.assertEqual(cell, bool(value), where)
                         else:
                             self.assertEqual(cell, value, where)
+
+
+class ReferenceMaps(unittest.TestCase):
+    folder = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="vesmor-jet-")
+        cls.path, cls.tables, cls.layout = reference_map_file(cls.folder)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder)
+
+    def test_each_map_gives_its_table_s_pages_and_0_for_runs_without_them(self):
+        near, across, catalog = (self.layout[t][1] for t in ("Near", "Across", "MSysObjects"))
+        self.assertLess(near[-1], BITMAP_SPAN)
+        self.assertTrue(across[0] < BITMAP_SPAN <= across[-1], "Across lies on pages %d to %d" % (across[0], across[-1]))
+        self.assertGreaterEqual(catalog[0], BITMAP_SPAN)
+        with open(self.path, "rb") as f:
+            data = f.read()
+        for name, (tdef, pages) in self.layout.items():
+            row = used_pages_map(data, tdef)
+            self.assertEqual(row[0], 0x01, name)
+            slots = struct.unpack_from("<%dI" % ((len(row) - 1) // 4), row, 1)
+            found = []
+            for n, bitmap in enumerate(slots):
+                if bitmap == 0:
+                    continue
+                self.assertEqual(data[bitmap * PAGE:bitmap * PAGE + 4], b"\x05\x01\x00\x00", name)
+                bits = int.from_bytes(data[bitmap * PAGE + 4:(bitmap + 1) * PAGE], "little")
+                found += [n * BITMAP_SPAN + i for i in range(BITMAP_SPAN) if bits >> i & 1]
+            # Every page once, in order; a slot whose run holds none of them is 0.
+            self.assertEqual(found, pages, name)
+            self.assertEqual([n for n, bitmap in enumerate(slots) if bitmap],
+                             sorted({p // BITMAP_SPAN for p in pages}), name)
+
+    def test_mdbtools_reads_every_row_through_the_maps(self):
+        self.assertEqual(run("mdb-tables", "-1", self.path).split(), ["Near", "Filler", "Across"])
+        for table in self.tables:
+            done = subprocess.run(["mdb-export", self.path, table.name], capture_output=True, check=True)
+            # mdbtools skips a page the map names that is not the table's, with a warning.
+            self.assertEqual(done.stderr.decode("utf-8"), "", table.name)
+            lines = list(csv.reader(io.StringIO(done.stdout.decode("utf-8"), newline="")))
+            self.assertEqual(lines[0], ["ID", "Name"])
+            self.assertEqual(lines[1:], [[str(n), name] for n, name in table.rows], table.name)
+
+    def test_mdb_reader_reads_every_row_through_the_maps(self):
+        names = [t.name for t in self.tables]
+        read = json.loads(run("node", os.path.join(HERE, "read-with-mdb-reader.mjs"), self.path, *names))
+        for table in self.tables:
+            self.assertEqual(read["tables"][table.name]["rows"], table.rows, table.name)
 
 
 def main():

@@ -5,8 +5,18 @@ The writer knows just enough of the format to make files that readers
 written elsewhere (mdbtools, the npm package mdb-reader) accept: the
 database definition page with its masked header and password, one catalog
 table (MSysObjects), table definitions, data pages, long-value (LVAL) pages
-for memos and one usage map per table. No indexes: readers walk the data
+for memos and two usage maps per table. No indexes: readers walk the data
 pages through the usage maps.
+
+A table's used-pages map is a row on a usage-map page. It is inline (type 0:
+the first data page's number, then one bit per page from there) when that
+row fits on a page beside the table's free-space map, which it does while the
+table's data pages lie within some 32,000 pages of the file. Otherwise it is
+a reference map (type 1): 0x01, then the numbers of bitmap pages, the n-th
+of which maps the pages from n * BITMAP_SPAN up to (n + 1) * BITMAP_SPAN,
+0 where none of the table's pages lie in that run. JetWriter(reference_maps=
+True) gives every table a reference map, for the tests. The free-space map is
+always an empty inline one.
 
 Values by column kind:
   long, int     Python int (AutoNumber is a long with the auto flag)
@@ -41,6 +51,11 @@ KINDS = {
 MEMO_INLINE_MAX = 64
 LVAL_ROW_MAX = PAGE - 14 - 2
 LVAL_CHUNK = PAGE - 14 - 2 - 4
+
+# The room on an empty row page (what _RowPage.room() gives), and the pages
+# one usage-map bitmap page maps: 0x05 0x01 0x00 0x00, then a bit per page.
+ROW_PAGE_ROOM = PAGE - 14 - 2
+BITMAP_SPAN = (PAGE - 4) * 8
 
 EPOCH = datetime.datetime(1899, 12, 30)
 
@@ -181,12 +196,15 @@ class _RowPage:
 
 
 class JetWriter:
-    def __init__(self, password="", compress_text=False, created=1.0e4 + 0.5):
+    def __init__(self, password="", compress_text=False, created=1.0e4 + 0.5, reference_maps=False):
         self.password = password
         self.compress_text = compress_text
         self.created = created  # the creation date, which masks the password
+        self.reference_maps = reference_maps  # every used-pages map a reference map
         self._pages = _Pages()
         self._lval = None
+        # After write(): per table name, its definition page and data pages.
+        self.layout = {}
 
     # -- memos -----------------------------------------------------------
     def _memo(self, data):
@@ -302,6 +320,28 @@ class JetWriter:
         struct.pack_into("<H", body, 2, PAGE - len(body) - 8)
         return body + bytearray(PAGE - len(body))
 
+    # -- usage maps ----------------------------------------------------------
+    @staticmethod
+    def _inline_map(data_pages):
+        first = data_pages[0] if data_pages else 0
+        bits = bytearray(((data_pages[-1] - first) // 8 + 1) if data_pages else 1)
+        for number in data_pages:
+            bits[(number - first) // 8] |= 1 << ((number - first) % 8)
+        return struct.pack("<BI", 0, first) + bits
+
+    def _reference_map(self, data_pages):
+        """The row of a reference map, writing its bitmap pages."""
+        bitmaps = {}  # slot: (page number, page)
+        for number in data_pages:
+            slot, bit = divmod(number, BITMAP_SPAN)
+            if slot not in bitmaps:
+                page = bytearray(PAGE)
+                page[0:4] = b"\x05\x01\x00\x00"
+                bitmaps[slot] = (self._pages.new(page), page)
+            bitmaps[slot][1][4 + bit // 8] |= 1 << (bit % 8)
+        slots = [bitmaps[n][0] if n in bitmaps else 0 for n in range(max(bitmaps, default=-1) + 1)]
+        return struct.pack("<B%dI" % len(slots), 0x01, *slots)
+
     # -- the file ------------------------------------------------------------
     def _header(self):
         page = bytearray(PAGE)
@@ -365,26 +405,24 @@ class JetWriter:
             current.add(row)
         placed.append((catalog, 2, catalog_pages, len(catalog_rows), 1))
 
-        # Usage maps: a used-pages map (type 0, one bit per page from the
-        # first data page on) and an empty free-space map per table.
+        # Usage maps: per table a used-pages map, inline when it fits (see
+        # above) and otherwise a reference map, and an empty free-space map,
+        # the two in rows of the same usage-map page.
         map_page = _RowPage(pages, b"\x00\x00\x00\x00")
         pages.pages[1] = map_page.page
         pages.pages.pop()
         map_page.number = 1
+        free = struct.pack("<BI", 0, 0) + b"\x00"
         for table, tdef, data_pages, count, next_auto in placed:
-            first = data_pages[0] if data_pages else 0
-            bits = bytearray(((data_pages[-1] - first) // 8 + 1) if data_pages else 1)
-            for number in data_pages:
-                bits[(number - first) // 8] |= 1 << ((number - first) % 8)
-            used = struct.pack("<BI", 0, first) + bits
-            free = struct.pack("<BI", 0, 0) + b"\x00"
+            used = None if self.reference_maps else self._inline_map(data_pages)
+            if used is None or len(used) + len(free) + 4 > ROW_PAGE_ROOM:
+                used = self._reference_map(data_pages)
             if len(used) + len(free) + 4 > map_page.room():
                 map_page = _RowPage(pages, b"\x00\x00\x00\x00")
-            if len(used) > map_page.room():
-                raise ValueError("%s: too many pages for one usage map" % table.name)
             used_ref = (map_page.number << 8) | map_page.add(used)
             free_ref = (map_page.number << 8) | map_page.add(free)
             pages.pages[tdef] = self._tdef(table, count, used_ref, free_ref, next_auto)
+            self.layout[table.name] = (tdef, data_pages)
         pages.pages[0] = self._header()
         with open(path, "wb") as out:
             for page in pages.pages:

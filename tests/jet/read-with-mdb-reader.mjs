@@ -1,13 +1,15 @@
 // Prints an Access file as JSON, read by the npm package mdb-reader: the
-// database password, and per table its columns and rows. Dates are given as
-// the stored day number (days since 1899-12-30, as the file holds them), so
-// the caller decides how to read days before that epoch.
+// database password, and per table its columns and rows, of every table or of
+// those named after the file. Dates are given as the stored day number (days
+// since 1899-12-30, as the file holds them), so the caller decides how to
+// read days before that epoch.
 import { readFileSync } from "node:fs";
 import MDBReader from "mdb-reader";
 
 const reader = new MDBReader(readFileSync(process.argv[2]));
 const out = { password: reader.getPassword(), tables: {} };
-for (const name of reader.getTableNames()) {
+const names = process.argv.length > 3 ? process.argv.slice(3) : reader.getTableNames();
+for (const name of names) {
   const table = reader.getTable(name);
   const columns = table.getColumns();
   const rows = table.getData().map((row) =>
