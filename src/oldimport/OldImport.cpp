@@ -488,11 +488,14 @@ Result Import(const QString& path, const Progress& progress) {
   if (!tx.CommitQuietly(&error)) return refuse("保存失败，未导入任何数据：" + error);
   // The imported receipts' totals as the store holds them now, by the one
   // money rule; a receipt another desk stored meanwhile is not theirs.
-  ForEachStoredReceipt(lastStored, [&](const DataSet& ds) {
+  const bool summed = ForEachStoredReceipt(lastStored, [&](const DataSet& ds) {
     if (numbers.Holds(ds.AsString(1)))
       report.newTotalCents += Money::MoneyCents(ds.Value(2).toDouble());
     return true;
   });
+  if (!summed)
+    report.notTaken
+        << "导入已完成，但导入后的收据金额合计没能读完，上面的合计不全；请用“检查数据”核对";
   // The old Config.ini and templates beside the old file: the settings come
   // over, the templates (another report program's format) are named.
   const QDir folder = QFileInfo(path).absoluteDir();
