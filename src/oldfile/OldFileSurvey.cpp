@@ -28,9 +28,7 @@ std::optional<OldFileSurvey> SurveyOldFile(
   survey.receiptNumbers = OldReceiptNumbers::Create(why);
   if (!survey.receiptNumbers) return std::nullopt;
   OldReceiptNumbers& numbers = *survey.receiptNumbers;
-  auto scratchFailed = [&] {
-    return refuse(QString("导入用的临时文件写不进去：%1").arg(numbers.error()));
-  };
+  auto scratchFailed = [&] { return refuse(numbers.Failure()); };
   for (const QString& name : OldTables::Names()) {
     QString reason;
     auto table = file.Table(name, &reason);

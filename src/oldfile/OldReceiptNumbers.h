@@ -33,6 +33,8 @@ class OldReceiptNumbers {
 
   qint64 headers() const { return headers_; }
   QString error() const { return error_; }
+  // The refusal an import gives when the scratch file failed, in Chinese.
+  QString Failure() const { return QString("导入用的临时文件写不进去：%1").arg(error_); }
 
   // Headers without any line, in the order of the file.
   QStringList WithoutLines();

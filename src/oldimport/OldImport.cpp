@@ -441,8 +441,7 @@ Result Import(const QString& path, const Progress& progress) {
     return refuse("读不出数据库中已有的收据号，未导入任何数据");
   qint64 clashCount = 0;
   const QStringList clashes = numbers.Clashes(kNamedAtMost, &clashCount);
-  if (!numbers.error().isEmpty())
-    return refuse(QString("导入用的临时文件写不进去：%1").arg(numbers.error()));
+  if (!numbers.error().isEmpty()) return refuse(numbers.Failure());
   if (clashCount > 0)
     return refuse(
         QString("以下收据号在数据库中已有，未导入任何数据：%1").arg(Named(clashes, clashCount)));
